@@ -1,0 +1,43 @@
+// A recursive lock: the holding thread may lock it again and must unlock it
+// as often. Timed waits go through the replaceable clock.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "app/IMutex.h"
+
+namespace orv {
+
+class CEMutex final : public IMutex {
+ public:
+  CEMutex() = default;
+  CEMutex(const CEMutex&) = delete;
+  CEMutex& operator=(const CEMutex&) = delete;
+
+  // 0 (the lock needs no system resource that can fail to be created).
+  Result Create() override;
+  Result Lock(int timeoutMs) override;
+  // E_FAIL when the calling thread does not hold the lock.
+  Result Unlock() override;
+
+ private:
+  std::recursive_timed_mutex mutex_;
+  std::atomic<std::thread::id> owner_{};
+  int depth_ = 0;  // changed only by the owner
+};
+
+// Holds a CEMutex for one scope.
+class CEMutexGuard {
+ public:
+  explicit CEMutexGuard(IMutex& mutex) : mutex_(mutex) { mutex_.Lock(-1); }
+  ~CEMutexGuard() { mutex_.Unlock(); }
+  CEMutexGuard(const CEMutexGuard&) = delete;
+  CEMutexGuard& operator=(const CEMutexGuard&) = delete;
+
+ private:
+  IMutex& mutex_;
+};
+
+}  // namespace orv

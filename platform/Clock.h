@@ -1,0 +1,93 @@
+// The one clock of the client. Every reading of the time and every wait or
+// sleep goes through it, so that tests can replace it with a ManualClock and
+// run minutes of timer behaviour in milliseconds.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "platform/Time.h"
+
+namespace orv {
+
+class IClock {
+ public:
+  virtual ~IClock() = default;
+  // Current UTC time as FILETIME.
+  virtual FileTime UtcNow() = 0;
+  // Time-zone bias in minutes: UTC = local + bias.
+  virtual int BiasMinutes() = 0;
+  // Monotonic milliseconds; only differences are meaningful.
+  virtual std::int64_t SteadyMs() = 0;
+  // Blocks on `cv` (with `lock` held on entry and on return) until `ready()`
+  // is true or SteadyMs() has reached `deadlineMs`. Returns ready().
+  // Whoever makes ready() true must notify `cv` after changing its state
+  // under the same mutex.
+  virtual bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                         std::int64_t deadlineMs, const std::function<bool()>& ready) = 0;
+  // Sleeps for `ms` milliseconds of this clock's time.
+  virtual void SleepMs(std::int64_t ms) = 0;
+
+  // Local time derived from UtcNow() and BiasMinutes().
+  SystemTime LocalNow();
+  SystemTime UtcSystemNow();
+  // WaitUntil with a relative time-out.
+  bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t ms,
+               const std::function<bool()>& ready);
+};
+
+// The process-wide clock: the system clock unless a test installed another.
+IClock& Clock();
+// Installs `clock` (not owned) as the process-wide clock; null restores the
+// system clock. Call before starting threads that use the clock.
+void SetClock(IClock* clock);
+
+class SystemClock final : public IClock {
+ public:
+  FileTime UtcNow() override;
+  int BiasMinutes() override;
+  std::int64_t SteadyMs() override;
+  bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                 std::int64_t deadlineMs, const std::function<bool()>& ready) override;
+  void SleepMs(std::int64_t ms) override;
+};
+
+// A clock for tests: time stands still until the test calls Advance. Waiters
+// whose deadline has passed wake up; waiters also re-check their condition
+// every millisecond of real time, so no notification can be lost.
+class ManualClock final : public IClock {
+ public:
+  explicit ManualClock(FileTime utcStart = FileTimeFromUnixMs(1'767'225'600'000),  // 2026-01-01
+                       int biasMinutes = 0);
+  ManualClock(const ManualClock&) = delete;
+  ManualClock& operator=(const ManualClock&) = delete;
+
+  FileTime UtcNow() override;
+  int BiasMinutes() override;
+  std::int64_t SteadyMs() override;
+  bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                 std::int64_t deadlineMs, const std::function<bool()>& ready) override;
+  void SleepMs(std::int64_t ms) override;
+
+  // Moves the time forward and wakes every waiter whose deadline passed.
+  void Advance(std::int64_t ms);
+  void SetUtc(FileTime utc);
+  void SetBiasMinutes(int bias);
+  // Number of threads blocked in WaitUntil or SleepMs right now.
+  int Waiters();
+  // Waits (real time, at most `realTimeoutMs`) until at least `count`
+  // threads are blocked on this clock. Returns whether they are.
+  bool AwaitWaiters(int count, std::int64_t realTimeoutMs = 5000);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  FileTime utc_;
+  int bias_;
+  std::int64_t steadyMs_ = 0;
+  int waiters_ = 0;
+};
+
+}  // namespace orv

@@ -1,0 +1,46 @@
+// Every result code of the client in one place. Codes are 32-bit signed:
+// 0 is success, small positive values come from the service's `errorcode`
+// attribute, the 0xFAC0xxxx family is the client's own.
+#pragma once
+
+#include <cstdint>
+
+namespace orv {
+
+using Result = std::int32_t;
+
+constexpr Result ToResult(std::uint32_t bits) { return static_cast<Result>(bits); }
+
+constexpr Result S_OK = 0;
+
+// Codes the service sends in `errorcode`.
+constexpr Result E_USER_EXISTS = 403;      // registration: the name is taken
+constexpr Result E_UNKNOWN_USER = 404;     // login: no such user
+constexpr Result E_WRONG_PASSWORD = 405;   // login: wrong password
+constexpr Result E_USER_STATE = 406;       // the user's state forbids it
+constexpr Result E_SESSION_INVALID = 407;  // the session id is not (or no longer) valid
+constexpr Result E_ENTRY_EXISTS = 414;     // adding a filter address twice
+constexpr Result E_RSS_LIMIT = 424;        // too many RSS subscriptions
+constexpr Result E_ACCOUNT_STATE = 500;    // the account's state forbids it
+
+// Platform-style codes.
+constexpr Result E_FAIL = ToResult(0x80004005u);
+constexpr Result E_OUTOFMEMORY = ToResult(0x8007000Eu);
+constexpr Result WAIT_TIMEOUT_ERROR = 1460;  // a lock wait that timed out
+
+// The client's own codes.
+constexpr Result E_CREATE_ACCOUNT_TRANSPORT = ToResult(0xFAC00005u);
+constexpr Result E_CANCEL_REFUSED = ToResult(0xFAC00007u);
+constexpr Result E_STORE_LOOKUP = ToResult(0xFAC03102u);
+constexpr Result E_STORE_OPEN = ToResult(0xFAC03103u);
+constexpr Result E_WRONG_RESPONSE = ToResult(0xFAC03205u);
+constexpr Result E_SOCKET_SEND = ToResult(0xFAC03206u);
+constexpr Result E_SOCKET_RECV = ToResult(0xFAC03207u);
+constexpr Result E_SOCKET_CONN = ToResult(0xFAC03208u);
+constexpr Result E_RECV_TIMEOUT = ToResult(0xFAC03209u);
+
+// Engine answers that are not failures of an operation.
+constexpr Result ENGINE_STOP_REFUSED = 1;  // Stop while an event runs
+constexpr Result ENGINE_BUSY = 64;         // Login while an event runs
+
+}  // namespace orv

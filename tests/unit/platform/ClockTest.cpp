@@ -1,0 +1,122 @@
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "tests/support/Eventually.h"
+
+namespace orv {
+namespace {
+
+using test::Eventually;
+
+TEST(TimeTest, FileTimeAndSystemTimeConvertBothWays) {
+  SystemTime st;
+  st.year = 2026;
+  st.month = 12;
+  st.day = 21;
+  st.hour = 9;
+  st.minute = 5;
+  st.second = 7;
+  st.milliseconds = 250;
+  const FileTime ft = FileTimeFromSystemTime(st);
+  const SystemTime back = SystemTimeFromFileTime(ft);
+  EXPECT_EQ(back.year, 2026);
+  EXPECT_EQ(back.month, 12);
+  EXPECT_EQ(back.day, 21);
+  EXPECT_EQ(back.dayOfWeek, 1);  // a Monday
+  EXPECT_EQ(back.hour, 9);
+  EXPECT_EQ(back.minute, 5);
+  EXPECT_EQ(back.second, 7);
+  EXPECT_EQ(back.milliseconds, 250);
+}
+
+TEST(TimeTest, UnixEpochIsTheKnownFileTime) {
+  EXPECT_EQ(FileTimeFromUnixMs(0), 116444736000000000ULL);
+  const SystemTime st = SystemTimeFromFileTime(FileTimeFromUnixMs(0));
+  EXPECT_EQ(st.year, 1970);
+  EXPECT_EQ(st.dayOfWeek, 4);  // a Thursday
+}
+
+TEST(ManualClockTest, LocalTimeIsUtcMinusBias) {
+  SystemTime utc;
+  utc.year = 2026;
+  utc.month = 3;
+  utc.day = 1;
+  utc.hour = 1;
+  ManualClock clock(FileTimeFromSystemTime(utc), -480);  // UTC+8
+  const SystemTime local = clock.LocalNow();
+  EXPECT_EQ(local.hour, 9);
+  EXPECT_EQ(local.day, 1);
+  clock.SetBiasMinutes(120);  // UTC-2: the previous day
+  EXPECT_EQ(clock.LocalNow().hour, 23);
+  EXPECT_EQ(clock.LocalNow().day, 28);
+}
+
+TEST(ManualClockTest, TimedWaitEndsOnlyWhenTheClockPassesTheDeadline) {
+  ManualClock clock;
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::atomic<int> outcome{-1};
+  std::thread waiter([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    outcome = clock.WaitFor(cv, lock, 30'000, [] { return false; }) ? 1 : 0;
+  });
+  ASSERT_TRUE(clock.AwaitWaiters(1));
+  clock.Advance(29'999);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(outcome.load(), -1);
+  clock.Advance(1);
+  EXPECT_TRUE(Eventually([&] { return outcome.load() == 0; }));
+  waiter.join();
+}
+
+TEST(ManualClockTest, TimedWaitReturnsAtOnceWhenNotified) {
+  ManualClock clock;
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool ready = false;
+  std::atomic<int> outcome{-1};
+  std::thread waiter([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    outcome = clock.WaitFor(cv, lock, 30'000, [&] { return ready; }) ? 1 : 0;
+  });
+  ASSERT_TRUE(clock.AwaitWaiters(1));
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    ready = true;
+  }
+  cv.notify_all();
+  EXPECT_TRUE(Eventually([&] { return outcome.load() == 1; }));
+  waiter.join();
+  EXPECT_EQ(clock.SteadyMs(), 0);
+}
+
+TEST(ManualClockTest, SleepLastsUntilTheClockHasMoved) {
+  ManualClock clock;
+  std::atomic<bool> woke{false};
+  std::thread sleeper([&] {
+    clock.SleepMs(2000);
+    woke = true;
+  });
+  ASSERT_TRUE(clock.AwaitWaiters(1));
+  clock.Advance(1999);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(woke.load());
+  clock.Advance(1);
+  EXPECT_TRUE(Eventually([&] { return woke.load(); }));
+  sleeper.join();
+}
+
+TEST(ClockTest, TheProcessClockCanBeReplacedAndRestored) {
+  ManualClock manual;
+  SetClock(&manual);
+  EXPECT_EQ(&Clock(), &manual);
+  SetClock(nullptr);
+  EXPECT_NE(&Clock(), &manual);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/AtomicFile.h"
+#include "platform/ProgramDirectory.h"
+#include "tests/support/TempDir.h"
+
+namespace orv {
+namespace {
+
+TEST(AtomicFileTest, ReplacesTheWholeFileWithTheGivenMode) {
+  test::TempDir dir;
+  const std::string path = dir.File("config.xml");
+  ASSERT_TRUE(ReplaceFileAtomically(path, "first version, rather long", 0600));
+  ASSERT_TRUE(ReplaceFileAtomically(path, "second", 0600));
+  std::string content;
+  ASSERT_TRUE(ReadWholeFile(path, content));
+  EXPECT_EQ(content, "second");
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // Nothing but the file itself is left in the directory.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(AtomicFileTest, AFailedReplacementReportsFailure) {
+  test::TempDir dir;
+  EXPECT_FALSE(ReplaceFileAtomically(dir.File("no-such-folder/local.xml"), "lost"));
+  // A directory in the file's place cannot be replaced; it stays as it was.
+  std::filesystem::create_directory(dir.File("statistic.xml"));
+  std::ofstream(dir.File("statistic.xml/inside")) << "x";
+  EXPECT_FALSE(ReplaceFileAtomically(dir.File("statistic.xml"), "lost"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("statistic.xml")));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);  // no temporary file left behind
+}
+
+TEST(AtomicFileTest, ReadingRefusesMissingAndOversizedFiles) {
+  test::TempDir dir;
+  std::string content = "unchanged";
+  EXPECT_FALSE(ReadWholeFile(dir.File("missing"), content));
+  std::ofstream(dir.File("big")) << std::string(100, 'x');
+  EXPECT_FALSE(ReadWholeFile(dir.File("big"), content, 99));
+  EXPECT_EQ(content, "unchanged");
+  EXPECT_TRUE(ReadWholeFile(dir.File("big"), content, 100));
+  EXPECT_EQ(content.size(), 100u);
+}
+
+TEST(ProgramDirectoryTest, IsTheDirectoryOfTheRunningExecutable) {
+  const std::string directory = ProgramDirectory();
+  ASSERT_FALSE(directory.empty());
+  EXPECT_EQ(directory.back(), '/');
+  EXPECT_TRUE(std::filesystem::exists(directory + "unit_platform_tests"));
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/IEngineObserver.h"
+#include "engine/IEventReporter.h"
+#include "platform/ResultCodes.h"
+#include "transport/Request.h"
+
+namespace orv {
+
+// One HTTP exchange per request with the service, and the push tunnel.
+class ISession {
+ public:
+  virtual ~ISession() = default;
+  // Closes the connection, stops the tunnel, hangs up the bearer.
+  virtual void Disconnect() = 0;
+  // Serialises the request before it returns (the caller may discard it)
+  // and starts the exchange; the outcome arrives at the observer.
+  virtual Result Send(Request& request) = 0;
+  virtual void StartTunnel(IEventReporter& receiver) = 0;
+  virtual void StopTunnel() = 0;
+  // Abandons the running exchange without reporting it. E_CANCEL_REFUSED
+  // when the response is already complete and being handed over.
+  virtual Result Cancel() = 0;
+  virtual Result Initialize(IEngineObserver& observer) = 0;
+};
+
+}  // namespace orv

@@ -1,7 +1,5 @@
 #include "app/CEMutex.h"
 
-#include <chrono>
-
 #include "platform/Clock.h"
 
 namespace orv {
@@ -9,25 +7,27 @@ namespace orv {
 Result CEMutex::Create() { return S_OK; }
 
 Result CEMutex::Lock(int timeoutMs) {
+  const std::thread::id self = std::this_thread::get_id();
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto available = [&] { return depth_ == 0 || owner_ == self; };
   if (timeoutMs < 0) {
-    mutex_.lock();
-  } else {
-    // Poll in short real slices so that a test's manual clock decides when
-    // the time-out is reached.
-    const std::int64_t deadline = Clock().SteadyMs() + timeoutMs;
-    while (!mutex_.try_lock_for(std::chrono::milliseconds(1))) {
-      if (Clock().SteadyMs() >= deadline) return WAIT_TIMEOUT_ERROR;
-    }
+    released_.wait(lock, available);
+  } else if (!Clock().WaitFor(released_, lock, timeoutMs, available)) {
+    return WAIT_TIMEOUT_ERROR;
   }
-  owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  owner_ = self;
   ++depth_;
   return S_OK;
 }
 
 Result CEMutex::Unlock() {
-  if (owner_.load(std::memory_order_relaxed) != std::this_thread::get_id()) return E_FAIL;
-  if (--depth_ == 0) owner_.store(std::thread::id(), std::memory_order_relaxed);
-  mutex_.unlock();
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (depth_ == 0 || owner_ != std::this_thread::get_id()) return E_FAIL;
+    if (--depth_ > 0) return S_OK;
+    owner_ = std::thread::id();
+  }
+  released_.notify_one();
   return S_OK;
 }
 

@@ -2,7 +2,7 @@
 // as often. Timed waits go through the replaceable clock.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -23,9 +23,10 @@ class CEMutex final : public IMutex {
   Result Unlock() override;
 
  private:
-  std::recursive_timed_mutex mutex_;
-  std::atomic<std::thread::id> owner_{};
-  int depth_ = 0;  // changed only by the owner
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::thread::id owner_;
+  int depth_ = 0;
 };
 
 // Holds a CEMutex for one scope.

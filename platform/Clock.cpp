@@ -89,6 +89,7 @@ bool ManualClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::m
   {
     std::lock_guard<std::mutex> guard(mutex_);
     ++waiters_;
+    ++waitsBegun_;
   }
   changed_.notify_all();
   bool result = ready();
@@ -107,6 +108,7 @@ void ManualClock::SleepMs(std::int64_t ms) {
   std::unique_lock<std::mutex> lock(mutex_);
   const std::int64_t deadline = steadyMs_ + ms;
   ++waiters_;
+  ++waitsBegun_;
   changed_.notify_all();
   changed_.wait(lock, [&] { return steadyMs_ >= deadline; });
   --waiters_;
@@ -140,6 +142,21 @@ bool ManualClock::AwaitWaiters(int count, std::int64_t realTimeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
   return changed_.wait_for(lock, std::chrono::milliseconds(realTimeoutMs),
                            [&] { return waiters_ >= count; });
+}
+
+}  // namespace orv
+
+namespace orv {
+
+std::uint64_t ManualClock::WaitsBegun() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return waitsBegun_;
+}
+
+bool ManualClock::AwaitWaitsBegun(std::uint64_t count, std::int64_t realTimeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(realTimeoutMs),
+                           [&] { return waitsBegun_ >= count; });
 }
 
 }  // namespace orv

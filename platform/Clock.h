@@ -80,6 +80,11 @@ class ManualClock final : public IClock {
   // Waits (real time, at most `realTimeoutMs`) until at least `count`
   // threads are blocked on this clock. Returns whether they are.
   bool AwaitWaiters(int count, std::int64_t realTimeoutMs = 5000);
+  // How many waits (WaitUntil or SleepMs calls) have begun so far. A test
+  // that wants a thread to have started its next wait reads this, acts, and
+  // then calls AwaitWaitsBegun(previous + 1).
+  std::uint64_t WaitsBegun();
+  bool AwaitWaitsBegun(std::uint64_t count, std::int64_t realTimeoutMs = 5000);
 
  private:
   std::mutex mutex_;
@@ -88,6 +93,7 @@ class ManualClock final : public IClock {
   int bias_;
   std::int64_t steadyMs_ = 0;
   int waiters_ = 0;
+  std::uint64_t waitsBegun_ = 0;
 };
 
 }  // namespace orv

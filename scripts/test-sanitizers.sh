@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds and runs every test under AddressSanitizer + UndefinedBehaviorSanitizer
+# (build-asan/) and under ThreadSanitizer (build-tsan/).
+# Set ORV_SKIP_DEPS=1 to skip the package installation.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${ORV_SKIP_DEPS:-0}" != 1 ]; then
+  scripts/install-deps.sh
+fi
+
+jobs=$(nproc)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+for kind in address thread; do
+  dir=build-$([ "$kind" = address ] && echo asan || echo tsan)
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE="$kind" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+done

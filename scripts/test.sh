@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the dependencies, configures, builds and runs every test.
+#   scripts/test.sh            the normal build in build/
+# Set ORV_SKIP_DEPS=1 to skip the package installation.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${ORV_SKIP_DEPS:-0}" != 1 ]; then
+  scripts/install-deps.sh
+fi
+
+jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_WERROR=ON >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+
+if [ -x fuzz/run.sh ]; then
+  fuzz/run.sh "${ORV_FUZZ_SECONDS:-20}"
+fi

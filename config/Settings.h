@@ -13,8 +13,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/ResultCodes.h"
 #include "platform/Time.h"
 
 namespace orv {
@@ -44,6 +46,11 @@ struct SyncConfig {
   std::int32_t pushType = 0;
   std::int32_t accountLimit = 2;  // a received 0 is stored as 2
   std::int32_t spacing = 1;
+
+  // Stores the account limit the service sent; 0 means the default of 2.
+  void SetAccountLimitFromService(std::int32_t received) {
+    accountLimit = received == 0 ? 2 : received;
+  }
 };
 
 struct SystemConfig {
@@ -193,6 +200,48 @@ struct SettingsData {
   // built-in values unless site.xml names others).
   std::string defaultServer;
   std::int32_t defaultPort = 80;
+
+  // Empties the account and filter lists and gives every saved value its
+  // default (the user record gets defaultServer/defaultPort). The upgrade
+  // address, public mailboxes, folders, catalogue, last-run-failed flag and
+  // session id are left as they are; config synced and the news flash's
+  // spare string keep their values.
+  void Reset();
+  // Restores the system settings' defaults, keeping show original, show
+  // signature, signature and config synced (a different user logged in).
+  void ResetSystem();
+  // Sets the service host and port that a reset gives the user record and
+  // gives them to the user record now. Call before the start-up read.
+  void SetServiceDefaults(std::string server, std::int32_t port);
+
+  // Account list, matched by identity as exact bytes. Find and DefaultAccount
+  // return null when nothing matches; the pointer is valid until the list
+  // changes. The default account is the first with isDefault set.
+  MailAccount* FindAccount(std::string_view identity);
+  const MailAccount* FindAccount(std::string_view identity) const;
+  MailAccount* DefaultAccount();
+  const MailAccount* DefaultAccount() const;
+  // Appends; E_OUTOFMEMORY when the list cannot grow.
+  Result AddAccount(MailAccount account);
+  // Replaces the first account with the same identity; false when none.
+  bool ReplaceAccount(MailAccount account);
+  // Replaces every account with the same identity and clears the default
+  // flag of every other account (even when none matched); false when none
+  // matched.
+  bool ReplaceAccountAsDefault(MailAccount account);
+  // Removes the first account with the identity; false when none.
+  bool RemoveAccount(std::string_view identity);
+  void RemoveAllAccounts();
+
+  // Filter list, matched by identity.
+  Result AddFilter(SenderFilter filter);
+  bool ReplaceFilter(SenderFilter filter);
+  bool RemoveFilter(std::string_view identity);
+  void RemoveAllFilters();
+
+  Result AddFolder(FolderRecord folder);
+  // Copies every member, the spare string included.
+  void CopyNewsFlash(NewsFlashSubscription from);
 };
 
 // Owns the record and its lock. The lock is recursive and is a leaf: while

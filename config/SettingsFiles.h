@@ -1,0 +1,52 @@
+// The six settings files in the program directory: config.xml, filter.xml,
+// folder.xml, local.xml, statistic.xml and rss.xml. Each save builds a fresh
+// document from the record and replaces the file atomically; each load reads
+// the file and takes its values. `dir` ends in "/". The caller holds the
+// settings lock for the whole call.
+//
+// A file that exists but cannot be read or parsed is renamed to NAME.broken
+// (replacing an older one) by its load, with one log line, so that a later
+// save never overwrites what the user had.
+#pragma once
+
+#include <string>
+
+#include "config/Settings.h"
+
+namespace orv {
+
+inline constexpr char kConfigFile[] = "config.xml";
+inline constexpr char kFilterFile[] = "filter.xml";
+inline constexpr char kFolderFile[] = "folder.xml";
+inline constexpr char kLocalFile[] = "local.xml";
+inline constexpr char kStatisticFile[] = "statistic.xml";
+inline constexpr char kCatalogueFile[] = "rss.xml";
+
+// Saves return whether the file was written; on failure the previous file
+// is left as it was and the record is unchanged. config.xml gets mode 0600
+// (it holds passwords), the others 0644.
+bool SaveConfig(const std::string& dir, const SettingsData& data);
+bool SaveFilter(const std::string& dir, const SettingsData& data);
+bool SaveFolder(const std::string& dir, const SettingsData& data);
+bool SaveLocal(const std::string& dir, const SettingsData& data);
+bool SaveStatistic(const std::string& dir, const SettingsData& data);
+bool SaveCatalogue(const std::string& dir, const SettingsData& data);
+
+// Loads return whether the file was read. A missing or broken file changes
+// nothing in the record. A list that the file holds replaces the list in
+// the record.
+bool LoadConfig(const std::string& dir, SettingsData& data);
+bool LoadFilter(const std::string& dir, SettingsData& data);
+bool LoadFolder(const std::string& dir, SettingsData& data);
+bool LoadLocal(const std::string& dir, SettingsData& data);
+bool LoadStatistic(const std::string& dir, SettingsData& data);
+// A failed read leaves the catalogue empty.
+bool LoadCatalogue(const std::string& dir, SettingsData& data);
+
+// The read at start: loads the five settings files and rss.xml; a file that
+// was not read (missing, or broken and set aside) is written afresh from
+// the record, except rss.xml, which is never written here. No file is
+// written because another one failed.
+void StartupRead(const std::string& dir, SettingsData& data);
+
+}  // namespace orv

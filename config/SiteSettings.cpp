@@ -1,0 +1,111 @@
+#include "config/SiteSettings.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/Log.h"
+#include "config/XmlFile.h"
+#include "config/XmlValues.h"
+#include "platform/AtomicFile.h"
+
+#ifndef ORV_DEFAULT_SERVICE_HOST
+#error "ORV_DEFAULT_SERVICE_HOST must be defined by the build (config/CMakeLists.txt)"
+#endif
+#ifndef ORV_VERIFICATION_SMS_NUMBER
+#error "ORV_VERIFICATION_SMS_NUMBER must be defined by the build (config/CMakeLists.txt)"
+#endif
+
+namespace orv {
+namespace {
+
+using tinyxml2::XMLElement;
+
+constexpr std::size_t kSiteFileLimit = 64 * 1024;
+
+bool IsHostName(std::string_view text) {
+  return !text.empty() && text.size() <= 253 && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-';
+  });
+}
+
+// An http URL without spaces or control characters (it is passed on as is).
+bool IsProbeUrl(std::string_view text) {
+  constexpr std::string_view kScheme = "http://";
+  return text.size() > kScheme.size() && text.size() <= 1024 &&
+         text.substr(0, kScheme.size()) == kScheme &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+bool IsPhoneNumber(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  return !text.empty() && text.size() <= 20 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Takes the `value` of child `name` into `out` when it passes `valid`; an
+// invalid value keeps the default and is logged (by name only).
+template <class Valid>
+void TakeText(const XMLElement& root, const char* name, Valid valid, std::string& out) {
+  const XMLElement* element = root.FirstChildElement(name);
+  if (element == nullptr) return;
+  const char* value = element->Attribute("value");
+  if (value != nullptr && valid(std::string_view(value))) {
+    out = value;
+  } else {
+    logPair("site.xml: invalid value ignored: ", name);
+  }
+}
+
+void TakePort(const XMLElement& root, const char* name, std::int32_t& out) {
+  const XMLElement* element = root.FirstChildElement(name);
+  if (element == nullptr) return;
+  const std::int32_t port = ParseInt32(element->Attribute("value"));
+  if (port >= 1 && port <= 65535) {
+    out = port;
+  } else {
+    logPair("site.xml: invalid value ignored: ", name);
+  }
+}
+
+void TakeSite(const XMLElement& root, SiteSettings& site) {
+  TakeText(root, "service_host", IsHostName, site.serviceHost);
+  TakePort(root, "service_port", site.servicePort);
+  TakePort(root, "tunnel_port", site.tunnelPort);
+  TakeText(root, "wap_proxy_host", IsHostName, site.wapProxyHost);
+  TakePort(root, "wap_proxy_port", site.wapProxyPort);
+  TakeText(root, "probe_url", IsProbeUrl, site.probeUrl);
+  TakeText(root, "verification_sms", IsPhoneNumber, site.verificationSmsNumber);
+}
+
+}  // namespace
+
+std::string BuiltInServiceHost() { return ORV_DEFAULT_SERVICE_HOST; }
+
+std::string BuiltInVerificationSmsNumber() { return ORV_VERIFICATION_SMS_NUMBER; }
+
+SiteSettings LoadSiteSettings(const std::string& dir) {
+  SiteSettings site;
+  const std::string path = dir + kSiteFile;
+  if (FileMissing(path)) return site;
+  const bool taken = WithoutThrowing([&] {
+    std::string text;
+    tinyxml2::XMLDocument document;
+    if (!ReadWholeFile(path, text, kSiteFileLimit) ||
+        document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+      return false;
+    }
+    const XMLElement* root = document.RootElement();
+    if (root == nullptr || std::string_view(root->Name()) != "site") return false;
+    SiteSettings read;
+    TakeSite(*root, read);
+    site = std::move(read);
+    return true;
+  });
+  if (!taken) logText("site.xml could not be read; the built-in settings are used");
+  return site;
+}
+
+}  // namespace orv

@@ -1,0 +1,45 @@
+// Values of this installation that the client does not store itself: the
+// service host and port, the push-tunnel port, the WAP gateway proxy, the
+// probe URL and the verification SMS number. Built-in defaults, optionally
+// overridden by a read-only site.xml in the program directory:
+//
+//   <site>
+//       <service_host value="mail.example.com"/>
+//       <service_port value="80"/>
+//       <tunnel_port value="443"/>
+//       <wap_proxy_host value="10.0.0.172"/>
+//       <wap_proxy_port value="80"/>
+//       <probe_url value="http://10.0.0.172/"/>
+//       <verification_sms value="10658000"/>
+//   </site>
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orv {
+
+inline constexpr char kSiteFile[] = "site.xml";
+
+// The built-in service host (a build setting).
+std::string BuiltInServiceHost();
+// The built-in verification SMS number (a build setting).
+std::string BuiltInVerificationSmsNumber();
+
+struct SiteSettings {
+  std::string serviceHost = BuiltInServiceHost();
+  std::int32_t servicePort = 80;
+  std::int32_t tunnelPort = 443;
+  std::string wapProxyHost = "10.0.0.172";
+  std::int32_t wapProxyPort = 80;
+  std::string probeUrl = "http://10.0.0.172/";
+  std::string verificationSmsNumber = BuiltInVerificationSmsNumber();
+};
+
+// Reads `dir` + "site.xml" (never writes it). A missing file gives the
+// defaults; a broken one the defaults and one log line. Each value is
+// checked (ports 1..65535, host names, an http URL, a phone number); an
+// invalid or absent value keeps its default, an invalid one is logged.
+SiteSettings LoadSiteSettings(const std::string& dir);
+
+}  // namespace orv

@@ -1,0 +1,65 @@
+#include "config/XmlFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "app/Log.h"
+#include "platform/AtomicFile.h"
+
+namespace orv {
+namespace {
+
+// Moves a file we could not use out of the way, so that the fresh file
+// written in its place does not destroy what the user had.
+void SetAside(const std::string& dir, const char* name) {
+  const std::string keptName = std::string(name) + ".broken";
+  if (std::rename((dir + name).c_str(), (dir + keptName).c_str()) == 0) {
+    logPair("Settings file could not be read, kept as ", keptName);
+  } else {
+    logPair("Settings file could not be read and could not be set aside: ", name);
+  }
+}
+
+}  // namespace
+
+bool FileMissing(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+bool ReadSettingsDocument(const std::string& dir, const char* name,
+                          tinyxml2::XMLDocument& document) {
+  const std::string path = dir + name;
+  if (FileMissing(path)) return false;
+  std::string text;
+  const bool parsed = ReadWholeFile(path, text, kSettingsFileLimit) &&
+                      document.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS &&
+                      document.RootElement() != nullptr;
+  if (!parsed) {
+    document.Clear();
+    SetAside(dir, name);
+  }
+  return parsed;
+}
+
+std::string PrintDocument(const tinyxml2::XMLDocument& document) {
+  tinyxml2::XMLPrinter printer;
+  document.Print(&printer);
+  return std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
+}
+
+bool WriteSettingsText(const std::string& dir, const char* name, const std::string& text,
+                       mode_t mode) {
+  if (ReplaceFileAtomically(dir + name, text, mode)) return true;
+  logPair("Settings file could not be written: ", name);
+  return false;
+}
+
+bool WriteSettingsDocument(const std::string& dir, const char* name,
+                           const tinyxml2::XMLDocument& document, mode_t mode) {
+  return WriteSettingsText(dir, name, PrintDocument(document), mode);
+}
+
+}  // namespace orv

@@ -1,0 +1,50 @@
+#include "protocol/LogicFactory.h"
+
+#include <new>
+#include <span>
+
+#include "platform/ShellOpen.h"
+#include "protocol/LogicTable.h"
+
+namespace orv {
+
+// The families' tables, each defined in its family's unit.
+std::span<const LogicEntry> SessionLogics();
+
+namespace {
+
+// Every family's table; a new family adds its declaration above and its
+// line here.
+std::span<const LogicEntry> (*const kFamilies[])() = {
+    &SessionLogics,
+};
+
+const LogicEntry* FindEntry(const IEvent& event) {
+  for (const auto family : kFamilies) {
+    for (const LogicEntry& entry : family()) {
+      if (entry.category != event.category) continue;
+      if (entry.operation == kAnyOperation || entry.operation == event.operation) return &entry;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+LogicFactory::LogicFactory(IEventReporter& reporter, Settings& settings, IUIConnecter* connecter,
+                           std::string programDirectory)
+    : context_{reporter, settings, connecter, std::move(programDirectory), &OpenUrl} {}
+
+std::unique_ptr<ILogic> LogicFactory::CreateLogic(IEvent& event) {
+  const LogicEntry* entry = FindEntry(event);
+  if (entry == nullptr) return nullptr;
+  try {
+    return entry->make(event, context_);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void LogicFactory::SetUrlOpener(UrlOpener opener) { context_.openUrl = std::move(opener); }
+
+}  // namespace orv

@@ -1,0 +1,38 @@
+// The engine's operation factory: picks the operation class for an event by
+// its category and operation.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/IUIConnecter.h"
+#include "config/Settings.h"
+#include "engine/IEventReporter.h"
+#include "protocol/ILogicFactory.h"
+#include "protocol/LogicContext.h"
+
+namespace orv {
+
+class LogicFactory final : public ILogicFactory {
+ public:
+  // Everything is borrowed and must outlive the factory and its operations.
+  // `connecter` may be null (no user interface); `programDirectory` is where
+  // the settings files are saved.
+  LogicFactory(IEventReporter& reporter, Settings& settings, IUIConnecter* connecter,
+               std::string programDirectory);
+  LogicFactory(const LogicFactory&) = delete;
+  LogicFactory& operator=(const LogicFactory&) = delete;
+
+  // Null when no class serves the event's pair, when the event is not of the
+  // class that pair expects, or when memory runs out.
+  std::unique_ptr<ILogic> CreateLogic(IEvent& event) override;
+
+  // Replaces the browser launcher (OpenUrl by default) for the operations
+  // created afterwards.
+  void SetUrlOpener(UrlOpener opener);
+
+ private:
+  LogicContext context_;
+};
+
+}  // namespace orv

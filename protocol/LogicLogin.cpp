@@ -1,0 +1,58 @@
+#include "protocol/LogicLogin.h"
+
+#include "config/SettingsFiles.h"
+#include "engine/Report.h"
+#include "protocol/Envelope.h"
+#include "protocol/Outcome.h"
+#include "protocol/SessionId.h"
+
+namespace orv {
+
+namespace {
+
+constexpr OutcomeTexts kTexts{"Login成功", "Login失败"};
+
+bool RejectsUser(Result code) {
+  return code == E_UNKNOWN_USER || code == E_WRONG_PASSWORD || code == E_USER_STATE;
+}
+
+}  // namespace
+
+LogicLogin::LogicLogin(EventLogin& event, const LogicContext& context)
+    : event_(event), context_(context) {}
+
+void LogicLogin::OnTransportError(Result code) { ReportResult(event_, code); }
+
+Result LogicLogin::BuildRequest(Request& request) {
+  return BuildOrReport(event_, [&] {
+    tinyxml2::XMLElement* payload = WriteEnvelope(request, event_.operation, "Login");
+    AppendTextElement(payload, "username", event_.user.userName);
+    AppendTextElement(payload, "password", event_.user.password);
+    return S_OK;
+  });
+}
+
+Result LogicLogin::HandleResponse(Response& response) {
+  return GuardMemory([&] { return Handle(response); });
+}
+
+Result LogicLogin::Handle(const Response& response) {
+  const Result code = response.result;
+  if (code != S_OK) {
+    LogOutcome(kTexts, code);
+    if (RejectsUser(code)) {
+      auto locked = context_.settings.Lock();
+      locked->activeStatus = 0;
+      SaveLocal(context_.programDirectory, *locked);
+    }
+    ReportResult(event_, code);
+    return code;
+  }
+  StoreSessionId(context_.settings, response.document);
+  LogOutcome(kTexts, S_OK);
+  context_.reporter.OnOperationResult(S_OK);
+  ReportResult(event_, S_OK);
+  return S_OK;
+}
+
+}  // namespace orv

@@ -1,0 +1,117 @@
+#include "protocol/LogicProfile.h"
+
+#include <cstdint>
+
+#include "app/Log.h"
+#include "app/Messages.h"
+#include "config/SettingsFiles.h"
+#include "engine/Report.h"
+#include "platform/ShellOpen.h"
+#include "protocol/Envelope.h"
+#include "protocol/Outcome.h"
+#include "protocol/ResponseReading.h"
+
+namespace orv {
+
+namespace {
+constexpr OutcomeTexts kTexts{nullptr, "提交版本信息失败"};
+}  // namespace
+
+LogicProfile::LogicProfile(EventProfile& event, const LogicContext& context)
+    : event_(event), context_(context) {}
+
+void LogicProfile::OnTransportError(Result code) { ReportResult(event_, code); }
+
+Result LogicProfile::BuildRequest(Request& request) {
+  return BuildOrReport(event_, [&] {
+    tinyxml2::XMLElement* payload = WriteEnvelope(request, event_.operation);
+    if (payload == nullptr) return E_FAIL;
+    const ProfileRecord& profile = event_.profile;
+    AppendTextElement(payload, "platform", profile.platform);
+    AppendTextElement(payload, "osversion", profile.osVersion);
+    AppendTextElement(payload, "client", profile.client);
+    AppendTextElement(payload, "device", profile.device);
+    AppendTextElement(payload, "charset", profile.charset);
+    AppendTextElement(payload, "screen", profile.screen);
+    AppendTextElement(payload, "partnerid", profile.partnerId);
+    return S_OK;
+  });
+}
+
+Result LogicProfile::HandleResponse(Response& response) {
+  return GuardMemory([&] { return Handle(response); });
+}
+
+Result LogicProfile::Handle(const Response& response) {
+  const Result code = response.result;
+  ReportResult(event_, code);
+  if (code != S_OK) {
+    LogOutcome(kTexts, code);
+    return code;
+  }
+  const tinyxml2::XMLElement* payload = ResponsePayload(response.document);
+  const tinyxml2::XMLElement* upgrade =
+      payload != nullptr ? payload->FirstChildElement("upgrade") : nullptr;
+  if (upgrade == nullptr) {
+    NoNewVersion();
+    return S_OK;
+  }
+  logText("有新版本");
+  const std::string url = AttributeText(upgrade, "url");
+  context_.settings.Lock()->upgradeAddress = url;
+  if (AttributeNumber(upgrade, "ismust") != 0) {
+    MandatoryUpgrade(url);
+  } else {
+    OptionalUpgrade(url);
+  }
+  return S_OK;
+}
+
+void LogicProfile::NoNewVersion() {
+  logText("没有新版本");
+  if (context_.connecter != nullptr) context_.connecter->SendToMainWindow(UM_NEW_VERSION, 0);
+  context_.settings.Lock()->forcedUpgradePending = false;
+}
+
+// A user who declines is handled by the main window: it keeps the pending
+// flag, saves local.xml and closes the program.
+void LogicProfile::MandatoryUpgrade(const std::string& url) {
+  logText("必需的升级");
+  if (!AskMainWindow(UM_FORCED_UPGRADE)) return;
+  {
+    auto locked = context_.settings.Lock();
+    locked->forcedUpgradePending = false;
+    SaveLocal(context_.programDirectory, *locked);
+  }
+  OpenDownload(url);
+}
+
+void LogicProfile::OptionalUpgrade(const std::string& url) {
+  logText("不是必需的升级");
+  {
+    auto locked = context_.settings.Lock();
+    if (locked->system.onlyMandatoryUpgrades) return;
+    locked->forcedUpgradePending = false;
+    SaveLocal(context_.programDirectory, *locked);
+  }
+  if (AskMainWindow(UM_NEW_VERSION)) OpenDownload(url);
+}
+
+bool LogicProfile::AskMainWindow(std::uint32_t message) {
+  if (context_.connecter == nullptr) return false;
+  std::uint8_t accepted = 1;
+  context_.connecter->SendToMainWindow(message, reinterpret_cast<MessageParam>(&accepted));
+  return accepted == 1;
+}
+
+// Only web addresses reach the browser: the address comes from the service
+// and must not make xdg-open start anything else.
+void LogicProfile::OpenDownload(const std::string& url) {
+  if (!IsWebUrl(url)) {
+    logText("升级地址不是http或https网址,不打开");
+    return;
+  }
+  if (!context_.openUrl || !context_.openUrl(url)) logText("打开升级地址失败");
+}
+
+}  // namespace orv

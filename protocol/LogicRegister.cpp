@@ -1,0 +1,64 @@
+#include "protocol/LogicRegister.h"
+
+#include "config/SettingsFiles.h"
+#include "engine/Report.h"
+#include "protocol/Envelope.h"
+#include "protocol/Outcome.h"
+#include "protocol/SessionId.h"
+
+namespace orv {
+
+namespace {
+constexpr OutcomeTexts kTexts{nullptr, "注册失败"};
+}  // namespace
+
+LogicRegister::LogicRegister(EventRegister& event, const LogicContext& context)
+    : event_(event), context_(context) {}
+
+void LogicRegister::OnTransportError(Result code) { ReportResult(event_, code); }
+
+Result LogicRegister::BuildRequest(Request& request) {
+  return BuildOrReport(event_, [&] {
+    std::string partnerId;
+    {
+      auto locked = context_.settings.Lock();
+      partnerId = locked->partnerId;
+    }
+    tinyxml2::XMLElement* payload = WriteEnvelope(request, event_.operation);
+    if (payload == nullptr) return E_FAIL;
+    AppendTextElement(payload, "username", event_.userName);
+    AppendTextElement(payload, "password", event_.password);
+    // The service expects this element name with its trailing blank.
+    AppendTextElement(payload, "partnerid ", partnerId);
+    return S_OK;
+  });
+}
+
+Result LogicRegister::HandleResponse(Response& response) {
+  return GuardMemory([&] { return Handle(response); });
+}
+
+Result LogicRegister::Handle(const Response& response) {
+  const Result code = response.result;
+  if (code != S_OK) {
+    LogOutcome(kTexts, code);
+    context_.settings.Lock()->registrationStatus = false;
+    ReportResult(event_, code);
+    return code;
+  }
+  StoreSessionId(context_.settings, response.document);
+  {
+    auto locked = context_.settings.Lock();
+    locked->user.userName = event_.userName;
+    locked->user.password = event_.password;
+    locked->activeStatus = 1;
+    locked->registrationStatus = true;
+    SaveConfig(context_.programDirectory, *locked);
+    SaveLocal(context_.programDirectory, *locked);
+  }
+  context_.reporter.OnOperationResult(S_OK);
+  ReportResult(event_, S_OK);
+  return S_OK;
+}
+
+}  // namespace orv

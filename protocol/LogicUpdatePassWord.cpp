@@ -1,0 +1,45 @@
+#include "protocol/LogicUpdatePassWord.h"
+
+#include "config/SettingsFiles.h"
+#include "engine/Report.h"
+#include "protocol/Envelope.h"
+#include "protocol/Outcome.h"
+
+namespace orv {
+
+namespace {
+constexpr OutcomeTexts kTexts{"更改密码成功", "更改密码失败"};
+}  // namespace
+
+LogicUpdatePassWord::LogicUpdatePassWord(EventUpdatePassWord& event, const LogicContext& context)
+    : event_(event), context_(context) {}
+
+void LogicUpdatePassWord::OnTransportError(Result code) { ReportResult(event_, code); }
+
+Result LogicUpdatePassWord::BuildRequest(Request& request) {
+  return BuildOrReport(event_, [&] {
+    tinyxml2::XMLElement* type = WriteTypedEnvelope(request, event_.category, event_.operation);
+    if (type == nullptr) return E_FAIL;
+    AppendElement(type, "password")->SetAttribute("value", event_.password.c_str());
+    return S_OK;
+  });
+}
+
+Result LogicUpdatePassWord::HandleResponse(Response& response) {
+  return GuardMemory([&] { return Handle(response); });
+}
+
+Result LogicUpdatePassWord::Handle(const Response& response) {
+  const Result code = response.result;
+  if (code != S_OK) return FailWith(event_, kTexts, code);
+  {
+    auto locked = context_.settings.Lock();
+    locked->user.password = event_.password;
+    SaveConfig(context_.programDirectory, *locked);
+  }
+  LogOutcome(kTexts, S_OK);
+  ReportResult(event_, S_OK);
+  return S_OK;
+}
+
+}  // namespace orv

@@ -1,0 +1,34 @@
+#include "protocol/LogicVerifyUser.h"
+
+#include "engine/Report.h"
+#include "protocol/Envelope.h"
+#include "protocol/Outcome.h"
+
+namespace orv {
+
+namespace {
+constexpr OutcomeTexts kTexts{"验证帐号成功", "验证帐号失败"};
+}  // namespace
+
+LogicVerifyUser::LogicVerifyUser(EventVerifyUser& event, const LogicContext&) : event_(event) {}
+
+void LogicVerifyUser::OnTransportError(Result code) { ReportResult(event_, code); }
+
+Result LogicVerifyUser::BuildRequest(Request& request) {
+  return BuildOrReport(event_, [&] {
+    tinyxml2::XMLElement* payload = WriteEnvelope(request, event_.operation);
+    if (payload == nullptr) return E_FAIL;
+    AppendTextElement(payload, "ticket", event_.ticket);
+    return S_OK;
+  });
+}
+
+Result LogicVerifyUser::HandleResponse(Response& response) {
+  const Result code = response.result;
+  if (code != S_OK) return FailWith(event_, kTexts, code);
+  LogOutcome(kTexts, S_OK);
+  ReportResult(event_, S_OK);
+  return S_OK;
+}
+
+}  // namespace orv

@@ -1,0 +1,29 @@
+#include "protocol/Outcome.h"
+
+#include "app/Log.h"
+#include "engine/Report.h"
+
+namespace orv {
+
+void LogOutcome(const OutcomeTexts& texts, Result code) {
+  if (code == S_OK) {
+    if (texts.success != nullptr) logText(texts.success);
+    return;
+  }
+  if (texts.failure == nullptr) return;
+  if (texts.failureWithCode) {
+    logNumber(texts.failure, code);
+  } else {
+    logText(texts.failure);
+  }
+}
+
+Result FailWith(const IEvent& event, const OutcomeTexts& texts, Result code) {
+  LogOutcome(texts, code);
+  ReportResult(event, code);
+  return code;
+}
+
+void ReportBuildFailure(const IEvent& event, Result code) { ReportResult(event, code); }
+
+}  // namespace orv

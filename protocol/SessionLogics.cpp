@@ -1,0 +1,36 @@
+// The session family: login, registration, keep-alive, profile report,
+// user verification and the password change.
+#include <span>
+
+#include "engine/Events.h"
+#include "protocol/LogicLogin.h"
+#include "protocol/LogicNoop.h"
+#include "protocol/LogicProfile.h"
+#include "protocol/LogicRegister.h"
+#include "protocol/LogicTable.h"
+#include "protocol/LogicUpdatePassWord.h"
+#include "protocol/LogicVerifyUser.h"
+
+namespace orv {
+
+namespace {
+
+// The keep-alive event carries nothing, so any event of its pair will do.
+std::unique_ptr<ILogic> MakeNoop(IEvent& event, const LogicContext& context) {
+  return std::make_unique<LogicNoop>(event, context);
+}
+
+constexpr LogicEntry kSessionLogics[] = {
+    {kCatSession, kOpLogin, &MakeLogic<LogicLogin, EventLogin>},
+    {kCatSession, kOpRegister, &MakeLogic<LogicRegister, EventRegister>},
+    {kCatSession, kOpNoop, &MakeNoop},
+    {kCatSession, kOpProfile, &MakeLogic<LogicProfile, EventProfile>},
+    {kCatSession, kOpVerifyUser, &MakeLogic<LogicVerifyUser, EventVerifyUser>},
+    {kCatPassword, kAnyOperation, &MakeLogic<LogicUpdatePassWord, EventUpdatePassWord>},
+};
+
+}  // namespace
+
+std::span<const LogicEntry> SessionLogics() { return kSessionLogics; }
+
+}  // namespace orv

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <typeinfo>
+
+#include "engine/Events.h"
+#include "protocol/LogicFactory.h"
+#include "protocol/LogicLogin.h"
+#include "protocol/LogicNoop.h"
+#include "protocol/LogicProfile.h"
+#include "protocol/LogicRegister.h"
+#include "protocol/LogicUpdatePassWord.h"
+#include "protocol/LogicVerifyUser.h"
+#include "tests/unit/protocol/LogicTestSupport.h"
+
+namespace orv {
+namespace {
+
+// An event of a given pair that is none of the event classes.
+class BareEvent final : public IEvent {
+ public:
+  BareEvent(std::int32_t category, std::int32_t operation)
+      : IEvent(category, operation, kPriorityNormal) {}
+};
+
+class LogicFactoryTest : public test::LogicTest {
+ protected:
+  LogicFactory factory_{reporter_, settings_, nullptr, dir_.path()};
+};
+
+TEST_F(LogicFactoryTest, SessionPairsGetTheirClasses) {
+  const struct {
+    std::function<std::unique_ptr<IEvent>()> make;
+    std::type_index logic;
+  } cases[] = {
+      {[] { return std::make_unique<EventLogin>(UserRecord{}); }, typeid(LogicLogin)},
+      {[] { return std::make_unique<EventRegister>("u", "p"); }, typeid(LogicRegister)},
+      {[] { return std::make_unique<EventNoop>(); }, typeid(LogicNoop)},
+      {[] { return std::make_unique<EventProfile>(ProfileRecord{}); }, typeid(LogicProfile)},
+      {[] { return std::make_unique<EventVerifyUser>("t"); }, typeid(LogicVerifyUser)},
+      {[] { return std::make_unique<EventUpdatePassWord>("p"); }, typeid(LogicUpdatePassWord)},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<IEvent> event = c.make();
+    const std::unique_ptr<ILogic> logic = factory_.CreateLogic(*event);
+    ASSERT_NE(logic, nullptr) << c.logic.name();
+    EXPECT_EQ(std::type_index(typeid(*logic)), c.logic);
+  }
+}
+
+TEST_F(LogicFactoryTest, PasswordFamilyServesAnyOperation) {
+  EventUpdatePassWord event("p");
+  event.operation = kOpFetch;
+  const std::unique_ptr<ILogic> logic = factory_.CreateLogic(event);
+  ASSERT_NE(logic, nullptr);
+  EXPECT_EQ(std::type_index(typeid(*logic)), std::type_index(typeid(LogicUpdatePassWord)));
+}
+
+TEST_F(LogicFactoryTest, UnknownPairsGetNone) {
+  const struct {
+    std::int32_t category;
+    std::int32_t operation;
+  } cases[] = {{kCatAccount, kOpNoop},
+               {kCatSession, kOpList},
+               {kCatSession, 10},
+               {9, kOpFetch},
+               {-1, kOpLogin}};
+  for (const auto& c : cases) {
+    BareEvent event(c.category, c.operation);
+    EXPECT_EQ(factory_.CreateLogic(event), nullptr) << c.category << "/" << c.operation;
+  }
+}
+
+TEST_F(LogicFactoryTest, EventOfTheWrongClassGetsNone) {
+  BareEvent login(kCatSession, kOpLogin);
+  EXPECT_EQ(factory_.CreateLogic(login), nullptr);
+  EventVerifyUser posingAsProfile("t");
+  posingAsProfile.operation = kOpProfile;
+  EXPECT_EQ(factory_.CreateLogic(posingAsProfile), nullptr);
+}
+
+TEST_F(LogicFactoryTest, KeepAliveAcceptsAnyEventOfItsPair) {
+  BareEvent noop(kCatSession, kOpNoop);
+  EXPECT_NE(factory_.CreateLogic(noop), nullptr);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/SettingsFiles.h"
+#include "protocol/LogicLogin.h"
+#include "tests/unit/protocol/LogicTestSupport.h"
+
+namespace orv {
+namespace {
+
+class LogicLoginTest : public test::LogicTest {
+ protected:
+  LogicLoginTest() {
+    auto locked = settings_.Lock();
+    locked->activeStatus = 1;
+    locked->sessionId = "OLD";
+  }
+
+  Result Handle(Result code, const char* xml) {
+    LogicLogin logic(event_, Context());
+    return logic.HandleResponse(*MakeResponse(code, xml));
+  }
+
+  std::string SessionId() { return settings_.Lock()->sessionId; }
+
+  EventLogin event_{UserRecord{"bob", "pw", "host", 80, ""}, screen_.handle()};
+};
+
+TEST_F(LogicLoginTest, SuccessKeepsTheSessionIdAndStartsTheEngine) {
+  EXPECT_EQ(Handle(S_OK, "<mxml><response><sessionid>ABC123</sessionid></response></mxml>"), S_OK);
+  EXPECT_EQ(SessionId(), "ABC123");
+  EXPECT_EQ(reporter_.results, (std::vector<Result>{S_OK}));
+  EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{0}));
+  EXPECT_EQ(LogEntries(), (std::vector<std::string>{"Login成功"}));
+}
+
+TEST_F(LogicLoginTest, SuccessWithoutSessionIdLeavesItEmpty) {
+  EXPECT_EQ(Handle(S_OK, "<mxml><response/></mxml>"), S_OK);
+  EXPECT_EQ(SessionId(), "");
+}
+
+TEST_F(LogicLoginTest, LongSessionIdIsKeptWhole) {
+  const std::string id(70, 'S');
+  Handle(S_OK, ("<mxml><response><sessionid>" + id + "</sessionid></response></mxml>").c_str());
+  EXPECT_EQ(SessionId(), id);
+}
+
+TEST_F(LogicLoginTest, OversizedSessionIdIsCutWithoutBeingLogged) {
+  const std::string id = std::string(kSessionIdMaxLength, 'A') + "TAILTAIL";
+  Handle(S_OK, ("<mxml><response><sessionid>" + id + "</sessionid></response></mxml>").c_str());
+  EXPECT_EQ(SessionId(), id.substr(0, kSessionIdMaxLength));
+  for (const std::string& entry : LogEntries()) {
+    EXPECT_EQ(entry.find("AAAA"), std::string::npos) << entry;
+  }
+  ASSERT_EQ(LogEntries().size(), 2u);
+  EXPECT_EQ(LogEntries()[0], "sessionid过长，已截断，原长度1031");
+  EXPECT_EQ(LogEntries()[1], "Login成功");
+}
+
+TEST_F(LogicLoginTest, SessionIdThatCouldRewriteTheRequestLinesIsRefused) {
+  for (const char* id : {"abc&#13;&#10;Host: evil", "a b", "a;b", "a\"b"}) {
+    settings_.Lock()->sessionId = "old";
+    Handle(S_OK, (std::string("<mxml><response><sessionid>") + id +
+                  "</sessionid></response></mxml>").c_str());
+    EXPECT_EQ(SessionId(), "") << id;
+  }
+  EXPECT_EQ(LogEntries()[0], "sessionid含有非法字符，已忽略");
+}
+
+TEST_F(LogicLoginTest, RejectedUserClearsTheActiveStatusInLocalXml) {
+  for (const Result code : {E_UNKNOWN_USER, E_WRONG_PASSWORD, E_USER_STATE}) {
+    settings_.Lock()->activeStatus = 1;
+    EXPECT_EQ(Handle(code, "<mxml><response/></mxml>"), code);
+    EXPECT_EQ(settings_.Lock()->activeStatus, 0) << code;
+    EXPECT_NE(FileText(kLocalFile).find("<active_status value=\"0\"/>"), std::string::npos)
+        << FileText(kLocalFile);
+  }
+  EXPECT_TRUE(reporter_.results.empty());
+  EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{404, 405, 406}));
+  EXPECT_EQ(LogEntries(),
+            (std::vector<std::string>{"Login失败404", "Login失败405", "Login失败406"}));
+}
+
+TEST_F(LogicLoginTest, OtherFailuresLeaveTheActiveStatus) {
+  EXPECT_EQ(Handle(E_ACCOUNT_STATE, "<mxml><response errorcode=\"500\"/></mxml>"), E_ACCOUNT_STATE);
+  EXPECT_EQ(settings_.Lock()->activeStatus, 1);
+  EXPECT_FALSE(FileExists(kLocalFile));
+  EXPECT_EQ(SessionId(), "OLD");
+  EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{500}));
+  EXPECT_EQ(LogEntries(), (std::vector<std::string>{"Login失败500"}));
+}
+
+TEST_F(LogicLoginTest, TransportFailureIsReportedToTheScreen) {
+  LogicLogin logic(event_, Context());
+  logic.OnTransportError(E_SOCKET_CONN);
+  EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{E_SOCKET_CONN}));
+  EXPECT_TRUE(reporter_.results.empty());
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,108 @@
+// What the operation tests share: a reporter that records what operations
+// hand to the engine, a screen that records its result messages, a settings
+// record with its files in a temporary directory, and the log of the case.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Log.h"
+#include "app/Messages.h"
+#include "config/Settings.h"
+#include "engine/IEventReporter.h"
+#include "platform/AtomicFile.h"
+#include "protocol/LogicContext.h"
+#include "tests/support/RecordingTarget.h"
+#include "tests/support/TempDir.h"
+#include "transport/Request.h"
+#include "transport/Response.h"
+
+namespace orv::test {
+
+class RecordingReporter final : public IEventReporter {
+ public:
+  Result PostEvent(std::unique_ptr<IEvent> event) override {
+    posted.push_back(std::move(event));
+    return S_OK;
+  }
+  Result CancelEvent(const IEvent*) override { return S_OK; }
+  void OnOperationResult(Result code) override { results.push_back(code); }
+
+  std::vector<std::unique_ptr<IEvent>> posted;
+  std::vector<Result> results;
+};
+
+inline std::string Compact(const tinyxml2::XMLDocument& document) {
+  tinyxml2::XMLPrinter printer(nullptr, true);
+  document.Print(&printer);
+  return printer.CStr();
+}
+
+class LogicTest : public ::testing::Test {
+ protected:
+  LogicTest() { SetLogDirectory(dir_.path()); }
+  ~LogicTest() override { SetLogDirectory(""); }
+
+  LogicContext Context(IUIConnecter* connecter = nullptr) {
+    return LogicContext{reporter_, settings_, connecter, dir_.path(),
+                        [this](const std::string& url) {
+                          opened_.push_back(url);
+                          return true;
+                        }};
+  }
+
+  static std::unique_ptr<Response> MakeResponse(Result code, const char* xml) {
+    auto response = std::make_unique<Response>();
+    response->result = code;
+    EXPECT_EQ(response->document.Parse(xml), tinyxml2::XML_SUCCESS) << xml;
+    return response;
+  }
+
+  // The log entries of this case without their "ERR: hh:mm:ss: " prefix.
+  std::vector<std::string> LogEntries() {
+    std::string content;
+    ReadWholeFile(dir_.File("log.txt"), content);
+    std::vector<std::string> entries;
+    std::istringstream lines(content);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      entries.push_back(line.size() > 15 ? line.substr(15) : line);
+    }
+    return entries;
+  }
+
+  std::string FileText(const std::string& name) {
+    std::string content;
+    ReadWholeFile(dir_.File(name), content);
+    return content;
+  }
+
+  bool FileExists(const std::string& name) {
+    std::string ignored;
+    return ReadWholeFile(dir_.File(name), ignored);
+  }
+
+  // The result codes the screen has received so far. A message sent behind
+  // the posted ones returns only after they have all been handled.
+  std::vector<MessageParam> ScreenResults() {
+    MessageRegistry::Instance().SendMessage(screen_.handle(), kFlushMessage, 0, 0);
+    std::vector<MessageParam> codes;
+    for (const auto& message : screen_.messages(UM_REQUEST_DONE)) codes.push_back(message.wParam);
+    return codes;
+  }
+
+  static constexpr std::uint32_t kFlushMessage = 1;
+
+  TempDir dir_;
+  Settings settings_;
+  RecordingReporter reporter_;
+  RecordingTarget screen_{"ScreenUnderTest"};
+  std::vector<std::string> opened_;
+};
+
+}  // namespace orv::test

@@ -1,0 +1,27 @@
+// What the engine is built from. Everything is reached through an interface,
+// so the engine runs against a scripted session and fake operations in tests
+// and against the real ones in the program.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/ServiceState.h"
+#include "config/Settings.h"
+#include "engine/IEventReporter.h"
+#include "protocol/ILogicFactory.h"
+#include "transport/ISession.h"
+
+namespace orv {
+
+struct EngineParts {
+  Settings& settings;   // borrowed; outlives the engine
+  ServiceState& state;  // the application's service-state bits; borrowed
+  std::unique_ptr<ISession> session;
+  // Makes the operation factory; given the engine's event-reporter face.
+  std::function<std::unique_ptr<ILogicFactory>(IEventReporter&)> makeFactory;
+  // Saves the statistics file; called after every engine timer expiry. May be empty.
+  std::function<void()> saveStatistics;
+};
+
+}  // namespace orv

@@ -1,0 +1,235 @@
+// What the engine does with answers and transport failures: the re-login
+// after 407, the resend of an unreadable answer, keep-alive failures and the
+// timer, kept and dropped events, and the login's effects.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/unit/engine/EngineFixture.h"
+
+namespace orv::test {
+namespace {
+
+class EngineAnswerTest : public EngineFixture {
+ protected:
+  std::size_t CountSent(const std::string& label) {
+    const auto sent = service_.Sent();
+    return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), label));
+  }
+};
+
+TEST_F(EngineAnswerTest, ExpiredSessionLogsInAgainAndSendsTheEventAgain) {
+  MakeEngine();
+  LogIn();
+  service_.Script({Answer(E_SESSION_INVALID)});
+  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  ASSERT_TRUE(AwaitSentAndIdle(4));
+  EXPECT_EQ(service_.Sent(), Labels({"Login", "UpdateFilter", "Login", "UpdateFilter"}));
+  ASSERT_TRUE(AwaitScreenResults(1));
+  EXPECT_EQ(ScreenResults(), std::vector<Result>{S_OK});  // the 407 never reached the screen
+  EXPECT_TRUE(Eventually([&] { return service_.tunnelStops() == 1; }));
+  EXPECT_TRUE(Eventually([&] { return service_.tunnelStarts() == 2; }));
+}
+
+// The login it caused did not help (for example the answer carried no
+// session id): the second 407 goes to the screen and no further login starts.
+TEST_F(EngineAnswerTest, SecondExpiredSessionForOneEventEndsIt) {
+  MakeEngine();
+  LogIn();
+  service_.Script({Answer(E_SESSION_INVALID), Answer(S_OK), Answer(E_SESSION_INVALID)});
+  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  ASSERT_TRUE(AwaitScreenResults(1));
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(ScreenResults(), std::vector<Result>{E_SESSION_INVALID});
+  EXPECT_EQ(service_.Sent(), Labels({"Login", "UpdateFilter", "Login", "UpdateFilter"}));
+  EXPECT_NE(Log().find("重新登录后会话仍然无效，放弃事件类型6"), std::string::npos);
+}
+
+// A 407 to a login is a refused login: putting it back and logging in again
+// would add a login per round, endlessly.
+TEST_F(EngineAnswerTest, ExpiredSessionAnswerToALoginIsAnOrdinaryFailure) {
+  RecordingTarget main(kMainWindowClass);
+  MakeEngine();
+  service_.Script({Answer(E_SESSION_INVALID)});
+  ASSERT_EQ(engine_->Login(), S_OK);
+  ASSERT_TRUE(AwaitSentAndIdle(1));
+  ASSERT_TRUE(Eventually([&] { return main.messages(UM_LOGIN_RESULT).size() == 1; }));
+  EXPECT_EQ(main.messages(UM_LOGIN_RESULT)[0].wParam, E_SESSION_INVALID);
+  EXPECT_EQ(service_.Sent(), Labels({"Login"}));
+  EXPECT_TRUE(engine_->State() & SyncEngine::kStopped);
+  EXPECT_FALSE(engine_->State() & SyncEngine::kLoggedIn);
+}
+
+TEST_F(EngineAnswerTest, UnreadableAnswerIsSentAgainOnceAfterAPause) {
+  MakeEngine();
+  LogIn();
+  service_.Script({Answer(E_WRONG_RESPONSE), Answer(E_WRONG_RESPONSE)});
+  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  ASSERT_TRUE(service_.AwaitSent(2));
+  ASSERT_TRUE(clock_->AwaitWaiters(2));  // the engine timer and the pause
+  clock_->Advance(SyncEngine::kUnreadableRetryMs - 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(service_.Sent().size(), 2u);
+  clock_->Advance(1);
+  ASSERT_TRUE(AwaitScreenResults(1));
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(ScreenResults(), std::vector<Result>{E_WRONG_RESPONSE});
+  EXPECT_EQ(service_.Sent(), Labels({"Login", "UpdateFilter", "UpdateFilter"}));
+  const std::string log = Log();
+  EXPECT_NE(log.find("E_WRONG_RESPONSE 第一次"), std::string::npos);
+  EXPECT_NE(log.find("E_WRONG_RESPONSE 第二次"), std::string::npos);
+}
+
+TEST_F(EngineAnswerTest, KeepAliveThatCannotConnectMarksTheNetworkFailureUntilOneWorks) {
+  MakeEngine();
+  LogIn();
+  EXPECT_TRUE(state_.Has(ServiceState::kWorking));
+  service_.Script({FailInSend(E_SOCKET_CONN)});
+  // The login started the timer; its first wait is the only wait so far.
+  ASSERT_TRUE(clock_->AwaitWaitsBegun(1));
+  clock_->Advance(SyncEngine::kHealthyInterval * 1000LL);
+  ASSERT_TRUE(AwaitSentAndIdle(2));
+  EXPECT_EQ(service_.Sent().back(), "Noop");
+  EXPECT_TRUE(state_.Has(ServiceState::kNetworkFailure));
+  EXPECT_FALSE(state_.Has(ServiceState::kWorking));
+
+  // The failure rescheduled the timer with the short interval: one wait
+  // takes the restart, the next one runs the 60 s.
+  ASSERT_TRUE(clock_->AwaitWaitsBegun(3));
+  clock_->Advance(SyncEngine::kRetryInterval * 1000LL - 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(service_.Sent().size(), 2u);
+  clock_->Advance(1);
+  ASSERT_TRUE(AwaitSentAndIdle(3));
+  EXPECT_EQ(service_.Sent().back(), "Noop");
+  EXPECT_FALSE(state_.Has(ServiceState::kNetworkFailure));
+  EXPECT_TRUE(state_.Has(ServiceState::kWorking));
+}
+
+TEST_F(EngineAnswerTest, NewMailFetchIsKeptAfterAConnectionFailure) {
+  MakeEngine();
+  LogIn();
+  service_.Script({FailInSend(E_SOCKET_CONN)});
+  Post(std::make_unique<EventFetchNewEmail>("m1", false));
+  ASSERT_TRUE(AwaitSentAndIdle(2));
+  EXPECT_TRUE(journal_.EntriesStartingWith("answer FetchNewEmail").empty());
+  // The next keep-alive carries on with the queue.
+  Post(std::make_unique<EventNoop>());
+  ASSERT_TRUE(AwaitSentAndIdle(4));
+  EXPECT_EQ(service_.Sent(), Labels({"Login", "FetchNewEmail:m1", "Noop", "FetchNewEmail:m1"}));
+}
+
+TEST_F(EngineAnswerTest, OtherEventEndsWithTheTransportCodeOnItsScreen) {
+  MakeEngine();
+  LogIn();
+  service_.Script({FailLater(E_SOCKET_CONN)});
+  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  ASSERT_TRUE(AwaitScreenResults(1));
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(ScreenResults(), std::vector<Result>{E_SOCKET_CONN});
+  Post(std::make_unique<EventNoop>());
+  ASSERT_TRUE(AwaitSentAndIdle(3));
+  EXPECT_EQ(service_.Sent(), Labels({"Login", "UpdateFilter", "Noop"}));
+}
+
+// One mail that always fails must not hold up the mails behind it for ever.
+TEST_F(EngineAnswerTest, NewMailFetchIsGivenUpAfterThreeFailures) {
+  MakeEngine();
+  LogIn();
+  service_.Script({FailInSend(E_SOCKET_CONN), Answer(), FailInSend(E_RECV_TIMEOUT), Answer(),
+                   FailLater(E_SOCKET_RECV)});
+  Post(std::make_unique<EventFetchNewEmail>("m1", false));
+  for (std::size_t round = 0; round < 3; ++round) {
+    ASSERT_TRUE(AwaitSentAndIdle(2 + 2 * round));
+    Post(std::make_unique<EventNoop>());
+  }
+  ASSERT_TRUE(AwaitSentAndIdle(7));
+  EXPECT_EQ(service_.Sent(), Labels({"Login", "FetchNewEmail:m1", "Noop", "FetchNewEmail:m1",
+                                     "Noop", "FetchNewEmail:m1", "Noop"}));
+}
+
+TEST_F(EngineAnswerTest, InterruptedMailIsFetchedAfterTheLogin) {
+  settings_.Lock()->mailInProgress = "m9";
+  MakeEngine();
+  LogIn();
+  ASSERT_TRUE(AwaitSentAndIdle(2));
+  EXPECT_EQ(service_.Sent(), Labels({"Login", "FetchNewEmail:m9"}));
+}
+
+// A fetch kept after a transport failure, then a login: the interrupted mail
+// is fetched once, not twice.
+TEST_F(EngineAnswerTest, InterruptedMailAlreadyWaitingIsNotQueuedTwice) {
+  MakeEngine();
+  LogIn();
+  service_.Script({FailInSend(E_SOCKET_CONN)});
+  Post(std::make_unique<EventFetchNewEmail>("m1", false));
+  ASSERT_TRUE(AwaitSentAndIdle(2));
+  settings_.Lock()->mailInProgress = "m1";
+  LogIn();
+  ASSERT_TRUE(AwaitSentAndIdle(4));
+  EXPECT_EQ(CountSent("FetchNewEmail:m1"), 2u);
+  EXPECT_EQ(service_.Sent().size(), 4u);
+}
+
+struct LoginCase {
+  const char* name;
+  std::int32_t noopInterval;
+  bool push;
+};
+
+class EngineLoginTest : public EngineFixture, public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(EngineLoginTest, SuccessfulLoginSetsTheServiceState) {
+  state_.Reset(ServiceState::kNoActiveAccount | ServiceState::kNetworkFailure);
+  MakeEngine(GetParam().noopInterval);
+  LogIn();
+  const std::uint32_t bits = state_.Get();
+  EXPECT_EQ(bits & (ServiceState::kNoActiveAccount | ServiceState::kNetworkFailure), 0u);
+  const std::uint32_t set =
+      ServiceState::kAccountActive | ServiceState::kWorking | ServiceState::kLoggedInOnce;
+  EXPECT_EQ(bits & set, set);
+  EXPECT_EQ(state_.Has(ServiceState::kStoppedBySchedule), !GetParam().push);
+  if (GetParam().push) {
+    EXPECT_TRUE(Eventually([&] { return service_.tunnelStarts() == 1; }));
+    EXPECT_EQ(service_.tunnelReceiver(), static_cast<IEventReporter*>(engine_.get()));
+    EXPECT_NE(Log().find("登录成功，PUSH设置"), std::string::npos);
+  } else {
+    ASSERT_TRUE(AwaitSentAndIdle(2));
+    EXPECT_EQ(service_.Sent(), Labels({"Login", "Noop"}));
+    EXPECT_EQ(service_.tunnelStarts(), 0);
+    EXPECT_NE(Log().find("登录成功，非PUSH设置"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EngineLoginTest,
+                         ::testing::Values(LoginCase{"Push", 1, true},
+                                           LoginCase{"Polling", 30, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TimerCase {
+  std::int32_t noopInterval;
+  const char* posted;
+};
+
+class EngineTimerTest : public EngineFixture, public ::testing::WithParamInterface<TimerCase> {};
+
+TEST_P(EngineTimerTest, ExpiryKeepsAliveOrLogsInAfreshByTheInterval) {
+  MakeEngine();
+  LogIn();
+  settings_.Lock()->system.noopInterval = GetParam().noopInterval;
+  engine_->OnTimer();
+  ASSERT_TRUE(AwaitSentAndIdle(2));
+  EXPECT_EQ(service_.Sent()[1], GetParam().posted);
+  EXPECT_EQ(statisticsSaves_.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, EngineTimerTest,
+                         ::testing::Values(TimerCase{1, "Noop"}, TimerCase{10, "Noop"},
+                                           TimerCase{29, "Noop"}, TimerCase{30, "Login"},
+                                           TimerCase{120, "Login"}),
+                         [](const auto& info) {
+                           return "Interval" + std::to_string(info.param.noopInterval);
+                         });
+
+}  // namespace
+}  // namespace orv::test

@@ -1,0 +1,117 @@
+// The engine with a scripted service and fake operations, on the manual
+// clock, logging into a temporary directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Log.h"
+#include "app/Messages.h"
+#include "app/ServiceState.h"
+#include "config/Settings.h"
+#include "engine/Events.h"
+#include "engine/Report.h"
+#include "engine/SyncEngine.h"
+#include "platform/AtomicFile.h"
+#include "tests/support/ClockScope.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/RecordingTarget.h"
+#include "tests/support/TempDir.h"
+#include "tests/unit/engine/FakeLogic.h"
+#include "tests/unit/engine/FakeService.h"
+
+namespace orv::test {
+
+class EngineFixture : public ::testing::Test {
+ protected:
+  EngineFixture() {
+    SetLogDirectory(dir_.path());
+    SetFirstLoginResultHandled(false);
+  }
+  ~EngineFixture() override {
+    if (engine_) engine_->Uninitialize();
+  }
+
+  // Builds and initializes the engine; noop interval 1 is push mode.
+  void MakeEngine(std::int32_t noopInterval = 1) {
+    {
+      auto s = settings_.Lock();
+      s->system.noopInterval = noopInterval;
+      s->user.userName = "alice";
+      s->user.password = "secret";
+      s->activeStatus = 1;
+    }
+    EngineParts parts{settings_, state_, service_.MakeSession(),
+                      [this](IEventReporter& reporter) {
+                        return std::make_unique<FakeLogicFactory>(reporter, journal_);
+                      },
+                      [this] { ++statisticsSaves_; }};
+    engine_ = std::make_unique<SyncEngine>(std::move(parts));
+    ASSERT_EQ(engine_->Initialize(), S_OK);
+  }
+
+  // Logs in (the service answers 0) and waits until the engine is idle.
+  void LogIn() {
+    const std::size_t before = service_.Sent().size();
+    ASSERT_EQ(engine_->Login(), S_OK);
+    ASSERT_TRUE(service_.AwaitSent(before + 1));
+    ASSERT_TRUE(AwaitIdle());
+    ASSERT_TRUE(engine_->State() & SyncEngine::kLoggedIn);
+  }
+
+  Result Post(std::unique_ptr<IEvent> event) { return engine_->PostEvent(std::move(event)); }
+  // Posts and returns the event's handle for CancelEvent.
+  const IEvent* PostKept(std::unique_ptr<IEvent> event) {
+    const IEvent* handle = event.get();
+    EXPECT_EQ(engine_->PostEvent(std::move(event)), S_OK);
+    return handle;
+  }
+
+  bool AwaitIdle() {
+    return Eventually([&] { return !engine_->IsBusy(); });
+  }
+  // Waits until `count` requests have gone out and the engine is idle.
+  bool AwaitSentAndIdle(std::size_t count) { return service_.AwaitSent(count) && AwaitIdle(); }
+
+  // The results the screen has received, in order.
+  std::vector<Result> ScreenResults() {
+    std::vector<Result> results;
+    for (const auto& m : screen_.messages(UM_REQUEST_DONE)) {
+      results.push_back(static_cast<Result>(m.wParam));
+    }
+    return results;
+  }
+  bool AwaitScreenResults(std::size_t count) {
+    return Eventually([&] { return ScreenResults().size() >= count; });
+  }
+
+  std::string Log() {
+    std::string content;
+    ReadWholeFile(dir_.File("log.txt"), content);
+    return content;
+  }
+
+  ClockScope clock_;
+  TempDir dir_;
+  Settings settings_;
+  ServiceState state_;
+  FakeService service_;
+  LogicJournal journal_;
+  RecordingTarget screen_{"EngineTestScreen"};
+  std::atomic<int> statisticsSaves_{0};
+  std::unique_ptr<SyncEngine> engine_;
+};
+
+inline std::unique_ptr<IEvent> MailConfig(const std::string& address, WindowHandle window = 0) {
+  return std::make_unique<EventFetchMailConfig>(address, window);
+}
+
+inline std::vector<std::string> Labels(std::initializer_list<const char*> labels) {
+  return std::vector<std::string>(labels.begin(), labels.end());
+}
+
+}  // namespace orv::test

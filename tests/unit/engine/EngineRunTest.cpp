@@ -1,0 +1,159 @@
+// Running events: order, the login before work, requests that cannot be
+// built or sent, and posting from many threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include "tests/unit/engine/EngineFixture.h"
+
+namespace orv::test {
+namespace {
+
+class EngineRunTest : public EngineFixture {};
+
+TEST_F(EngineRunTest, WorkPostedWhileLoggedOutRunsAfterALogin) {
+  MakeEngine();
+  ASSERT_EQ(Post(std::make_unique<EventFetchFilter>(screen_.handle())), S_OK);
+  ASSERT_TRUE(AwaitSentAndIdle(2));
+  EXPECT_EQ(service_.Sent(), Labels({"Login", "FetchFilter"}));
+  ASSERT_TRUE(AwaitScreenResults(1));
+  EXPECT_EQ(ScreenResults(), std::vector<Result>{S_OK});
+  EXPECT_TRUE(settings_.Lock()->loggedIn);
+}
+
+TEST_F(EngineRunTest, WaitingEventsRunByPriorityNewestFirst) {
+  MakeEngine();
+  LogIn();
+  service_.Script({Hold()});
+  Post(MailConfig("running"));
+  ASSERT_TRUE(service_.AwaitSent(2));
+  Post(MailConfig("a"));
+  Post(MailConfig("b"));
+  Post(std::make_unique<EventListEmail>());  // priority 2
+  Post(MailConfig("c"));
+  Post(std::make_unique<EventLogin>(UserRecord{}));  // priority 4
+  service_.AnswerHeld(S_OK);
+  ASSERT_TRUE(AwaitSentAndIdle(7));
+  EXPECT_EQ(service_.Sent(),
+            Labels({"Login", "FetchMailConfig:running", "Login", "FetchMailConfig:c",
+                    "FetchMailConfig:b", "FetchMailConfig:a", "ListEmail"}));
+}
+
+TEST_F(EngineRunTest, PutBackEventRunsBeforeAWaitingLogin) {
+  MakeEngine();
+  LogIn();
+  service_.Script({Hold()});
+  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  ASSERT_TRUE(service_.AwaitSent(2));
+  Post(std::make_unique<EventLogin>(UserRecord{}));
+  service_.AnswerHeld(E_WRONG_RESPONSE);
+  ASSERT_TRUE(clock_->AwaitWaiters(2));  // the engine timer and the pause
+  clock_->Advance(SyncEngine::kUnreadableRetryMs);
+  ASSERT_TRUE(AwaitSentAndIdle(4));
+  EXPECT_EQ(service_.Sent(), Labels({"Login", "UpdateFilter", "UpdateFilter", "Login"}));
+}
+
+TEST_F(EngineRunTest, RequestThatCannotBeBuiltIsReleasedAndTheNextRuns) {
+  MakeEngine();
+  LogIn();
+  journal_.FailBuildOf("UpdateFilter");
+  service_.Script({Hold()});
+  Post(MailConfig("running"));
+  ASSERT_TRUE(service_.AwaitSent(2));
+  Post(MailConfig("after"));
+  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  service_.AnswerHeld(S_OK);
+  ASSERT_TRUE(AwaitSentAndIdle(3));
+  EXPECT_EQ(service_.Sent(), Labels({"Login", "FetchMailConfig:running", "FetchMailConfig:after"}));
+  const auto builds = journal_.EntriesStartingWith("build UpdateFilter");
+  EXPECT_EQ(builds.size(), 1u);
+  EXPECT_NE(Log().find("事件类型6"), std::string::npos);
+}
+
+TEST_F(EngineRunTest, BuildFailureWhilePostingIsReturnedToThePoster) {
+  MakeEngine();
+  LogIn();
+  journal_.FailBuildOf("UpdateFilter");
+  EXPECT_EQ(Post(std::make_unique<EventUpdateFilter>(SenderFilter{})), E_FAIL);
+  EXPECT_FALSE(engine_->IsBusy());
+}
+
+// The session could not even start the exchange: the event ends with that
+// code on the screen instead of staying current for ever.
+TEST_F(EngineRunTest, SendThatFailsEndsTheEventWithItsCode) {
+  MakeEngine();
+  LogIn();
+  service_.Script({RefuseSend(E_OUTOFMEMORY)});
+  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  ASSERT_TRUE(AwaitScreenResults(1));
+  EXPECT_EQ(ScreenResults(), std::vector<Result>{E_OUTOFMEMORY});
+  EXPECT_FALSE(engine_->IsBusy());
+  Post(MailConfig("next"));
+  ASSERT_TRUE(AwaitSentAndIdle(3));
+}
+
+TEST_F(EngineRunTest, ReleaseIsLoggedWithTheOperationCode) {
+  MakeEngine();
+  LogIn();
+  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  ASSERT_TRUE(AwaitSentAndIdle(2));
+  ASSERT_TRUE(AwaitScreenResults(1));
+  const std::string log = Log();
+  EXPECT_NE(log.find("事件类型1\r\n"), std::string::npos);
+  EXPECT_NE(log.find("事件类型6\r\n"), std::string::npos);
+}
+
+TEST_F(EngineRunTest, NullEventIsRefused) {
+  MakeEngine();
+  EXPECT_EQ(engine_->PostEvent(nullptr), E_FAIL);
+  EXPECT_TRUE(service_.Sent().empty());
+}
+
+// Run under ThreadSanitizer: posts from several threads, follow-up events
+// posted from the I/O thread while it handles answers.
+TEST_F(EngineRunTest, EventsPostedFromSeveralThreadsEachRunOnce) {
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 30;
+  MakeEngine();
+  LogIn();
+  std::atomic<int> listed{0};
+  journal_.OnAnswer("ListEmail", [&](IEventReporter& reporter, const IEvent&) {
+    const int list = listed++;
+    for (int i = 0; i < 2; ++i) {
+      reporter.PostEvent(std::make_unique<EventFetchNewEmail>(
+          "m" + std::to_string(list) + "-" + std::to_string(i), false));
+    }
+  });
+  std::vector<std::thread> posters;
+  for (int t = 0; t < kThreads; ++t) {
+    posters.emplace_back([this, t] {
+      for (int i = 0; i < kPerThread; ++i) {
+        Post(MailConfig("t" + std::to_string(t) + "-" + std::to_string(i), screen_.handle()));
+        if (i % 10 == 0) Post(std::make_unique<EventListEmail>());
+      }
+    });
+  }
+  for (auto& poster : posters) poster.join();
+  const std::size_t lists = kThreads * 3;
+  const std::size_t expected = 1 + kThreads * kPerThread + lists + 2 * lists;
+  ASSERT_TRUE(AwaitSentAndIdle(expected));
+  ASSERT_TRUE(AwaitScreenResults(kThreads * kPerThread));
+  std::map<std::string, int> counts;
+  for (const std::string& label : service_.Sent()) ++counts[label];
+  EXPECT_EQ(service_.Sent().size(), expected);
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kPerThread; ++i) {
+      EXPECT_EQ(counts["FetchMailConfig:t" + std::to_string(t) + "-" + std::to_string(i)], 1);
+    }
+  }
+  for (std::size_t list = 0; list < lists; ++list) {
+    EXPECT_EQ(counts["FetchNewEmail:m" + std::to_string(list) + "-0"], 1);
+    EXPECT_EQ(counts["FetchNewEmail:m" + std::to_string(list) + "-1"], 1);
+  }
+}
+
+}  // namespace
+}  // namespace orv::test

@@ -1,0 +1,52 @@
+#include "service/Cli.h"
+
+#include <ostream>
+
+#include "service/NotifyCommand.h"
+#include "service/ServeCommand.h"
+#include "service/UpgradeCommand.h"
+#include "service/UserCommand.h"
+
+namespace orv::service {
+namespace {
+
+constexpr const char* kHelp = R"(Usage: orvantide-service COMMAND [ARGS]
+
+A local stand-in for the Orvantide push-mail service.
+
+Commands:
+  serve --data DIR [--listen ADDR] [--tunnel ADDR] [--proxy ADDR] ...
+                           run the service until SIGINT or SIGTERM
+  user add|passwd|list|disable|enable [NAME] --data DIR
+                           manage the users
+  notify NAME KEYWORD --data DIR
+                           tell a user that something changed
+  upgrade set URL [--must]|clear|show --data DIR
+                           announce a client upgrade
+
+Run 'orvantide-service COMMAND --help' for the options of a command.
+)";
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, Console& console) {
+  if (args.empty()) {
+    console.err << kHelp;
+    return kExitUsage;
+  }
+  const std::string& command = args[0];
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "--help" || command == "-h" || command == "help") {
+    console.out << kHelp;
+    return kExitOk;
+  }
+  if (command == "serve") return RunServe(rest, console);
+  if (command == "user") return RunUser(rest, console);
+  if (command == "notify") return RunNotify(rest, console);
+  if (command == "upgrade") return RunUpgrade(rest, console);
+  console.err << "orvantide-service: unknown command '" << command << "'\n"
+              << "Try 'orvantide-service --help'.\n";
+  return kExitUsage;
+}
+
+}  // namespace orv::service

@@ -1,0 +1,15 @@
+// The command line of orvantide-service: serve, user, notify, upgrade.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "service/Console.h"
+
+namespace orv::service {
+
+// Runs the command named by `args` (the words after the program name) and
+// returns the exit code: 0 success, 1 failure, 2 a wrong command line.
+int RunCommandLine(const std::vector<std::string>& args, Console& console);
+
+}  // namespace orv::service

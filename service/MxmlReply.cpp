@@ -1,0 +1,51 @@
+#include "service/MxmlReply.h"
+
+#include <new>
+
+#include "transport/Container.h"
+
+namespace orv::service {
+
+MxmlReply::MxmlReply() {
+  tinyxml2::XMLDocument& document = message_.document;
+  tinyxml2::XMLElement* root = document.NewElement("mxml");
+  root->SetAttribute("version", "2.0");
+  document.InsertEndChild(root);
+  response_ = document.NewElement("response");
+  root->InsertEndChild(response_);
+  SetErrorCode(S_OK);
+}
+
+tinyxml2::XMLElement* MxmlReply::AddText(const char* name, std::string_view text) {
+  tinyxml2::XMLElement* element = AddElement(name);
+  element->SetText(std::string(text).c_str());
+  return element;
+}
+
+tinyxml2::XMLElement* MxmlReply::AddElement(const char* name) {
+  tinyxml2::XMLElement* element = message_.document.NewElement(name);
+  response_->InsertEndChild(element);
+  return element;
+}
+
+void MxmlReply::SetErrorCode(Result code) { response_->SetAttribute("errorcode", code); }
+
+Result MxmlReply::Serialise(std::string& body) {
+  std::unique_ptr<StreamBuffer> buffer;
+  const Result written = serialiseRequest(message_, buffer);
+  if (written != S_OK) return written;
+  std::string bytes;
+  try {
+    bytes.resize(static_cast<std::size_t>(buffer->size()));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  if (!bytes.empty() && buffer->Read(bytes.data(), static_cast<int>(bytes.size())) !=
+                            static_cast<int>(bytes.size())) {
+    return E_FAIL;
+  }
+  body = std::move(bytes);
+  return S_OK;
+}
+
+}  // namespace orv::service

@@ -1,0 +1,36 @@
+// The response document a handler fills: <mxml version="2.0"><response
+// errorcode="N">payload</response></mxml>, serialised into an SM container
+// by the client's own container code.
+#pragma once
+
+#include <tinyxml2.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/ResultCodes.h"
+#include "transport/Request.h"
+
+namespace orv::service {
+
+class MxmlReply {
+ public:
+  MxmlReply();
+  MxmlReply(const MxmlReply&) = delete;
+  MxmlReply& operator=(const MxmlReply&) = delete;
+
+  // Appends <name>text</name> under `response`.
+  tinyxml2::XMLElement* AddText(const char* name, std::string_view text);
+  // Appends an empty element under `response`.
+  tinyxml2::XMLElement* AddElement(const char* name);
+  // The errorcode attribute; 0 unless set.
+  void SetErrorCode(Result code);
+  // The container bytes. E_FAIL (or E_OUTOFMEMORY) when it cannot be written.
+  Result Serialise(std::string& body);
+
+ private:
+  Request message_;
+  tinyxml2::XMLElement* response_ = nullptr;
+};
+
+}  // namespace orv::service

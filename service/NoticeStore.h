@@ -1,0 +1,47 @@
+// Changes the user has not been told of yet. Notify() makes a keyword
+// pending for the user's next Noop and queues it for the user's open push
+// tunnels; the queue lives in the database so that another process (the
+// command line's notify) can feed a running service.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/ResultCodes.h"
+#include "service/Database.h"
+
+namespace orv::service {
+
+struct Notice {
+  std::string user;
+  std::string keyword;
+};
+
+class NoticeStore {
+ public:
+  explicit NoticeStore(Database& db) : db_(db) {}
+  NoticeStore(const NoticeStore&) = delete;
+  NoticeStore& operator=(const NoticeStore&) = delete;
+
+  // Records `keyword` for `user`; a keyword already pending stays pending
+  // once. Calls the listener (if any) afterwards.
+  Result Notify(const std::string& user, const std::string& keyword);
+  // The user's pending keywords in the order they were first notified;
+  // they are no longer pending afterwards.
+  Result TakePending(const std::string& user, std::vector<std::string>& keywords);
+  // Everything queued for tunnels since the last call, oldest first.
+  Result TakeQueued(std::vector<Notice>& notices);
+  // Called (on the notifying thread) after each successful Notify of this
+  // process, so that the queue is handed on without waiting for a poll.
+  void SetListener(std::function<void()> listener);
+
+ private:
+  Database& db_;
+  std::mutex listenerMutex_;
+  std::function<void()> listener_;
+};
+
+}  // namespace orv::service

@@ -1,0 +1,29 @@
+// Passwords are kept only as PBKDF2-HMAC-SHA256 of the password with a
+// random 16-byte salt; the iteration count is stored with each hash so that
+// it can be raised later without breaking old records.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/ResultCodes.h"
+
+namespace orv::service {
+
+struct PasswordHash {
+  std::string salt;  // raw bytes
+  std::string hash;  // raw bytes, 32
+  int iterations = 0;
+};
+
+constexpr int kDefaultPasswordIterations = 600000;
+
+// Hashes `password` with a fresh salt. E_FAIL when no salt or hash could be made.
+Result HashPassword(std::string_view password, int iterations, PasswordHash& out);
+// Whether `password` matches `stored`; the comparison takes the same time
+// wherever the first difference lies.
+bool VerifyPassword(std::string_view password, const PasswordHash& stored);
+// Session ids are stored by this digest only, never in the clear.
+std::string Sha256Hex(std::string_view text);
+
+}  // namespace orv::service

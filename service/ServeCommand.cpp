@@ -1,0 +1,135 @@
+#include "service/ServeCommand.h"
+
+#include <signal.h>
+
+#include <ostream>
+
+#include "app/Log.h"
+#include "service/Service.h"
+
+namespace orv::service {
+namespace {
+
+constexpr const char* kHelp = R"(Usage: orvantide-service serve --data DIR [options]
+
+Runs the stand-in push-mail service until SIGINT or SIGTERM. Once all ports
+are bound it prints one line, for example
+  listening http=127.0.0.1:8080 tunnel=127.0.0.1:8443 proxy=127.0.0.1:8081
+
+Options:
+  --data DIR             data directory (created when missing): service.db, service.log
+  --listen HOST:PORT     service port, HTTP POST of /mxml.groovy (default 127.0.0.1:8080)
+  --tunnel HOST:PORT     push-tunnel port (default 127.0.0.1:8443)
+  --proxy HOST:PORT      WAP-gateway stand-in, HTTP proxy (default 127.0.0.1:8081)
+                         Addresses must be loopback (127.x.x.x); port 0 picks a free port.
+  --keepalive SECONDS    empty line on a quiet tunnel after this long (default 60)
+  --session-idle SECONDS a session unused this long expires (default 3600)
+  --conn-idle SECONDS    longest silence while a request is read (default 30)
+  --max-connections N    open connections per port (default 256)
+  --max-request BYTES    largest request body (default 16777216)
+  --max-header BYTES     largest request head (default 16384)
+  --quiet                log to DATA/service.log only, not to stderr
+)";
+
+const std::vector<OptionSpec> kSpecs = {
+    {"data", true},        {"listen", true},       {"tunnel", true},    {"proxy", true},
+    {"keepalive", true},   {"session-idle", true}, {"conn-idle", true}, {"max-connections", true},
+    {"max-request", true}, {"max-header", true},   {"quiet", false}};
+
+constexpr double kMaxSeconds = 365.0 * 24 * 3600;
+
+bool ReadEndpoint(const ParsedArgs& args, const char* name, Endpoint& out, std::string& error) {
+  const std::string* text = args.Value(name);
+  if (text == nullptr || ParseEndpoint(*text, out, error)) return true;
+  error = std::string("--") + name + ": " + error;
+  return false;
+}
+
+bool ReadSeconds(const ParsedArgs& args, const char* name, std::int64_t& ms, std::string& error) {
+  const std::string* text = args.Value(name);
+  if (text == nullptr || ParseSeconds(*text, kMaxSeconds, ms)) return true;
+  error = std::string("--") + name + " needs a number of seconds above 0, got '" + *text + "'";
+  return false;
+}
+
+bool ReadCount(const ParsedArgs& args, const char* name, std::uint64_t min, std::uint64_t max,
+               std::size_t& out, std::string& error) {
+  const std::string* text = args.Value(name);
+  std::uint64_t value = 0;
+  if (text == nullptr) return true;
+  if (!ParseCount(*text, min, max, value)) {
+    error = std::string("--") + name + " needs a whole number from " + std::to_string(min) +
+            " to " + std::to_string(max) + ", got '" + *text + "'";
+    return false;
+  }
+  out = static_cast<std::size_t>(value);
+  return true;
+}
+
+bool ReadOptions(const ParsedArgs& args, ServiceOptions& o, std::string& error) {
+  return ReadEndpoint(args, "listen", o.listen, error) &&
+         ReadEndpoint(args, "tunnel", o.tunnel, error) &&
+         ReadEndpoint(args, "proxy", o.proxy, error) &&
+         ReadSeconds(args, "keepalive", o.keepAliveMs, error) &&
+         ReadSeconds(args, "session-idle", o.sessionIdleMs, error) &&
+         ReadSeconds(args, "conn-idle", o.http.idleMs, error) &&
+         ReadCount(args, "max-connections", 1, 100000, o.maxConnections, error) &&
+         ReadCount(args, "max-request", 1024, 1u << 30, o.http.maxBodyBytes, error) &&
+         ReadCount(args, "max-header", 256, 1u << 20, o.http.maxHeadBytes, error);
+}
+
+// Blocks the stop signals in every thread (the service's threads inherit
+// the mask), so that they are taken only by sigwait below.
+bool BlockStopSignals(sigset_t& set) {
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  ::signal(SIGPIPE, SIG_IGN);
+  return ::pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
+}
+
+}  // namespace
+
+int ParseServeOptions(const std::vector<std::string>& args, Console& console,
+                      ServiceOptions& options, bool& help) {
+  ParsedArgs parsed;
+  std::string error;
+  if (!ParseArgs(args, kSpecs, parsed, error)) return UsageError(console, "serve", error);
+  help = parsed.help;
+  if (help) {
+    console.out << kHelp;
+    return kExitOk;
+  }
+  if (!parsed.positional.empty()) {
+    return UsageError(console, "serve", "unexpected argument '" + parsed.positional[0] + "'");
+  }
+  const std::string* data = parsed.Value("data");
+  if (data == nullptr || data->empty())
+    return UsageError(console, "serve", "--data DIR is required");
+  options.dataDir = *data;
+  options.logToStderr = !parsed.Flag("quiet");
+  if (!ReadOptions(parsed, options, error)) return UsageError(console, "serve", error);
+  return kExitOk;
+}
+
+int RunServe(const std::vector<std::string>& args, Console& console) {
+  ServiceOptions options;
+  bool help = false;
+  const int parsed = ParseServeOptions(args, console, options, help);
+  if (parsed != kExitOk || help) return parsed;
+  sigset_t stopSignals;
+  if (!BlockStopSignals(stopSignals)) return Failure(console, "cannot block SIGINT and SIGTERM");
+  // The client's container code logs through log.txt; keep it in DATA.
+  SetLogDirectory(WithSlash(options.dataDir));
+  Service service(options);
+  std::string error;
+  if (service.Start(error) != S_OK) return Failure(console, error);
+  console.out << "listening " << service.Bound().Text() << std::endl;
+  int received = 0;
+  while (::sigwait(&stopSignals, &received) != 0) {
+  }
+  service.Stop();
+  return kExitOk;
+}
+
+}  // namespace orv::service

@@ -1,0 +1,15 @@
+// Result codes the service answers beside the ones the client knows
+// (403-407, 414, 424, 500 in platform/ResultCodes.h). The client shows its
+// general failure text for them.
+#pragma once
+
+#include "platform/ResultCodes.h"
+
+namespace orv::service {
+
+// The request document breaks the protocol or carries an invalid value.
+constexpr Result kErrorBadRequest = 400;
+// A verification ticket that is out of date or was used before.
+constexpr Result kErrorTicketRejected = 410;
+
+}  // namespace orv::service

@@ -1,0 +1,32 @@
+// Everything `serve` can be told: where the data lives, where to listen,
+// the time limits and the size limits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "service/Endpoint.h"
+#include "service/HttpLimits.h"
+#include "service/PasswordHash.h"
+
+namespace orv::service {
+
+struct ServiceOptions {
+  std::string dataDir;
+  Endpoint listen{"127.0.0.1", 8080};
+  Endpoint tunnel{"127.0.0.1", 8443};
+  Endpoint proxy{"127.0.0.1", 8081};
+  std::int64_t keepAliveMs = 60000;        // empty line on an idle tunnel
+  std::int64_t sessionIdleMs = 3600000;    // a session unused this long expires
+  std::int64_t ticketMaxAgeMs = 1800000;   // a verification ticket older than this is stale
+  std::int64_t ticketMaxAheadMs = 300000;  // tolerated clock difference the other way
+  std::int64_t noticePollMs = 200;         // how often the notice queue is read
+  std::int64_t purgeEveryMs = 5000;        // how often expired sessions are removed
+  HttpLimits http;
+  std::size_t maxConnections = 256;  // per port: HTTP, tunnel and proxy each
+  int passwordIterations = kDefaultPasswordIterations;
+  bool logToStderr = true;
+};
+
+}  // namespace orv::service

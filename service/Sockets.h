@@ -1,0 +1,29 @@
+// Plain TCP helpers over POSIX sockets. Every socket they hand out is
+// non-blocking and close-on-exec; reads and writes go through SocketIo.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ResultCodes.h"
+#include "service/Endpoint.h"
+#include "service/StopSignal.h"
+#include "service/UniqueFd.h"
+
+namespace orv::service {
+
+// Binds and listens on `where`; `bound` receives the address actually bound
+// (the ephemeral port when `where.port` is 0). E_FAIL with `error` set when
+// the address cannot be bound.
+Result Listen(const Endpoint& where, UniqueFd& out, Endpoint& bound, std::string& error);
+
+// Takes one waiting connection. Returns an invalid descriptor when none is
+// waiting or accepting failed; `peer` names the remote end ("127.0.0.1:5555").
+UniqueFd AcceptOne(int listener, std::string& peer);
+
+// Connects to `where`, waiting at most until `deadlineMs` on the process
+// clock or until `stop` is raised. E_FAIL when no connection was made.
+Result ConnectTo(const Endpoint& where, const StopSignal& stop, std::int64_t deadlineMs,
+                 UniqueFd& out);
+
+}  // namespace orv::service

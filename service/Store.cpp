@@ -1,0 +1,39 @@
+#include "service/Store.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace orv::service {
+
+std::string WithSlash(const std::string& directory) {
+  return !directory.empty() && directory.back() == '/' ? directory : directory + "/";
+}
+
+Store::Store(std::unique_ptr<Database> db, std::int64_t sessionIdleMs)
+    : db_(std::move(db)),
+      users_(*db_),
+      sessions_(*db_, sessionIdleMs),
+      notices_(*db_),
+      tickets_(*db_),
+      config_(*db_) {}
+
+Result Store::Open(const std::string& dataDir, std::int64_t sessionIdleMs,
+                   std::unique_ptr<Store>& out, std::string& error) {
+  if (dataDir.empty()) {
+    error = "no data directory given";
+    return E_FAIL;
+  }
+  if (::mkdir(dataDir.c_str(), 0700) != 0 && errno != EEXIST) {
+    error = "cannot create the data directory " + dataDir + ": " + std::strerror(errno);
+    return E_FAIL;
+  }
+  std::unique_ptr<Database> db;
+  const Result opened = Database::Open(WithSlash(dataDir) + "service.db", db, error);
+  if (opened != S_OK) return opened;
+  out.reset(new Store(std::move(db), sessionIdleMs));
+  return S_OK;
+}
+
+}  // namespace orv::service

@@ -1,0 +1,48 @@
+// Everything the service keeps, in DATA/service.db: users, sessions,
+// pending notices, used tickets and the service's settings. Later
+// operation families add their tables and stores here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/ResultCodes.h"
+#include "service/ConfigStore.h"
+#include "service/Database.h"
+#include "service/NoticeStore.h"
+#include "service/SessionStore.h"
+#include "service/TicketStore.h"
+#include "service/UserStore.h"
+
+namespace orv::service {
+
+class Store {
+ public:
+  // Creates `dataDir` (mode 0700) when missing and opens its database.
+  static Result Open(const std::string& dataDir, std::int64_t sessionIdleMs,
+                     std::unique_ptr<Store>& out, std::string& error);
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  UserStore& users() { return users_; }
+  SessionStore& sessions() { return sessions_; }
+  NoticeStore& notices() { return notices_; }
+  TicketStore& tickets() { return tickets_; }
+  ConfigStore& config() { return config_; }
+
+ private:
+  Store(std::unique_ptr<Database> db, std::int64_t sessionIdleMs);
+
+  std::unique_ptr<Database> db_;
+  UserStore users_;
+  SessionStore sessions_;
+  NoticeStore notices_;
+  TicketStore tickets_;
+  ConfigStore config_;
+};
+
+// The directory with a trailing "/".
+std::string WithSlash(const std::string& directory);
+
+}  // namespace orv::service

@@ -1,0 +1,239 @@
+// The orvantide-service program itself: its exit codes, a `notify` from a
+// second process reaching a running `serve`, and a restart that keeps the
+// users. Real time is used here, always with short bounded waits.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+
+#include "ServiceTestSupport.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace orv::service::test {
+namespace {
+
+// A child process with its standard input, output and error on pipes.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& args) {
+    int in[2];
+    int out[2];
+    int err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
+        ::pipe2(err, O_CLOEXEC) != 0) {
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    std::vector<std::string> all = {ORV_SERVICE_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, ORV_SERVICE_BINARY, &actions, nullptr, argv.data(), environ) != 0) {
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    in_ = in[1];
+    out_ = out[0];
+    err_ = err[0];
+  }
+  ~Child() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      Wait();
+    }
+    for (int fd : {in_, out_, err_}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  void Input(const std::string& text) {
+    const ssize_t n = ::write(in_, text.data(), text.size());
+    (void)n;
+    ::close(in_);
+    in_ = -1;
+  }
+  // One line of standard output, waiting at most `timeoutMs`.
+  bool OutputLine(std::string& line, int timeoutMs = 10000) {
+    line.clear();
+    for (char c;;) {
+      pollfd fd = {out_, POLLIN, 0};
+      if (::poll(&fd, 1, timeoutMs) <= 0 || ::read(out_, &c, 1) != 1) return false;
+      if (c == '\n') return true;
+      line.push_back(c);
+    }
+  }
+  std::string Drain(int fd) {
+    std::string all;
+    char piece[4096];
+    for (ssize_t n; (n = ::read(fd, piece, sizeof(piece))) > 0;) all.append(piece, n);
+    return all;
+  }
+  // Exit code after the process ended (-1 when killed by a signal).
+  int Wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  int Finish(const std::string& input = "") {
+    if (in_ >= 0) Input(input);
+    stdout_ = Drain(out_);
+    stderr_ = Drain(err_);
+    return Wait();
+  }
+  void Signal(int number) { ::kill(pid_, number); }
+  bool Started() const { return pid_ > 0; }
+  const std::string& Stdout() const { return stdout_; }
+  const std::string& Stderr() const { return stderr_; }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  bool exited_ = false;
+  std::string stdout_;
+  std::string stderr_;
+};
+
+struct Ports {
+  std::uint16_t http = 0;
+  std::uint16_t tunnel = 0;
+  std::uint16_t proxy = 0;
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  std::string Data() const { return dir_.path() + "data"; }
+
+  int Run(const std::vector<std::string>& args, const std::string& input = "") {
+    Child child(args);
+    EXPECT_TRUE(child.Started());
+    const int code = child.Finish(input);
+    stderr_ = child.Stderr();
+    return code;
+  }
+
+  // Starts `serve` on ephemeral ports and reads the ports it prints.
+  std::unique_ptr<Child> Serve(Ports& ports) {
+    auto child = std::make_unique<Child>(std::vector<std::string>{
+        "serve", "--data", Data(), "--listen", "127.0.0.1:0", "--tunnel", "127.0.0.1:0", "--proxy",
+        "127.0.0.1:0", "--keepalive", "0.2", "--quiet"});
+    std::string line;
+    EXPECT_TRUE(child->OutputLine(line));
+    std::smatch match;
+    const std::regex pattern(
+        R"(listening http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
+    EXPECT_TRUE(std::regex_match(line, match, pattern)) << line;
+    if (match.size() == 4) {
+      ports = {static_cast<std::uint16_t>(std::stoi(match[1])),
+               static_cast<std::uint16_t>(std::stoi(match[2])),
+               static_cast<std::uint16_t>(std::stoi(match[3]))};
+    }
+    return child;
+  }
+
+  Result Login(std::uint16_t port, const std::string& name, const std::string& password,
+               std::string& id) {
+    Request request;
+    BuildSessionRequest(request, "Login", {{"username", name}, {"password", password}});
+    Exchange exchange;
+    Post(port, request, "", exchange);
+    id = ResponseText(exchange.response, "sessionid");
+    return exchange.parsed ? exchange.response.result : E_FAIL;
+  }
+
+  orv::test::TempDir dir_;
+  std::string stderr_;
+};
+
+TEST_F(ProgramTest, BadCommandLinesExitWithAMessage) {
+  EXPECT_EQ(Run({}), 2);
+  EXPECT_NE(stderr_.find("Usage:"), std::string::npos);
+  EXPECT_EQ(Run({"serve", "--data", Data(), "--tunnel", "8443"}), 2);
+  EXPECT_NE(stderr_.find("--tunnel: expected HOST:PORT, got '8443'"), std::string::npos);
+  EXPECT_EQ(Run({"notify", "nobody", "MESSAGE", "--data", Data()}), 1);
+  EXPECT_NE(stderr_.find("no user 'nobody'"), std::string::npos);
+}
+
+TEST_F(ProgramTest, PortInUseIsReported) {
+  Ports ports;
+  auto first = Serve(ports);
+  EXPECT_EQ(Run({"serve", "--data", dir_.path() + "other", "--listen",
+                 "127.0.0.1:" + std::to_string(ports.http), "--tunnel", "127.0.0.1:0", "--proxy",
+                 "127.0.0.1:0", "--quiet"}),
+            1);
+  EXPECT_NE(stderr_.find("cannot listen on 127.0.0.1:" + std::to_string(ports.http)),
+            std::string::npos)
+      << stderr_;
+  first->Signal(SIGTERM);
+  EXPECT_EQ(first->Wait(), 0);
+}
+
+TEST_F(ProgramTest, NotifyFromAnotherProcessReachesTheRunningService) {
+  ASSERT_EQ(Run({"user", "add", "alice", "--data", Data()}, "pw\n"), 0) << stderr_;
+  Ports ports;
+  auto serve = Serve(ports);
+  std::string id;
+  ASSERT_EQ(Login(ports.http, "alice", "pw", id), S_OK);
+  TestSocket tunnel(ports.tunnel);
+  ASSERT_TRUE(tunnel.Send("GET /tunnel.groovy?sessionid=" + id + "\r\n"));
+  std::string line;
+  ASSERT_TRUE(tunnel.ReadLine(line));
+  EXPECT_EQ(line, "") << "keep-alive every 0.2 s";
+  ASSERT_EQ(Run({"notify", "alice", "account", "--data", Data()}), 0) << stderr_;
+  bool sawAccount = false;
+  while (!sawAccount && tunnel.ReadLine(line, 5000)) sawAccount = line == "ACCOUNT";
+  EXPECT_TRUE(sawAccount);
+
+  Request noop;
+  BuildSessionRequest(noop, "Noop", {});
+  Exchange exchange;
+  Post(ports.http, noop, id, exchange);
+  EXPECT_EQ(ResponseText(exchange.response, "keyword"), "ACCOUNT");
+  serve->Signal(SIGINT);
+  EXPECT_EQ(serve->Wait(), 0);
+  EXPECT_TRUE(FaultLines(Data() + "/service.log").empty()) << ReadFile(Data() + "/service.log");
+}
+
+TEST_F(ProgramTest, RestartKeepsRegisteredUsers) {
+  Ports ports;
+  auto serve = Serve(ports);
+  Request request;
+  BuildSessionRequest(request, "Register",
+                      {{"username", "dora"}, {"password", "pw"}, {"partnerid ", "0"}});
+  Exchange exchange;
+  Post(ports.http, request, "", exchange);
+  ASSERT_EQ(exchange.response.result, S_OK);
+  serve->Signal(SIGTERM);
+  ASSERT_EQ(serve->Wait(), 0);
+
+  serve = Serve(ports);
+  std::string id;
+  EXPECT_EQ(Login(ports.http, "dora", "pw", id), S_OK);
+  EXPECT_EQ(Login(ports.http, "dora", "wrong", id), E_WRONG_PASSWORD);
+  serve->Signal(SIGTERM);
+  EXPECT_EQ(serve->Wait(), 0);
+}
+
+}  // namespace
+}  // namespace orv::service::test

@@ -1,0 +1,90 @@
+// An in-process service on ephemeral loopback ports, in a temporary data
+// directory, with the manual clock installed: every time limit of the
+// service moves only when a test advances the clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ServiceTestSupport.h"
+#include "app/Log.h"
+#include "service/Service.h"
+#include "tests/support/ClockScope.h"
+#include "tests/support/TempDir.h"
+
+namespace orv::service::test {
+
+class ServiceFixture : public ::testing::Test {
+ protected:
+  static constexpr std::int64_t kKeepAliveMs = 60000;
+  static constexpr std::int64_t kSessionIdleMs = 3600000;
+  static constexpr std::int64_t kConnectionIdleMs = 30000;
+
+  void SetUp() override {
+    SetLogDirectory(dir_.path());
+    Start(Options());
+  }
+
+  ServiceOptions Options() const {
+    ServiceOptions options;
+    options.dataDir = dir_.path() + "data";
+    options.listen.port = 0;
+    options.tunnel.port = 0;
+    options.proxy.port = 0;
+    options.keepAliveMs = kKeepAliveMs;
+    options.sessionIdleMs = kSessionIdleMs;
+    options.http.idleMs = kConnectionIdleMs;
+    options.passwordIterations = 1000;  // fast tests; the format is the same
+    options.logToStderr = false;
+    return options;
+  }
+
+  void Start(const ServiceOptions& options) {
+    service_.reset();
+    service_ = std::make_unique<Service>(options);
+    std::string error;
+    ASSERT_EQ(service_->Start(error), S_OK) << error;
+  }
+
+  std::uint16_t HttpPort() const { return service_->Bound().http.port; }
+  std::uint16_t TunnelPort() const { return service_->Bound().tunnel.port; }
+  std::uint16_t ProxyPort() const { return service_->Bound().proxy.port; }
+
+  void Call(const char* operation, const std::vector<std::pair<std::string, std::string>>& fields,
+            const std::string& cookie, Exchange& out) {
+    Request request;
+    BuildSessionRequest(request, operation, fields);
+    Post(HttpPort(), request, cookie, out);
+  }
+
+  // Registers `name` and returns the session id.
+  std::string Register(const std::string& name, const std::string& password = "secret") {
+    Exchange exchange;
+    Call("Register", {{"username", name}, {"password", password}, {"partnerid ", "0"}}, "",
+         exchange);
+    EXPECT_TRUE(exchange.parsed);
+    EXPECT_EQ(exchange.response.result, S_OK);
+    return ResponseText(exchange.response, "sessionid");
+  }
+
+  Result Login(const std::string& name, const std::string& password, std::string* id = nullptr) {
+    Exchange exchange;
+    Call("Login", {{"username", name}, {"password", password}}, "", exchange);
+    EXPECT_TRUE(exchange.parsed);
+    if (id != nullptr) *id = ResponseText(exchange.response, "sessionid");
+    return exchange.response.result;
+  }
+
+  std::vector<std::string> Faults() const { return FaultLines(service_->LogPath()); }
+  std::string Log() const { return ReadFile(service_->LogPath()); }
+
+  orv::test::ClockScope clock_;
+  orv::test::TempDir dir_;
+  std::unique_ptr<Service> service_;
+};
+
+}  // namespace orv::service::test

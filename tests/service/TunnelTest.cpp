@@ -1,0 +1,171 @@
+// The push tunnel and the proxy port over real TCP.
+#include <gtest/gtest.h>
+
+#include "ServiceFixture.h"
+#include "tests/support/Eventually.h"
+
+namespace orv::service::test {
+namespace {
+
+class TunnelTest : public ServiceFixture {
+ protected:
+  void SetUp() override {
+    ServiceFixture::SetUp();
+    id_ = Register("alice");
+    Register("bob");
+  }
+
+  // Sends the client's request line and waits until the service has opened
+  // the tunnel.
+  void OpenTunnel(TestSocket& socket, const std::string& line, std::size_t open = 1) {
+    ASSERT_TRUE(socket.Send(line));
+    ASSERT_TRUE(orv::test::Eventually([&] { return service_->tunnel().OpenTunnels() == open; }));
+  }
+
+  std::string ClientLine() const { return "GET /tunnel.groovy?sessionid=" + id_ + "\r\n"; }
+
+  std::string id_;
+};
+
+TEST_F(TunnelTest, NotifyReachesTheUsersOpenTunnelsAsOneLineEach) {
+  TestSocket first(TunnelPort());
+  TestSocket second(TunnelPort());
+  OpenTunnel(first, ClientLine(), 1);
+  OpenTunnel(second, "GET /tunnel.groovy?sessionid=" + id_ + "&nettype=proxy\r\n", 2);
+  ASSERT_EQ(service_->store().notices().Notify("bob", "ACCOUNT"), S_OK);
+  ASSERT_EQ(service_->store().notices().Notify("alice", "MESSAGE"), S_OK);
+  for (TestSocket* socket : {&first, &second}) {
+    std::string line;
+    ASSERT_TRUE(socket->ReadLine(line));
+    EXPECT_EQ(line, "MESSAGE");
+    EXPECT_TRUE(socket->Silent(50)) << "bob's notice is not alice's";
+  }
+  EXPECT_TRUE(Faults().empty());
+}
+
+TEST_F(TunnelTest, KeepAliveLineFollowsEachQuietInterval) {
+  TestSocket socket(TunnelPort());
+  OpenTunnel(socket, ClientLine());
+  for (int round = 0; round < 2; ++round) {
+    clock_->Advance(kKeepAliveMs - 1);
+    EXPECT_TRUE(socket.Silent(150));
+    clock_->Advance(1);
+    std::string line = "unset";
+    ASSERT_TRUE(socket.ReadLine(line));
+    EXPECT_EQ(line, "");
+  }
+  clock_->Advance(kKeepAliveMs / 2);
+  ASSERT_EQ(service_->store().notices().Notify("alice", "FILTER"), S_OK);
+  std::string line;
+  ASSERT_TRUE(socket.ReadLine(line));
+  EXPECT_EQ(line, "FILTER");
+  clock_->Advance(kKeepAliveMs / 2);
+  EXPECT_TRUE(socket.Silent(150)) << "a keyword line restarts the keep-alive interval";
+}
+
+TEST_F(TunnelTest, UnknownSessionIsDropped) {
+  TestSocket socket(TunnelPort());
+  socket.Send("GET /tunnel.groovy?sessionid=0123456789abcdef0123456789abcdef\r\n");
+  EXPECT_TRUE(socket.ClosedByPeer());
+  EXPECT_EQ(service_->tunnel().OpenTunnels(), 0u);
+  EXPECT_TRUE(Faults().empty()) << "a stale session is no protocol fault";
+}
+
+TEST_F(TunnelTest, BrokenRequestLinesAreClosedAndNamed) {
+  struct Case {
+    std::string line;
+    const char* fault;
+  } cases[] = {
+      {"GET /other?sessionid=x\r\n", "does not start with"},
+      {"GET /tunnel.groovy?nettype=proxy\r\n", "without sessionid"},
+      {"GET /tunnel.groovy?sessionid=a&sessionid=b\r\n", "more than one sessionid"},
+      {"GET /tunnel.groovy?sessionid=" + std::string(600, 'a'), "longer than 512 bytes"},
+      {"GET /tunnel.groovy?sessionid=a junk\r\n", "unexpected text"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = Faults().size();
+    TestSocket socket(TunnelPort());
+    socket.Send(c.line);
+    EXPECT_TRUE(socket.ClosedByPeer()) << c.fault;
+    const auto lines = Faults();
+    ASSERT_EQ(lines.size(), before + 1) << c.fault;
+    EXPECT_NE(lines.back().find(c.fault), std::string::npos) << lines.back();
+  }
+}
+
+TEST_F(TunnelTest, ConnectionWithoutRequestLineIsClosedAfterTheIdleTime) {
+  TestSocket socket(TunnelPort());
+  socket.Send("GET /tunnel");
+  EXPECT_TRUE(socket.Silent(100));
+  clock_->Advance(kConnectionIdleMs);
+  EXPECT_TRUE(socket.ClosedByPeer());
+  ASSERT_EQ(Faults().size(), 1u);
+  EXPECT_NE(Faults()[0].find("no request line within"), std::string::npos);
+}
+
+TEST_F(TunnelTest, ExpiredSessionEndsItsTunnelWithError) {
+  TestSocket socket(TunnelPort());
+  OpenTunnel(socket, ClientLine());
+  // Keep-alive lines are written meanwhile; the session is not used.
+  for (std::int64_t passed = 0; passed <= kSessionIdleMs; passed += kKeepAliveMs) {
+    clock_->Advance(kKeepAliveMs);
+  }
+  std::string line;
+  bool sawError = false;
+  while (!sawError && socket.ReadLine(line)) sawError = line == "ERROR";
+  EXPECT_TRUE(sawError);
+  EXPECT_TRUE(socket.ClosedByPeer());
+}
+
+TEST_F(TunnelTest, ConnectThroughTheProxyReachesTheTunnel) {
+  TestSocket socket(ProxyPort());
+  socket.Send("CONNECT mail.example.com:443 HTTP/1.1\r\nUser-Agent: Orvantide Client\r\n\r\n");
+  std::string status;
+  std::string blank;
+  ASSERT_TRUE(socket.ReadLine(status));
+  ASSERT_TRUE(socket.ReadLine(blank));
+  EXPECT_EQ(status, "HTTP/1.1 200 Connection established\r");
+  EXPECT_EQ(blank, "\r");
+  OpenTunnel(socket, "GET /tunnel.groovy?sessionid=" + id_ + "&nettype=proxy\r\n");
+  ASSERT_EQ(service_->store().notices().Notify("alice", "NEWSFLASH"), S_OK);
+  std::string line;
+  ASSERT_TRUE(socket.ReadLine(line));
+  EXPECT_EQ(line, "NEWSFLASH");
+}
+
+TEST_F(TunnelTest, ProxyForwardsServicePosts) {
+  Request noop;
+  BuildSessionRequest(noop, "Noop", {});
+  ASSERT_EQ(service_->store().notices().Notify("alice", "RSS"), S_OK);
+  TestSocket socket(ProxyPort());
+  socket.Send(ClientPost(HttpPort(), Serialise(noop), id_));
+  const HttpAnswer answer = ParseHttpAnswer(socket.ReadAll());
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_NE(answer.body.find("<keyword>RSS</keyword>"), std::string::npos);
+}
+
+TEST_F(TunnelTest, ProxyForwardsNothingElse) {
+  struct Case {
+    std::string request;
+    int status;
+    const char* fault;
+  } cases[] = {
+      {"CONNECT mail.example.com:25 HTTP/1.1\r\n\r\n", 403, "only port 443"},
+      {"POST http://example.com/other HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 403,
+       "only POSTs of http://.../mxml.groovy"},
+      {"POST /mxml.groovy HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 403, "only POSTs"},
+      {"GET http://example.com/ HTTP/1.1\r\n\r\n", 405, "method GET is not forwarded"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = Faults().size();
+    TestSocket socket(ProxyPort());
+    socket.Send(c.request);
+    EXPECT_EQ(ParseHttpAnswer(socket.ReadAll()).status, c.status) << c.fault;
+    const auto lines = Faults();
+    ASSERT_EQ(lines.size(), before + 1) << c.fault;
+    EXPECT_NE(lines.back().find(c.fault), std::string::npos) << lines.back();
+  }
+}
+
+}  // namespace
+}  // namespace orv::service::test

@@ -1,0 +1,41 @@
+// Feeds arbitrary bytes to the SM container reader. Every part it accepts
+// must hold exactly the bytes its record claims.
+#include <cstddef>
+#include <cstdint>
+
+#include "app/Log.h"
+#include "transport/Container.h"
+#include "transport/StreamBuffer.h"
+
+namespace {
+
+std::uint64_t Drain(orv::IReader& reader) {
+  std::uint8_t piece[4096];
+  std::uint64_t total = 0;
+  for (int got; (got = reader.Read(piece, sizeof(piece))) > 0;)
+    total += static_cast<std::uint64_t>(got);
+  return total;
+}
+
+}  // namespace
+
+// The log goes to a directory that does not exist, so its lines are
+// dropped at once instead of slowing every run.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  orv::SetLogDirectory("/nonexistent-orvantide-fuzz/");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  orv::StreamBuffer body(2048);
+  body.Write(data, static_cast<int>(size));
+  orv::Response response;
+  const orv::Result result = orv::readContainer(body, response);
+  if (result != orv::S_OK && (!response.parts.empty() || response.result == orv::S_OK)) {
+    __builtin_trap();  // a failure must leave nothing that looks usable
+  }
+  for (orv::PartRecord& part : response.parts) {
+    if (part.data == nullptr || Drain(*part.data) != part.length) __builtin_trap();
+  }
+  return 0;
+}

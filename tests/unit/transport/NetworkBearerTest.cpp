@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "app/Log.h"
+#include "tests/support/ClockScope.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/TempDir.h"
+#include "tests/unit/transport/TransportTestSupport.h"
+#include "transport/NetworkBearer.h"
+
+namespace orv {
+namespace {
+
+class NetworkBearerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetLogDirectory(dir_.path()); }
+
+  // Runs EnsureNetwork on a thread of its own; returns whether it had to
+  // wait, letting it go after 500 ms of the manual clock.
+  bool EnsurePaused(int type) {
+    std::atomic<bool> done{false};
+    const std::uint64_t waits = clock_->WaitsBegun();
+    std::thread caller([&] {
+      EnsureNetwork(type);
+      done = true;
+    });
+    EXPECT_TRUE(test::Eventually([&] { return done || clock_->WaitsBegun() > waits; }));
+    const bool paused = !done;
+    if (paused) {
+      clock_->Advance(499);
+      EXPECT_FALSE(test::Eventually([&] { return done.load(); }, std::chrono::milliseconds(20)));
+      clock_->Advance(1);
+    }
+    EXPECT_TRUE(test::Eventually([&] { return done.load(); }));
+    caller.join();
+    return paused;
+  }
+
+  test::TempDir dir_;
+  test::ClockScope clock_;
+};
+
+TEST_F(NetworkBearerTest, ChangingTheConnectTypePausesHalfASecond) {
+  EnsurePaused(0);  // whatever an earlier test left
+  EXPECT_FALSE(EnsurePaused(0));
+  EXPECT_TRUE(EnsurePaused(1));
+  EXPECT_FALSE(EnsurePaused(1));
+  EXPECT_TRUE(EnsurePaused(0));
+}
+
+TEST_F(NetworkBearerTest, LogsTheKindOfBearer) {
+  EnsurePaused(1);
+  EnsurePaused(0);
+  const std::string log = test::LogOf(dir_.path());
+  const std::size_t wap = log.find("Using CMWAP.\r\n");
+  ASSERT_NE(wap, std::string::npos);
+  EXPECT_NE(log.find("Using CMNET.\r\n", wap), std::string::npos);
+  EXPECT_EQ(HangUpDialConnections(), S_OK);
+}
+
+}  // namespace
+}  // namespace orv

@@ -39,11 +39,14 @@ bool Reach(ProxyCall& call, const Endpoint& where, const char* what, UniqueFd& u
 }
 
 void Tunnel(ProxyCall& call, const HttpRequest& request, HttpReader& reader) {
+  // The client names the tunnel port it was configured with: 443 by default,
+  // or the stand-in's own tunnel port when site.xml points it there.
   const std::size_t colon = request.target.rfind(':');
-  if (colon == std::string::npos || request.target.substr(colon + 1) != "443") {
+  const std::string port = colon == std::string::npos ? "" : request.target.substr(colon + 1);
+  if (port != "443" && port != std::to_string(call.targets.tunnel.port)) {
     Refuse(call, 403,
            "proxy: CONNECT " + Excerpt(request.target) +
-               " refused, only port 443 (the push tunnel) is forwarded");
+               " refused, only the push tunnel's port is forwarded");
     return;
   }
   UniqueFd upstream;

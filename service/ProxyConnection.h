@@ -1,5 +1,5 @@
 // The WAP-gateway stand-in: one connection of the proxy port. It forwards
-// "CONNECT host:443" to the tunnel port (after "HTTP/1.1 200 Connection
+// "CONNECT host:443" (or host:the tunnel port) to the tunnel port (after "HTTP/1.1 200 Connection
 // established" and a blank line) and absolute-form POSTs of
 // "http://.../mxml.groovy" to the service port. It is no open proxy:
 // nothing else is forwarded anywhere.

@@ -150,7 +150,7 @@ TEST_F(TunnelTest, ProxyForwardsNothingElse) {
     int status;
     const char* fault;
   } cases[] = {
-      {"CONNECT mail.example.com:25 HTTP/1.1\r\n\r\n", 403, "only port 443"},
+      {"CONNECT mail.example.com:25 HTTP/1.1\r\n\r\n", 403, "only the push tunnel's port"},
       {"POST http://example.com/other HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 403,
        "only POSTs of http://.../mxml.groovy"},
       {"POST /mxml.groovy HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 403, "only POSTs"},

@@ -1,0 +1,56 @@
+#include "app/ClientCore.h"
+
+#include "config/SettingsFiles.h"
+#include "engine/TunnelHandler.h"
+#include "protocol/LogicFactory.h"
+#include "transport/SyncSession.h"
+
+namespace orv {
+
+ClientCore::ClientCore(ClientCoreOptions options)
+    : options_(std::move(options)), connecter_(options_.progressDialogs) {}
+
+Result ClientCore::Create(ClientCoreOptions options, std::unique_ptr<ClientCore>& core) {
+  std::unique_ptr<ClientCore> made(new ClientCore(std::move(options)));
+  const Result result = made->Initialize();
+  if (result == S_OK) core = std::move(made);
+  return result;
+}
+
+Result ClientCore::Initialize() {
+  const std::string& dir = options_.programDirectory;
+  site_ = LoadSiteSettings(dir);
+  {
+    auto s = settings_.Lock();
+    s->SetServiceDefaults(site_.serviceHost, site_.servicePort);
+    StartupRead(dir, *s);
+  }
+
+  auto tunnel = std::make_unique<TunnelHandler>(
+      settings_, TunnelOptions{site_.tunnelPort, site_.wapProxyHost, site_.wapProxyPort});
+  auto session = std::make_unique<SyncSession>(
+      settings_, SessionOptions{site_.wapProxyHost, site_.wapProxyPort, options_.receiveWaitMs},
+      std::move(tunnel));
+
+  auto makeFactory = [this](IEventReporter& reporter) -> std::unique_ptr<ILogicFactory> {
+    std::unique_ptr<ILogicFactory> factory = std::make_unique<LogicFactory>(
+        reporter, settings_, &connecter_, options_.programDirectory);
+    return options_.wrapFactory ? options_.wrapFactory(std::move(factory)) : std::move(factory);
+  };
+  auto saveStatistics = [this] {
+    auto s = settings_.Lock();
+    SaveStatistic(options_.programDirectory, *s);
+  };
+  engine_ = std::make_unique<SyncEngine>(
+      EngineParts{settings_, state_, std::move(session), makeFactory, saveStatistics});
+  return engine_->Initialize();
+}
+
+ClientCore::~ClientCore() {
+  if (!engine_) return;
+  engine_->Stop();
+  engine_->Uninitialize();
+  engine_.reset();
+}
+
+}  // namespace orv

@@ -1,0 +1,65 @@
+// The client's core wired together as the application runs it: the
+// settings record loaded from the program directory, the service-state
+// bits, the connector, and the engine with its session, push tunnel and
+// operation factory. The application object owns one; integration tests
+// build one against orvantide-service.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/ServiceState.h"
+#include "app/UIConnecter.h"
+#include "config/Settings.h"
+#include "config/SiteSettings.h"
+#include "engine/SyncEngine.h"
+#include "platform/ResultCodes.h"
+#include "protocol/ILogicFactory.h"
+
+namespace orv {
+
+struct ClientCoreOptions {
+  // Where the settings files and site.xml live; ends in "/".
+  std::string programDirectory;
+  // Length of one receive wait of the session's socket (179 empty waits end
+  // an exchange).
+  int receiveWaitMs = 1000;
+  // Makes the connector's progress dialogs; none without a user interface.
+  UIConnecter::DialogFactory progressDialogs;
+  // Wraps the operation factory, for instance to watch which operations run.
+  std::function<std::unique_ptr<ILogicFactory>(std::unique_ptr<ILogicFactory>)> wrapFactory;
+};
+
+class ClientCore {
+ public:
+  // Loads site.xml and the settings files and initialises the engine (not
+  // started: the first posted event starts it). On failure `core` stays
+  // empty and the engine's code is returned.
+  static Result Create(ClientCoreOptions options, std::unique_ptr<ClientCore>& core);
+
+  // Stops the engine and frees it, with every thread it runs.
+  ~ClientCore();
+  ClientCore(const ClientCore&) = delete;
+  ClientCore& operator=(const ClientCore&) = delete;
+
+  Settings& settings() { return settings_; }
+  ServiceState& state() { return state_; }
+  UIConnecter& connecter() { return connecter_; }
+  SyncEngine& engine() { return *engine_; }
+  const SiteSettings& site() const { return site_; }
+  const std::string& programDirectory() const { return options_.programDirectory; }
+
+ private:
+  explicit ClientCore(ClientCoreOptions options);
+  Result Initialize();
+
+  ClientCoreOptions options_;
+  SiteSettings site_;
+  Settings settings_;
+  ServiceState state_;
+  UIConnecter connecter_;
+  std::unique_ptr<SyncEngine> engine_;
+};
+
+}  // namespace orv

@@ -1,0 +1,113 @@
+// The client's core as the application wires it, pointed at a running
+// orvantide-service through site.xml, with a recording main window and a
+// recording screen, and a record of every operation the engine runs.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/ClientCore.h"
+#include "app/Log.h"
+#include "app/Messages.h"
+#include "platform/AtomicFile.h"
+#include "tests/integration/ServiceProcess.h"
+#include "tests/support/RecordingTarget.h"
+
+namespace orv::test {
+
+// (category, operation) of every event the engine ran, in order.
+class OperationRecord {
+ public:
+  void Add(std::int32_t category, std::int32_t operation) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    runs_.emplace_back(category, operation);
+  }
+  std::vector<std::pair<std::int32_t, std::int32_t>> runs() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return runs_;
+  }
+  int Count(std::int32_t category, std::int32_t operation) {
+    int count = 0;
+    for (const auto& run : runs()) count += run == std::make_pair(category, operation);
+    return count;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<std::int32_t, std::int32_t>> runs_;
+};
+
+// Passes every request for an operation to the real factory and records it.
+class RecordingFactory final : public ILogicFactory {
+ public:
+  RecordingFactory(std::unique_ptr<ILogicFactory> real, OperationRecord& record)
+      : real_(std::move(real)), record_(record) {}
+  std::unique_ptr<ILogic> CreateLogic(IEvent& event) override {
+    record_.Add(event.category, event.operation);
+    return real_->CreateLogic(event);
+  }
+
+ private:
+  std::unique_ptr<ILogicFactory> real_;
+  OperationRecord& record_;
+};
+
+inline bool WriteSiteFile(const std::string& dir, const ServicePorts& ports) {
+  const std::string site =
+      "<site>\n"
+      "    <service_host value=\"127.0.0.1\"/>\n"
+      "    <service_port value=\"" + std::to_string(ports.http) + "\"/>\n"
+      "    <tunnel_port value=\"" + std::to_string(ports.tunnel) + "\"/>\n"
+      "    <wap_proxy_host value=\"127.0.0.1\"/>\n"
+      "    <wap_proxy_port value=\"" + std::to_string(ports.proxy) + "\"/>\n"
+      "</site>\n";
+  return ReplaceFileAtomically(dir + "site.xml", site);
+}
+
+class ClientHarness {
+ public:
+  explicit ClientHarness(const std::string& programDirectory)
+      : mainWindow_(kMainWindowClass), screen_("IntegrationScreen") {
+    SetLogDirectory(programDirectory);
+    ClientCoreOptions options;
+    options.programDirectory = programDirectory;
+    options.receiveWaitMs = 100;
+    options.wrapFactory = [this](std::unique_ptr<ILogicFactory> real) {
+      return std::make_unique<RecordingFactory>(std::move(real), operations_);
+    };
+    result_ = ClientCore::Create(std::move(options), core_);
+  }
+  ~ClientHarness() {
+    core_.reset();
+    SetLogDirectory("");
+  }
+
+  Result result() const { return result_; }
+  ClientCore& core() { return *core_; }
+  RecordingTarget& mainWindow() { return mainWindow_; }
+  RecordingTarget& screen() { return screen_; }
+  OperationRecord& operations() { return operations_; }
+  // Results the screen has received (UM_REQUEST_DONE wParam), in order.
+  std::vector<MessageParam> ScreenResults() {
+    std::vector<MessageParam> results;
+    for (const auto& m : screen_.messages(UM_REQUEST_DONE)) results.push_back(m.wParam);
+    return results;
+  }
+  std::string ClientLog() {
+    std::string content;
+    ReadWholeFile(core_->programDirectory() + "log.txt", content);
+    return content;
+  }
+
+ private:
+  RecordingTarget mainWindow_;
+  RecordingTarget screen_;
+  OperationRecord operations_;
+  std::unique_ptr<ClientCore> core_;
+  Result result_ = E_FAIL;
+};
+
+}  // namespace orv::test

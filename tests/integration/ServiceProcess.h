@@ -1,0 +1,131 @@
+// Runs orvantide-service as a real process on loopback: `serve` on three
+// ports that the test reads from its "listening" line, and the
+// administrative commands against the same data directory.
+#pragma once
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+#include "tests/support/Eventually.h"
+
+extern char** environ;
+
+namespace orv::test {
+
+struct ServicePorts {
+  int http = 0;
+  int tunnel = 0;
+  int proxy = 0;
+};
+
+class ServiceProcess {
+ public:
+  explicit ServiceProcess(std::string dataDirectory) : data_(std::move(dataDirectory)) {}
+  ~ServiceProcess() { Stop(); }
+  ServiceProcess(const ServiceProcess&) = delete;
+  ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+  // Starts `serve` (port 0 picks free ports; a restart passes the old ones)
+  // and waits for its "listening" line. Returns false when it does not come.
+  bool Start(ServicePorts ports = {}, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"serve",
+                                     "--data",
+                                     data_,
+                                     "--listen",
+                                     Address(ports.http),
+                                     "--tunnel",
+                                     Address(ports.tunnel),
+                                     "--proxy",
+                                     Address(ports.proxy),
+                                     "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    int out[2];
+    if (::pipe(out) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const bool spawned = Spawn(args, &actions, pid_);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (!spawned) {
+      ::close(out[0]);
+      return false;
+    }
+    const std::string line = ReadLine(out[0]);
+    ::close(out[0]);
+    std::smatch match;
+    const std::regex listening(R"(listening http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
+    if (!std::regex_search(line, match, listening)) return false;
+    ports_ = {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+    return true;
+  }
+
+  // SIGTERM and wait; the service stops cleanly.
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+  // Runs an administrative command (`notify NAME KEYWORD`, `user add ...`)
+  // against the data directory; returns its exit code.
+  int Command(std::vector<std::string> args) {
+    args.push_back("--data");
+    args.push_back(data_);
+    pid_t child = -1;
+    if (!Spawn(args, nullptr, child)) return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  const ServicePorts& ports() const { return ports_; }
+  std::string Log() const {
+    std::string content;
+    ReadWholeFile(data_ + "/service.log", content);
+    return content;
+  }
+  int CountInLog(const std::string& text) const {
+    const std::string log = Log();
+    int count = 0;
+    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+  }
+
+ private:
+  static std::string Address(int port) { return "127.0.0.1:" + std::to_string(port); }
+
+  static bool Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* actions,
+                    pid_t& pid) {
+    std::vector<std::string> all = {ORV_SERVICE_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return ::posix_spawn(&pid, ORV_SERVICE_BINARY, actions, nullptr, argv.data(), environ) == 0;
+  }
+
+  static std::string ReadLine(int fd) {
+    std::string line;
+    char c;
+    while (::read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
+    return line;
+  }
+
+  std::string data_;
+  pid_t pid_ = -1;
+  ServicePorts ports_;
+};
+
+}  // namespace orv::test

@@ -8,8 +8,8 @@ namespace orv::service {
 namespace {
 
 const OptionSpec* FindSpec(const std::vector<OptionSpec>& specs, std::string_view name) {
-  for (const OptionSpec& spec : specs) {
-    if (spec.name == name) return &spec;
+  for (const OptionSpec& option : specs) {
+    if (option.name == name) return &option;
   }
   return nullptr;
 }
@@ -24,8 +24,8 @@ bool TakeOption(const std::vector<std::string>& args, std::size_t& i,
     value = name.substr(equals + 1);
     name.resize(equals);
   }
-  const OptionSpec* spec = FindSpec(specs, name);
-  if (spec == nullptr) {
+  const OptionSpec* option = FindSpec(specs, name);
+  if (option == nullptr) {
     error = "unknown option '--" + name + "'";
     return false;
   }
@@ -33,7 +33,7 @@ bool TakeOption(const std::vector<std::string>& args, std::size_t& i,
     error = "option '--" + name + "' given twice";
     return false;
   }
-  if (!spec->takesValue) {
+  if (!option->takesValue) {
     if (inlineValue) {
       error = "option '--" + name + "' takes no value";
       return false;

@@ -6,6 +6,7 @@
 #include "app/Messages.h"
 #include "config/SettingsFiles.h"
 #include "engine/Report.h"
+#include "platform/MessageRegistry.h"
 #include "platform/ShellOpen.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
@@ -99,6 +100,9 @@ void LogicProfile::OptionalUpgrade(const std::string& url) {
 
 bool LogicProfile::AskMainWindow(std::uint32_t message) {
   if (context_.connecter == nullptr) return false;
+  // The answer flag starts as "accepted"; without a main window nobody
+  // would change it, and the browser must not open unasked.
+  if (MessageRegistry::Instance().FindWindow(kMainWindowClass) == 0) return false;
   std::uint8_t accepted = 1;
   context_.connecter->SendToMainWindow(message, reinterpret_cast<MessageParam>(&accepted));
   return accepted == 1;

@@ -153,3 +153,24 @@ TEST_F(LogicProfileTest, FactoryHandsItsLauncherToTheProfile) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+// No main window at all: the preset "accepted" flag must not open anything.
+class LogicProfileWithoutWindowTest : public test::LogicTest {};
+
+TEST_F(LogicProfileWithoutWindowTest, AnUpgradeNobodyWasAskedAboutOpensNothing) {
+  UIConnecter connecter;
+  EventProfile event{ProfileRecord{}};
+  for (const char* ismust : {"1", "0"}) {
+    LogicProfile logic(event, Context(&connecter));
+    const std::string xml = std::string("<mxml><response><upgrade url=\"http://x.example/\" ismust=\"") +
+                            ismust + "\"/></response></mxml>";
+    EXPECT_EQ(logic.HandleResponse(*MakeResponse(S_OK, xml.c_str())), S_OK);
+  }
+  EXPECT_TRUE(opened_.empty());
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,177 @@
+// orvantide-demo: the client's core against a running orvantide-service, on
+// the command line. It registers (or logs in) the given user, keeps the push
+// tunnel open and tells what the client does with each notification, until
+// the time is up or the user presses Ctrl-C. The password is read from
+// standard input.
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/ClientCore.h"
+#include "app/Log.h"
+#include "app/Messages.h"
+#include "engine/Events.h"
+#include "platform/ThreadMessageTarget.h"
+
+namespace orv {
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+std::mutex g_outputMutex;
+
+void Say(const std::string& line) {
+  std::lock_guard<std::mutex> guard(g_outputMutex);
+  std::cout << line << std::endl;
+}
+
+const char* OperationName(std::int32_t category, std::int32_t operation) {
+  struct Name {
+    std::int32_t category, operation;
+    const char* text;
+  };
+  static constexpr Name kNames[] = {
+      {kCatSession, kOpLogin, "log in"},
+      {kCatSession, kOpRegister, "register"},
+      {kCatSession, kOpNoop, "keep-alive"},
+      {kCatSession, kOpProfile, "version check"},
+      {kCatSession, kOpVerifyUser, "verify the user"},
+      {kCatMail, kOpList, "list the new mail"},
+      {kCatAccount, kOpFetch, "download the mailbox accounts"},
+      {kCatFilter, kOpFetch, "download the sender filters"},
+      {kCatSyncConfig, kOpFetch, "download the sync settings"},
+      {kCatAccountStatus, kOpFetch, "download the account status"},
+      {kCatRss, kOpFetch, "download the RSS catalogue"},
+      {kCatNewsFlash, kOpFetch, "download the news-flash subscription"},
+  };
+  for (const Name& name : kNames) {
+    if (name.category == category && name.operation == operation) return name.text;
+  }
+  return "an operation";
+}
+
+// Tells which operation the engine runs, then lets the real factory make it.
+class NarratingFactory final : public ILogicFactory {
+ public:
+  explicit NarratingFactory(std::unique_ptr<ILogicFactory> real) : real_(std::move(real)) {}
+  std::unique_ptr<ILogic> CreateLogic(IEvent& event) override {
+    std::unique_ptr<ILogic> logic = real_->CreateLogic(event);
+    Say(std::string("  engine: ") + OperationName(event.category, event.operation) +
+        (logic ? "" : " (not built into this client yet)"));
+    return logic;
+  }
+
+ private:
+  std::unique_ptr<ILogicFactory> real_;
+};
+
+struct Arguments {
+  std::string dir;
+  std::string user;
+  std::string password;
+  int seconds = 10;
+};
+
+bool Parse(int argc, char** argv, Arguments& args) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    const std::string value = argv[i + 1];
+    if (name == "--dir") {
+      args.dir = value.back() == '/' ? value : value + "/";
+    } else if (name == "--user") {
+      args.user = value;
+    } else if (name == "--seconds") {
+      args.seconds = std::atoi(value.c_str());
+    } else {
+      return false;
+    }
+  }
+  // The password comes on standard input, never on the command line, where
+  // every user of the machine could read it.
+  std::getline(std::cin, args.password);
+  return argc % 2 == 1 && !args.dir.empty() && !args.user.empty() && !args.password.empty() &&
+         args.seconds > 0;
+}
+
+int Run(const Arguments& args) {
+  SetLogDirectory(args.dir);
+  std::atomic<MessageParam> answer{-1};
+  auto screen = std::make_shared<ThreadMessageTarget>(
+      [&](std::uint32_t message, MessageParam wParam, MessageParam) -> MessageParam {
+        if (message == UM_REQUEST_DONE) answer = wParam;
+        return 0;
+      });
+  auto mainWindow = std::make_shared<ThreadMessageTarget>(
+      [](std::uint32_t message, MessageParam wParam, MessageParam) -> MessageParam {
+        if (message == UM_RESET) Say("  main window: the service asked for a reset (DESTROY)");
+        if (message == UM_LOGIN_RESULT) Say("  main window: login result " + std::to_string(wParam));
+        return 0;
+      });
+  MessageRegistry& registry = MessageRegistry::Instance();
+  const WindowHandle screenHandle = registry.Register("DemoScreen", screen);
+  const WindowHandle mainHandle = registry.Register(kMainWindowClass, mainWindow);
+
+  ClientCoreOptions options;
+  options.programDirectory = args.dir;
+  options.wrapFactory = [](std::unique_ptr<ILogicFactory> real) {
+    return std::make_unique<NarratingFactory>(std::move(real));
+  };
+  std::unique_ptr<ClientCore> core;
+  int exitCode = 1;
+  if (ClientCore::Create(std::move(options), core) != S_OK) {
+    Say("orvantide-demo: the client could not start");
+  } else {
+    const bool registered = core->settings().Lock()->registrationStatus;
+    if (registered) {
+      UserRecord user = core->settings().Lock()->user;
+      Say("logging in as " + user.userName + " at " + user.server + ":" + std::to_string(user.port));
+      core->engine().PostEvent(std::make_unique<EventLogin>(user, screenHandle));
+    } else {
+      Say("registering " + args.user);
+      core->engine().PostEvent(
+          std::make_unique<EventRegister>(args.user, args.password, screenHandle));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(args.seconds);
+    while (!g_interrupted && std::chrono::steady_clock::now() < deadline && answer == -1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (answer == 0) {
+      Say("logged in; the push tunnel is open and waits for notifications");
+      while (!g_interrupted && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      const TrafficStatistics traffic = core->settings().Lock()->statistics;
+      Say("done: " + std::to_string(traffic.fluxOut) + " bytes sent, " +
+          std::to_string(traffic.fluxIn) + " bytes received (estimated)");
+      exitCode = 0;
+    } else {
+      Say("orvantide-demo: no login (result " + std::to_string(answer.load()) + ")");
+    }
+    core.reset();
+  }
+  registry.Unregister(screenHandle);
+  registry.Unregister(mainHandle);
+  return exitCode;
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) {
+  orv::Arguments args;
+  if (!orv::Parse(argc, argv, args)) {
+    std::cerr << "usage: orvantide-demo --dir DIR --user NAME [--seconds N] < password\n"
+                 "DIR holds the client's files and a site.xml that names the service;\n"
+                 "the password is the first line of standard input.\n";
+    return 2;
+  }
+  signal(SIGINT, [](int) { orv::g_interrupted = true; });
+  signal(SIGTERM, [](int) { orv::g_interrupted = true; });
+  return orv::Run(args);
+}

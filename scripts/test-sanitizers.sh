@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test under AddressSanitizer + UndefinedBehaviorSanitizer
-# (build-asan/) and under ThreadSanitizer (build-tsan/).
+# (build-asan/) and the threaded components' tests under ThreadSanitizer
+# (build-tsan/).
 # Set ORV_SKIP_DEPS=1 to skip the package installation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +16,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 for kind in address thread; do
   dir=build-$([ "$kind" = address ] && echo asan || echo tsan)
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE="$kind" >/dev/null
+  # Line tables are enough for the sanitizers' reports and build faster.
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
+    -DORV_SANITIZE="$kind" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 done

@@ -27,6 +27,21 @@ constexpr Result E_ACCOUNT_STATE = 500;    // the account's state forbids it
 constexpr Result E_FAIL = ToResult(0x80004005u);
 constexpr Result E_OUTOFMEMORY = ToResult(0x8007000Eu);
 constexpr Result WAIT_TIMEOUT_ERROR = 1460;  // a lock wait that timed out
+constexpr Result E_INVALIDARG = ToResult(0x80070057u);
+constexpr Result E_ACCESSDENIED = ToResult(0x80070005u);
+
+// Codes of the messaging store.
+constexpr Result MAPI_W_ERRORS_RETURNED = 0x00040380;  // some requested properties are missing
+constexpr Result MAPI_E_NO_SUPPORT = ToResult(0x80040102u);
+constexpr Result MAPI_E_INVALID_ENTRYID = ToResult(0x80040107u);
+constexpr Result MAPI_E_NOT_FOUND = ToResult(0x8004010Fu);
+constexpr Result MAPI_E_DISK_ERROR = ToResult(0x80040116u);
+constexpr Result MAPI_E_COMPUTED = ToResult(0x8004011Au);  // a property the store computes
+constexpr Result MAPI_E_CORRUPT_DATA = ToResult(0x8004011Bu);
+constexpr Result MAPI_E_INVALID_TYPE = ToResult(0x80040302u);
+constexpr Result MAPI_E_TOO_BIG = ToResult(0x80040305u);
+constexpr Result MAPI_E_COLLISION = ToResult(0x80040604u);
+constexpr Result STG_E_MEDIUMFULL = ToResult(0x80030070u);  // the disk is full
 
 // The client's own codes.
 constexpr Result E_CREATE_ACCOUNT_TRANSPORT = ToResult(0xFAC00005u);

@@ -1,0 +1,89 @@
+// One RFC 5322 / MIME message file as the store sees it, read and written
+// with GMime 3: the properties kept in the file (subject, sender, time,
+// recipients, text body, attachments) and changes to them. Everything else
+// in the file (other headers, an HTML alternative, signatures) is kept as it
+// is when the message is written back. Texts come out as UTF-8 whatever
+// charset the file uses.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ResultCodes.h"
+#include "platform/Time.h"
+#include "store/PropValue.h"
+#include "store/Recipient.h"
+
+namespace orv {
+
+struct MimeAttachment {
+  std::string fileName;
+  std::string description;  // Content-Description: the service's summary
+  // A message/external-body part: the data has not arrived yet.
+  bool pending = false;
+  std::int64_t pendingSize = 0;
+  std::optional<std::int32_t> order;  // the service's order number
+};
+
+struct MimeContent {
+  std::string messageId;  // without angle brackets; empty when absent
+  std::optional<std::string> subject;
+  // The sender as "\"NAME\"<ADDRESS>", or the bare address.
+  std::optional<std::string> sender;
+  std::optional<FileTime> date;
+  std::vector<Recipient> recipients;
+  std::optional<std::string> body;  // the text/plain body
+  std::vector<MimeAttachment> attachments;
+  // The service's mail identity and announced body length, as this store
+  // wrote them into the file (read back only when the index is rebuilt).
+  std::optional<std::int32_t> serviceMailId;
+  std::optional<std::int32_t> bodyFullLength;
+};
+
+// A new attachment's content, or the replacement of a pending one.
+struct MimeAttachmentWrite {
+  MimeAttachment info;
+  Bytes data;            // the data when complete and not in a file
+  std::string dataPath;  // or: a file that holds the complete data
+};
+
+class MimeMessage {
+ public:
+  // Parses the message in the open file `fd`; the object keeps its own
+  // descriptor and reads the content from it when needed.
+  static Result Parse(int fd, std::unique_ptr<MimeMessage>& message);
+  static std::unique_ptr<MimeMessage> Create(const std::string& messageId);
+  ~MimeMessage();
+  MimeMessage(const MimeMessage&) = delete;
+  MimeMessage& operator=(const MimeMessage&) = delete;
+
+  MimeContent ReadContent() const;
+  // The decoded data of complete attachment `index`.
+  Result AttachmentData(std::size_t index, Bytes& data) const;
+
+  void SetSubject(const std::string& subject);
+  void SetSender(const std::string& sender);
+  // Writes the time in the zone `biasMinutes` (UTC = local + bias).
+  void SetDate(FileTime utc, int biasMinutes);
+  void SetRecipients(const std::vector<Recipient>& recipients);
+  void SetBody(const std::string& body);
+  void SetServiceNumbers(std::optional<std::int32_t> serviceMailId,
+                         std::optional<std::int32_t> bodyFullLength);
+  // Adds an attachment after the others; returns its index.
+  std::size_t AddAttachment(const MimeAttachmentWrite& attachment);
+  // Replaces attachment `index` (a pending one that has become complete).
+  Result ReplaceAttachment(std::size_t index, const MimeAttachmentWrite& attachment);
+
+  // Writes the whole message to `fd`.
+  Result WriteTo(int fd) const;
+
+ private:
+  struct Impl;
+  explicit MimeMessage(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orv

@@ -45,6 +45,12 @@ bool IsPhoneNumber(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool IsDirectoryPath(std::string_view text) {
+  return !text.empty() && text.size() <= 4096 && std::all_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+  });
+}
+
 // Takes the `value` of child `name` into `out` when it passes `valid`; an
 // invalid value keeps the default and is logged (by name only).
 template <class Valid>
@@ -78,6 +84,7 @@ void TakeSite(const XMLElement& root, SiteSettings& site) {
   TakePort(root, "wap_proxy_port", site.wapProxyPort);
   TakeText(root, "probe_url", IsProbeUrl, site.probeUrl);
   TakeText(root, "verification_sms", IsPhoneNumber, site.verificationSmsNumber);
+  TakeText(root, "maildir", IsDirectoryPath, site.maildir);
 }
 
 }  // namespace

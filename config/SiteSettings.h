@@ -1,7 +1,8 @@
 // Values of this installation that the client does not store itself: the
 // service host and port, the push-tunnel port, the WAP gateway proxy, the
-// probe URL and the verification SMS number. Built-in defaults, optionally
-// overridden by a read-only site.xml in the program directory:
+// probe URL, the verification SMS number and the mail directory. Built-in
+// defaults, optionally overridden by a read-only site.xml in the program
+// directory:
 //
 //   <site>
 //       <service_host value="mail.example.com"/>
@@ -11,6 +12,7 @@
 //       <wap_proxy_port value="80"/>
 //       <probe_url value="http://10.0.0.172/"/>
 //       <verification_sms value="10658000"/>
+//       <maildir value="mail/"/>
 //   </site>
 #pragma once
 
@@ -34,11 +36,15 @@ struct SiteSettings {
   std::int32_t wapProxyPort = 80;
   std::string probeUrl = "http://10.0.0.172/";
   std::string verificationSmsNumber = BuiltInVerificationSmsNumber();
+  // Where the message stores live: relative to the program directory,
+  // absolute, or below the home directory ("~/").
+  std::string maildir = "mail/";
 };
 
 // Reads `dir` + "site.xml" (never writes it). A missing file gives the
 // defaults; a broken one the defaults and one log line. Each value is
-// checked (ports 1..65535, host names, an http URL, a phone number); an
+// checked (ports 1..65535, host names, an http URL, a phone number, a path
+// without control characters); an
 // invalid or absent value keeps its default, an invalid one is logged.
 SiteSettings LoadSiteSettings(const std::string& dir);
 

@@ -23,6 +23,7 @@ void ExpectBuiltIn(const SiteSettings& site) {
   EXPECT_EQ(site.wapProxyPort, 80);
   EXPECT_EQ(site.probeUrl, builtIn.probeUrl);
   EXPECT_EQ(site.verificationSmsNumber, builtIn.verificationSmsNumber);
+  EXPECT_EQ(site.maildir, "mail/");
 }
 
 class SiteSettingsTest : public ::testing::Test {
@@ -57,6 +58,7 @@ TEST_F(SiteSettingsTest, EveryValueIsTakenFromTheFile) {
       "    <wap_proxy_port value=\"3128\"/>\n"
       "    <probe_url value=\"http://10.1.1.1/probe\"/>\n"
       "    <verification_sms value=\"+8610658001\"/>\n"
+      "    <maildir value=\"~/Mail/墨隼 stores/\"/>\n"
       "</site>\n";
   WriteSite(content);
   const SiteSettings site = LoadSiteSettings(dir_.path());
@@ -67,6 +69,7 @@ TEST_F(SiteSettingsTest, EveryValueIsTakenFromTheFile) {
   EXPECT_EQ(site.wapProxyPort, 3128);
   EXPECT_EQ(site.probeUrl, "http://10.1.1.1/probe");
   EXPECT_EQ(site.verificationSmsNumber, "+8610658001");
+  EXPECT_EQ(site.maildir, "~/Mail/墨隼 stores/");
   EXPECT_EQ(ReadFile(dir_.File(kSiteFile)), content);
   EXPECT_FALSE(test::Exists(dir_.File("log.txt")));
 }
@@ -109,6 +112,7 @@ TEST_P(SiteInvalidValueTest, KeepsTheDefaultAndNamesTheElementInTheLog) {
   EXPECT_EQ(site.wapProxyPort, expected.wapProxyPort);
   EXPECT_EQ(site.probeUrl, expected.probeUrl);
   EXPECT_EQ(site.verificationSmsNumber, expected.verificationSmsNumber);
+  EXPECT_EQ(site.maildir, expected.maildir);
   EXPECT_NE(Log().find(c.element), std::string::npos);
 }
 
@@ -122,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                       InvalidCase{"wap_proxy_host", "10.0.0.1/path"},
                       InvalidCase{"probe_url", "ftp://10.0.0.1/"},
                       InvalidCase{"probe_url", "http://10.0.0.1/a b"},
-                      InvalidCase{"verification_sms", "1065a"},
-                      InvalidCase{"verification_sms", ""}));
+                      InvalidCase{"verification_sms", "1065a"}, InvalidCase{"verification_sms", ""},
+                      InvalidCase{"maildir", ""}, InvalidCase{"maildir", "mail&#10;x"}));
 
 }  // namespace
 }  // namespace orv

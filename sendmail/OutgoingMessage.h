@@ -1,0 +1,27 @@
+// The message a mail program hands to orvantide-sendmail, made ready for the
+// client's Outbox: line ends as LF, Date and Message-ID added when missing,
+// recipients that only the command line names added as Bcc (the client
+// sends to To, Cc and Bcc).
+#pragma once
+
+#include <string>
+
+#include "sendmail/SendmailOptions.h"
+
+namespace orv {
+
+// The largest message taken (as the store reads no larger message file).
+constexpr std::size_t kMaxOutgoingMessageBytes = 64 * 1024 * 1024;
+
+// Reads the message from the descriptor `fd`; unless `dotEndsMessage` is
+// false a line with a single "." ends it (and nothing after it is read).
+// kExitOk, or kExitDataErr with `error`.
+int ReadOutgoingMessage(int fd, bool dotEndsMessage, std::string& message, std::string& error);
+
+// Prepares `message` in place. kExitOk, kExitUsage (no recipients given,
+// a bad address on the command line) or kExitDataErr (no recipients in the
+// message with -t), with `error`.
+int PrepareOutgoingMessage(const SendmailOptions& options, std::string& message,
+                           std::string& error);
+
+}  // namespace orv

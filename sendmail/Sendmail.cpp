@@ -1,0 +1,63 @@
+#include "sendmail/Sendmail.h"
+
+#include "app/Log.h"
+#include "config/SiteSettings.h"
+#include "mailstore/ClientStore.h"
+#include "mailstore/MailDirectory.h"
+#include "platform/ProgramDirectory.h"
+#include "sendmail/OutgoingMessage.h"
+#include "sendmail/SendmailOptions.h"
+#include "store/MaildirService.h"
+
+namespace orv {
+namespace {
+
+constexpr char kOutboxFolder[] = ".Outbox";
+
+int Fail(std::ostream& errors, int code, const std::string& text) {
+  errors << "orvantide-sendmail: " << text << "\n";
+  return code;
+}
+
+}  // namespace
+
+int RunSendmail(const std::vector<std::string>& arguments, int input, std::ostream& output,
+                std::ostream& errors) {
+  SendmailOptions options;
+  std::string message, help;
+  int code = ParseSendmailOptions(arguments, options, message, help);
+  if (code != kExitOk) return Fail(errors, code, message);
+  if (!help.empty()) {
+    output << help;
+    return kExitOk;
+  }
+  const std::string directory =
+      options.programDirectory.empty() ? ProgramDirectory() : options.programDirectory;
+  if (directory.empty()) {
+    return Fail(errors, kExitTempFail, "the program directory cannot be found; give --dir");
+  }
+  SetLogDirectory(directory);
+  const std::string mailRoot = MailDirectory(directory, LoadSiteSettings(directory));
+
+  code = ReadOutgoingMessage(input, options.dotEndsMessage, message, help);
+  if (code == kExitOk) code = PrepareOutgoingMessage(options, message, help);
+  if (code != kExitOk) return Fail(errors, code, help);
+
+  const Result result =
+      MaildirMessageService::DeliverMessage(mailRoot, kClientStoreName, kOutboxFolder, message);
+  if (result == MAPI_E_NOT_FOUND) {
+    return Fail(errors, kExitTempFail,
+                "there is no Orvantide mail account in " + mailRoot + kClientStoreName +
+                    " (start Orvantide once to create it, or give its directory with --dir)");
+  }
+  if (result == STG_E_MEDIUMFULL) {
+    return Fail(errors, kExitTempFail, "the disk is full; the message was not stored");
+  }
+  if (result != S_OK) {
+    return Fail(errors, kExitTempFail,
+                "the message could not be stored in " + mailRoot + kClientStoreName);
+  }
+  return kExitOk;
+}
+
+}  // namespace orv

@@ -84,9 +84,9 @@ Result MaildirTempFile::Finish() {
 Result MaildirTempFile::MoveTo(const std::string& target) {
   if (::rename(path_.c_str(), target.c_str()) != 0) return ResultFromErrno(errno);
   placed_ = true;
-  // The rename is durable only once the directories that changed are.
-  const Result result = SyncDirectory(DirectoryOf(target));
-  return result != S_OK ? result : SyncDirectory(DirectoryOf(path_));
+  // The rename is durable once the directory it entered is. (Should tmp/
+  // still show the old name after a crash, it is a leftover of tmp/.)
+  return SyncDirectory(DirectoryOf(target));
 }
 
 Result DeliverMessageFile(const std::string& folderPath, const std::string& unique,

@@ -40,7 +40,7 @@ class MaildirTempFile {
   // fsync and close; the file stays in tmp/.
   Result Finish();
   // Renames the finished file to `target` (a path in new/ or cur/, or an
-  // existing message file it replaces) and flushes both directories.
+  // existing message file it replaces) and flushes that directory.
   Result MoveTo(const std::string& target);
 
  private:

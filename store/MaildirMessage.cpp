@@ -142,12 +142,9 @@ Result MaildirAttach::OpenProperty(PropTag tag, StreamAccess access,
       state_->attachments[static_cast<std::size_t>(number_)];
   const bool writable = access != StreamAccess::kRead;
   if (attachment.info.pending && !attachment.added) {
+    // The data of a pending attachment exists from the start, empty until
+    // the first piece arrives.
     const std::string path = state_->core->PartPath(state_->identity, number_);
-    Bytes existing;
-    if (access != StreamAccess::kCreateModify &&
-        state_->AttachmentBytes(number_, existing) != S_OK) {
-      return MAPI_E_NOT_FOUND;
-    }
     MaildirPartStream::Committed committed;
     if (writable) {
       committed = [state = state_, number = number_](std::uint64_t size) {

@@ -37,7 +37,7 @@ std::uint64_t MaildirPartStream::Size() {
 
 Result MaildirPartStream::Read(void* buffer, std::size_t size, std::size_t& read) {
   read = 0;
-  if (Size() == 0) return S_OK;
+  if (fd_ < 0 && !committed_ && Size() == 0) return S_OK;  // nothing has arrived yet
   Result result = Opened();
   if (result != S_OK) return result;
   const bool buffered = position_ >= bufferStart_ && position_ < bufferStart_ + buffer_.size();

@@ -9,15 +9,15 @@
 namespace orv::memory {
 namespace {
 
-void Notify(StoreData& store, std::uint32_t event, std::uint32_t objectType, const EntryId& id,
-            const EntryId& parent, const EntryId& oldParent = {},
-            std::vector<PropTag> changed = {}) {
+// Announces a change of message (or folder) `id` whose folder is `parent`.
+void Notify(StoreData& store, std::uint32_t event, std::uint32_t objectType, Identity id,
+            Identity parent, Identity oldParent = 0, std::vector<PropTag> changed = {}) {
   Notification notification;
   notification.eventType = event;
   notification.objectType = objectType;
-  notification.entryId = id;
-  notification.parentId = parent;
-  notification.oldParentId = oldParent;
+  notification.entryId = store.IdOf(objectType, id);
+  notification.parentId = store.IdOf(MAPI_FOLDER, parent);
+  if (oldParent != 0) notification.oldParentId = store.IdOf(MAPI_FOLDER, oldParent);
   notification.changedProperties = std::move(changed);
   store.hub.Deliver({notification});
 }
@@ -95,11 +95,13 @@ Result MemoryFolder::GetProps(const std::vector<PropTag>& tags, std::vector<Prop
   const auto folder = store_->folders.find(id_);
   if (folder == store_->folders.end()) return MAPI_E_NOT_FOUND;
   PropMap props;
-  props.emplace(PR_ENTRYID, PropValue::Binary(PR_ENTRYID, id_));
+  props.emplace(PR_ENTRYID, PropValue::Binary(PR_ENTRYID, store_->IdOf(MAPI_FOLDER, id_)));
   props.emplace(PR_OBJECT_TYPE, PropValue::Long(PR_OBJECT_TYPE, MAPI_FOLDER));
   props.emplace(PR_DISPLAY_NAME, PropValue::Text(PR_DISPLAY_NAME, folder->second.name));
-  if (!folder->second.parent.empty()) {
-    props.emplace(PR_PARENT_ENTRYID, PropValue::Binary(PR_PARENT_ENTRYID, folder->second.parent));
+  if (folder->second.parent != 0) {
+    props.emplace(
+        PR_PARENT_ENTRYID,
+        PropValue::Binary(PR_PARENT_ENTRYID, store_->IdOf(MAPI_FOLDER, folder->second.parent)));
   }
   return ValuesFrom(props, tags, nullptr, values);
 }
@@ -107,7 +109,7 @@ Result MemoryFolder::GetProps(const std::vector<PropTag>& tags, std::vector<Prop
 Result MemoryFolder::GetContentsTable(std::unique_ptr<ITable>& table) {
   Lock lock(state_->mutex);
   std::vector<RowTable::RowSource> rows;
-  for (const EntryId& id : store_->messageOrder) {
+  for (const Identity id : store_->messageOrder) {
     const auto message = store_->messages.find(id);
     if (message == store_->messages.end() || message->second.folder != id_) continue;
     rows.push_back(
@@ -141,7 +143,7 @@ Result MemoryFolder::GetHierarchyTable(std::unique_ptr<ITable>& table) {
 Result MemoryFolder::CreateMessage(std::unique_ptr<IMessage>& message) {
   Lock lock(state_->mutex);
   if (store_->folders.count(id_) == 0) return MAPI_E_NOT_FOUND;
-  const EntryId id = state_->NewId(*store_, MAPI_MESSAGE);
+  const Identity id = state_->nextIdentity++;
   store_->messages[id].folder = id_;
   store_->messageOrder.push_back(id);
   message = std::make_unique<MemoryMessage>(state_, store_, id);
@@ -152,7 +154,8 @@ Result MemoryFolder::CreateMessage(std::unique_ptr<IMessage>& message) {
 Result MemoryFolder::DeleteMessages(const std::vector<EntryId>& ids) {
   Lock lock(state_->mutex);
   Result result = S_OK;
-  for (const EntryId& id : ids) {
+  for (const EntryId& entryId : ids) {
+    const Identity id = store_->IdentityOf(entryId, MAPI_MESSAGE);
     const auto message = store_->messages.find(id);
     if (message == store_->messages.end() || message->second.folder != id_) {
       result = MAPI_E_NOT_FOUND;
@@ -171,7 +174,8 @@ Result MemoryFolder::MoveMessages(const std::vector<EntryId>& ids, IMapiFolder& 
   Lock lock(state_->mutex);
   if (store_->folders.count(target->id_) == 0) return MAPI_E_NOT_FOUND;
   Result result = S_OK;
-  for (const EntryId& id : ids) {
+  for (const EntryId& entryId : ids) {
+    const Identity id = store_->IdentityOf(entryId, MAPI_MESSAGE);
     const auto message = store_->messages.find(id);
     if (message == store_->messages.end() || message->second.folder != id_) {
       result = MAPI_E_NOT_FOUND;
@@ -193,7 +197,7 @@ Result MemoryFolder::CreateFolder(const std::string& name, std::unique_ptr<IMapi
       return S_OK;
     }
   }
-  const EntryId id = state_->NewId(*store_, MAPI_FOLDER);
+  const Identity id = state_->nextIdentity++;
   store_->folders[id] = FolderData{id_, name};
   folder = std::make_unique<MemoryFolder>(state_, store_, id);
   Notify(*store_, fnevObjectCreated, MAPI_FOLDER, id, id_);
@@ -210,12 +214,13 @@ Result MemoryMessage::GetProps(const std::vector<PropTag>& tags, std::vector<Pro
   Lock lock(state_->mutex);
   const auto message = store_->messages.find(id_);
   if (message == store_->messages.end()) return MAPI_E_NOT_FOUND;
-  const EntryId& folder = message->second.folder;
+  const Identity folder = message->second.folder;
   return ValuesFrom(
       message->second.props, tags,
       [&](PropTag tag, PropValue& value) {
-        if (tag == PR_ENTRYID) value = PropValue::Binary(tag, id_);
-        if (tag == PR_PARENT_ENTRYID) value = PropValue::Binary(tag, folder);
+        if (tag == PR_ENTRYID) value = PropValue::Binary(tag, store_->IdOf(MAPI_MESSAGE, id_));
+        if (tag == PR_PARENT_ENTRYID)
+          value = PropValue::Binary(tag, store_->IdOf(MAPI_FOLDER, folder));
         if (tag == PR_OBJECT_TYPE) value = PropValue::Long(tag, MAPI_MESSAGE);
         return IsMessageComputed(tag);
       },
@@ -229,7 +234,7 @@ Result MemoryMessage::SetProps(const std::vector<PropValue>& values) {
   std::vector<PropTag> changed;
   const Result result = ApplyProps(message->second.props, values, IsMessageComputed, changed);
   if (result == S_OK && !changed.empty()) {
-    Notify(*store_, fnevObjectModified, MAPI_MESSAGE, id_, message->second.folder, {}, changed);
+    Notify(*store_, fnevObjectModified, MAPI_MESSAGE, id_, message->second.folder, 0, changed);
   }
   return result;
 }
@@ -241,7 +246,7 @@ Result MemoryMessage::OpenProperty(PropTag tag, StreamAccess access,
     return message == store->messages.end() ? nullptr : &message->second.props;
   };
   auto changed = [store = store_, id = id_, tag] {
-    Notify(*store, fnevObjectModified, MAPI_MESSAGE, id, store->messages[id].folder, {}, {tag});
+    Notify(*store, fnevObjectModified, MAPI_MESSAGE, id, store->messages[id].folder, 0, {tag});
   };
   return OpenMapStream(state_, tag, access, locate, changed, stream);
 }
@@ -277,7 +282,7 @@ Result MemoryMessage::ModifyRecipients(const std::vector<Recipient>& added) {
   if (added.empty()) return S_OK;
   auto& recipients = message->second.recipients;
   recipients.insert(recipients.end(), added.begin(), added.end());
-  Notify(*store_, fnevObjectModified, MAPI_MESSAGE, id_, message->second.folder, {},
+  Notify(*store_, fnevObjectModified, MAPI_MESSAGE, id_, message->second.folder, 0,
          {PR_MESSAGE_RECIPIENTS});
   return S_OK;
 }
@@ -319,7 +324,7 @@ Result MemoryMessage::CreateAttach(std::int32_t& number, std::unique_ptr<IAttach
   number = static_cast<std::int32_t>(attachments.size());
   attachments.emplace_back();
   attach = std::make_unique<MemoryAttach>(state_, store_, id_, number);
-  Notify(*store_, fnevObjectModified, MAPI_MESSAGE, id_, message->second.folder, {},
+  Notify(*store_, fnevObjectModified, MAPI_MESSAGE, id_, message->second.folder, 0,
          {PR_MESSAGE_ATTACHMENTS});
   return S_OK;
 }
@@ -334,7 +339,7 @@ Result MemoryMessage::SaveChanges() {
 
 namespace {
 
-AttachmentData* FindAttachment(StoreData& store, const EntryId& message, std::int32_t number) {
+AttachmentData* FindAttachment(StoreData& store, Identity message, std::int32_t number) {
   const auto found = store.messages.find(message);
   if (found == store.messages.end() || number < 0 ||
       static_cast<std::size_t>(number) >= found->second.attachments.size()) {
@@ -369,7 +374,7 @@ Result MemoryAttach::SetProps(const std::vector<PropValue>& values) {
   const Result result = ApplyProps(attachment->props, values, IsAttachComputed, changed);
   if (result == S_OK && !changed.empty()) {
     Notify(*store_, fnevObjectModified, MAPI_MESSAGE, message_, store_->messages[message_].folder,
-           {}, {PR_MESSAGE_ATTACHMENTS});
+           0, {PR_MESSAGE_ATTACHMENTS});
   }
   return result;
 }
@@ -381,7 +386,7 @@ Result MemoryAttach::OpenProperty(PropTag tag, StreamAccess access,
     return attachment == nullptr ? nullptr : &attachment->props;
   };
   auto changed = [store = store_, message = message_] {
-    Notify(*store, fnevObjectModified, MAPI_MESSAGE, message, store->messages[message].folder, {},
+    Notify(*store, fnevObjectModified, MAPI_MESSAGE, message, store->messages[message].folder, 0,
            {PR_MESSAGE_ATTACHMENTS});
   };
   return OpenMapStream(state_, tag, access, locate, changed, stream);

@@ -37,8 +37,8 @@ class MemoryStore final : public IMsgStore {
 
 class MemoryFolder final : public IMapiFolder {
  public:
-  MemoryFolder(std::shared_ptr<State> state, std::shared_ptr<StoreData> store, EntryId id)
-      : state_(std::move(state)), store_(std::move(store)), id_(std::move(id)) {}
+  MemoryFolder(std::shared_ptr<State> state, std::shared_ptr<StoreData> store, Identity id)
+      : state_(std::move(state)), store_(std::move(store)), id_(id) {}
   Result GetProps(const std::vector<PropTag>& tags, std::vector<PropValue>& values) override;
   Result GetContentsTable(std::unique_ptr<ITable>& table) override;
   Result GetHierarchyTable(std::unique_ptr<ITable>& table) override;
@@ -48,18 +48,16 @@ class MemoryFolder final : public IMapiFolder {
   Result CreateFolder(const std::string& name, std::unique_ptr<IMapiFolder>& folder) override;
   Result OpenMessage(const EntryId& id, std::unique_ptr<IMessage>& message) override;
 
-  const EntryId& id() const { return id_; }
-
  private:
   std::shared_ptr<State> state_;
   std::shared_ptr<StoreData> store_;
-  EntryId id_;
+  Identity id_;
 };
 
 class MemoryMessage final : public IMessage {
  public:
-  MemoryMessage(std::shared_ptr<State> state, std::shared_ptr<StoreData> store, EntryId id)
-      : state_(std::move(state)), store_(std::move(store)), id_(std::move(id)) {}
+  MemoryMessage(std::shared_ptr<State> state, std::shared_ptr<StoreData> store, Identity id)
+      : state_(std::move(state)), store_(std::move(store)), id_(id) {}
   Result GetProps(const std::vector<PropTag>& tags, std::vector<PropValue>& values) override;
   Result SetProps(const std::vector<PropValue>& values) override;
   Result OpenProperty(PropTag tag, StreamAccess access,
@@ -74,17 +72,14 @@ class MemoryMessage final : public IMessage {
  private:
   std::shared_ptr<State> state_;
   std::shared_ptr<StoreData> store_;
-  EntryId id_;
+  Identity id_;
 };
 
 class MemoryAttach final : public IAttach {
  public:
-  MemoryAttach(std::shared_ptr<State> state, std::shared_ptr<StoreData> store, EntryId message,
+  MemoryAttach(std::shared_ptr<State> state, std::shared_ptr<StoreData> store, Identity message,
                std::int32_t number)
-      : state_(std::move(state)),
-        store_(std::move(store)),
-        message_(std::move(message)),
-        number_(number) {}
+      : state_(std::move(state)), store_(std::move(store)), message_(message), number_(number) {}
   Result GetProps(const std::vector<PropTag>& tags, std::vector<PropValue>& values) override;
   Result SetProps(const std::vector<PropValue>& values) override;
   Result OpenProperty(PropTag tag, StreamAccess access,
@@ -93,7 +88,7 @@ class MemoryAttach final : public IAttach {
  private:
   std::shared_ptr<State> state_;
   std::shared_ptr<StoreData> store_;
-  EntryId message_;
+  Identity message_;
   std::int32_t number_;
 };
 

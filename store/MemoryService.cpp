@@ -8,6 +8,7 @@
 
 namespace orv {
 
+using memory::Identity;
 using memory::Lock;
 using memory::State;
 using memory::StoreData;
@@ -26,8 +27,8 @@ Result MemoryMessageService::Logon(std::unique_ptr<IMsgSession>& session) {
 void MemoryMessageService::AddStore(std::optional<std::string> displayName) {
   Lock lock(state_->mutex);
   auto store = std::make_shared<StoreData>();
-  store->tag = static_cast<std::uint32_t>(state_->nextIdentity);
-  store->id = state_->NewId(*store, MAPI_STORE);
+  store->id = state_->nextIdentity++;
+  store->tag = static_cast<std::uint32_t>(store->id);
   store->displayName = std::move(displayName);
   state_->stores.push_back(std::move(store));
 }
@@ -43,8 +44,8 @@ Result MemoryMessageService::ProvisionStore(const std::string& displayName) {
   StoreData& store = **found;
   for (const StoreRole& role : kStoreRoles) {
     if (store.roles.count(role.property) != 0) continue;
-    const EntryId id = state_->NewId(store, MAPI_FOLDER);
-    store.folders[id] = memory::FolderData{{}, role.displayName};
+    const memory::Identity id = state_->nextIdentity++;
+    store.folders[id] = memory::FolderData{0, role.displayName};
     store.roles[role.property] = id;
   }
   return S_OK;
@@ -56,7 +57,7 @@ bool MemoryMessageService::RemoveRoleFolder(const std::string& displayName, Prop
     if (store->displayName != displayName) continue;
     const auto folder = store->roles.find(role);
     if (folder == store->roles.end()) return false;
-    const EntryId id = folder->second;
+    const memory::Identity id = folder->second;
     store->roles.erase(folder);
     store->folders.erase(id);
     std::erase_if(store->messages, [&](const auto& entry) { return entry.second.folder == id; });
@@ -79,7 +80,7 @@ Result MemorySession::GetMsgStoresTable(std::unique_ptr<ITable>& table) {
     rows.push_back([state = state_, store](const std::vector<PropTag>& columns, PropRow& row) {
       Lock lock(state->mutex);
       PropMap props;
-      props.emplace(PR_ENTRYID, PropValue::Binary(PR_ENTRYID, store->id));
+      props.emplace(PR_ENTRYID, PropValue::Binary(PR_ENTRYID, store->IdOf(MAPI_STORE, store->id)));
       if (store->displayName) {
         props.emplace(PR_DISPLAY_NAME, PropValue::Text(PR_DISPLAY_NAME, *store->displayName));
       }
@@ -95,7 +96,7 @@ Result MemorySession::GetMsgStoresTable(std::unique_ptr<ITable>& table) {
 Result MemorySession::OpenMsgStore(const EntryId& id, std::unique_ptr<IMsgStore>& store) {
   Lock lock(state_->mutex);
   for (const auto& candidate : state_->stores) {
-    if (candidate->id == id) {
+    if (candidate->id != 0 && candidate->IdentityOf(id, MAPI_STORE) == candidate->id) {
       store = std::make_unique<MemoryStore>(state_, candidate);
       return S_OK;
     }
@@ -106,25 +107,29 @@ Result MemorySession::OpenMsgStore(const EntryId& id, std::unique_ptr<IMsgStore>
 Result MemoryStore::GetProps(const std::vector<PropTag>& tags, std::vector<PropValue>& values) {
   Lock lock(state_->mutex);
   PropMap props;
-  props.emplace(PR_ENTRYID, PropValue::Binary(PR_ENTRYID, store_->id));
+  props.emplace(PR_ENTRYID, PropValue::Binary(PR_ENTRYID, store_->IdOf(MAPI_STORE, store_->id)));
   if (store_->displayName) {
     props.emplace(PR_DISPLAY_NAME, PropValue::Text(PR_DISPLAY_NAME, *store_->displayName));
   }
-  for (const auto& [tag, id] : store_->roles) props.emplace(tag, PropValue::Binary(tag, id));
+  for (const auto& [tag, id] : store_->roles) {
+    props.emplace(tag, PropValue::Binary(tag, store_->IdOf(MAPI_FOLDER, id)));
+  }
   return ValuesFrom(props, tags, nullptr, values);
 }
 
 Result MemoryStore::OpenFolder(const EntryId& id, std::unique_ptr<IMapiFolder>& folder) {
   Lock lock(state_->mutex);
-  if (store_->folders.count(id) == 0) return MAPI_E_NOT_FOUND;
-  folder = std::make_unique<MemoryFolder>(state_, store_, id);
+  const Identity identity = store_->IdentityOf(id, MAPI_FOLDER);
+  if (store_->folders.count(identity) == 0) return MAPI_E_NOT_FOUND;
+  folder = std::make_unique<MemoryFolder>(state_, store_, identity);
   return S_OK;
 }
 
 Result MemoryStore::OpenMessage(const EntryId& id, std::unique_ptr<IMessage>& message) {
   Lock lock(state_->mutex);
-  if (store_->messages.count(id) == 0) return MAPI_E_NOT_FOUND;
-  message = std::make_unique<MemoryMessage>(state_, store_, id);
+  const Identity identity = store_->IdentityOf(id, MAPI_MESSAGE);
+  if (store_->messages.count(identity) == 0) return MAPI_E_NOT_FOUND;
+  message = std::make_unique<MemoryMessage>(state_, store_, identity);
   return S_OK;
 }
 

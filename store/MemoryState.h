@@ -17,43 +17,53 @@
 namespace orv::memory {
 
 using PropMap = std::map<PropTag, PropValue>;
+// Objects are kept by the identity part of their entry IDs (0: none).
+using Identity = std::uint64_t;
 
 struct AttachmentData {
   PropMap props;
 };
 
 struct MessageData {
-  EntryId folder;
+  Identity folder = 0;
   PropMap props;
   std::vector<Recipient> recipients;
   std::vector<AttachmentData> attachments;
 };
 
 struct FolderData {
-  EntryId parent;  // empty for the store's top folders
+  Identity parent = 0;  // 0 for the store's top folders
   std::string name;
 };
 
 struct StoreData {
   std::uint32_t tag = 0;
-  EntryId id;
+  Identity id = 0;
   std::optional<std::string> displayName;
-  std::map<PropTag, EntryId> roles;  // folder entry ID by store property
-  std::map<EntryId, FolderData> folders;
-  std::map<EntryId, MessageData> messages;
-  std::vector<EntryId> messageOrder;  // order of creation and arrival
+  std::map<PropTag, Identity> roles;  // folder by store property
+  std::map<Identity, FolderData> folders;
+  std::map<Identity, MessageData> messages;
+  std::vector<Identity> messageOrder;  // order of creation and arrival
   NotificationHub hub;
+
+  EntryId IdOf(std::uint32_t objectType, Identity identity) const {
+    return MakeEntryId({objectType, tag, identity});
+  }
+  // The object `id` names in this store when it has that type, else 0.
+  Identity IdentityOf(const EntryId& id, std::uint32_t objectType) const {
+    EntryIdParts parts;
+    if (!ParseEntryId(id, parts) || parts.objectType != objectType || parts.storeTag != tag) {
+      return 0;
+    }
+    return parts.identity;
+  }
 };
 
 struct State {
   std::recursive_mutex mutex;
   std::vector<std::shared_ptr<StoreData>> stores;
-  std::uint64_t nextIdentity = 1;
+  Identity nextIdentity = 1;
   Result logonResult = S_OK;
-
-  EntryId NewId(const StoreData& store, std::uint32_t objectType) {
-    return MakeEntryId({objectType, store.tag, nextIdentity++});
-  }
 };
 
 using Lock = std::lock_guard<std::recursive_mutex>;

@@ -1,0 +1,160 @@
+// bench_store [DIR]: the Maildir store under the client's load, in a fresh
+// directory below DIR (default: the current directory; use a real disk,
+// fsync on a RAM disk costs nothing).
+//   1. 1000 received mails of 10 KB written into the Inbox the way the
+//      incoming-mail writer does (each one flushed to disk): mails per second.
+//   2. One mail whose 10 MB attachment arrives in 51200-byte pieces, each
+//      appended and measured the way the attachment download does: bytes
+//      written per attachment byte (from /proc/self/io) and time.
+// Prints peak resident memory at the end.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/Log.h"
+#include "store/MaildirService.h"
+#include "tests/unit/store/StoreTestSupport.h"
+
+namespace {
+
+using namespace orv;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMails = 1000;
+constexpr std::size_t kMailBytes = 10 * 1024;
+constexpr std::int32_t kAttachmentBytes = 10 * 1024 * 1024;
+constexpr std::size_t kPiece = 51200;
+
+struct Io {
+  long long wchar = 0;       // bytes handed to write()
+  long long writeBytes = 0;  // bytes sent to the storage layer
+};
+
+Io ReadIo() {
+  Io io;
+  std::ifstream in("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (in >> key >> value) {
+    if (key == "wchar:") io.wchar = value;
+    if (key == "write_bytes:") io.writeBytes = value;
+  }
+  return io;
+}
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+void WriteReceivedMail(IMapiFolder& inbox, int n, const std::string& body) {
+  std::unique_ptr<IMessage> message;
+  inbox.CreateMessage(message);
+  message->SetProps({PropValue::Long(PROP_SERVICE_MAIL_ID, n),
+                     PropValue::Time(PR_MESSAGE_DELIVERY_TIME, 128673038450000000ull),
+                     PropValue::Text(PR_SUBJECT, "测试邮件 " + std::to_string(n)),
+                     PropValue::Text(PR_SENDER_EMAIL_ADDRESS, "\"张三\"<zhang@example.com>")});
+  message->ModifyRecipients({{MAPI_TO, "李四", "li@example.com", "SMTP"}});
+  message->SetProps(
+      {PropValue::Long(PR_MESSAGE_FLAGS, 0),
+       PropValue::Long(PROP_BODY_FULL_LENGTH, static_cast<std::int32_t>(body.size()))});
+  test::WriteStream(*message, PR_BODY, body);
+  if (message->SaveChanges() != S_OK) std::fprintf(stderr, "mail %d was not saved\n", n);
+}
+
+// One piece as the download appends it: open, seek to the end, write,
+// commit, measure by reading through in 128-byte pieces, release.
+std::size_t AppendPiece(IMsgStore& store, const EntryId& id, const std::string& piece) {
+  std::unique_ptr<IMessage> message;
+  std::unique_ptr<IAttach> attach;
+  store.OpenMessage(id, message);
+  message->OpenAttach(0, attach);
+  test::WriteStream(*attach, PR_ATTACH_DATA_BIN, piece, StreamAccess::kModify, true);
+  std::unique_ptr<IPropertyStream> stream;
+  attach->OpenProperty(PR_ATTACH_DATA_BIN, StreamAccess::kRead, stream);
+  char buffer[128];
+  std::size_t read = 0, total = 0;
+  while (stream->Read(buffer, sizeof(buffer), read) == S_OK && read > 0) total += read;
+  if (total >= static_cast<std::size_t>(kAttachmentBytes)) {
+    attach->SetProps({PropValue::Long(PROP_ATTACH_STATUS, 0)});
+  }
+  return total;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::current_path();
+  const fs::path dir = base / ("bench-store-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  SetLogDirectory(dir.string() + "/");
+  const std::string mailRoot = dir.string() + "/mail/";
+  int status = 0;
+  {
+    MaildirMessageService service(mailRoot);
+    std::unique_ptr<IMsgStore> store;
+    if (service.ProvisionStore("墨隼") != S_OK ||
+        test::OpenStoreNamed(service, "墨隼", store) != S_OK) {
+      std::fprintf(stderr, "the store could not be created in %s\n", mailRoot.c_str());
+      return 1;
+    }
+    auto inbox = test::OpenRole(*store, PR_CE_IPM_INBOX_ENTRYID);
+
+    std::string body;
+    while (body.size() < kMailBytes)
+      body += "这是一封测试邮件的正文。This is the body of a test mail.\n";
+    body.resize(kMailBytes);
+    const auto mailsStart = Clock::now();
+    for (int n = 0; n < kMails; ++n) WriteReceivedMail(*inbox, n, body);
+    const double mailSeconds = Seconds(mailsStart);
+    std::printf("received mails: %d of %zu bytes in %.2f s: %.0f mails/s\n", kMails, kMailBytes,
+                mailSeconds, kMails / mailSeconds);
+
+    std::unique_ptr<IMessage> message;
+    inbox->CreateMessage(message);
+    message->SetProps({PropValue::Long(PROP_SERVICE_MAIL_ID, 99999),
+                       PropValue::Text(PR_SUBJECT, "big attachment")});
+    std::int32_t number = 0;
+    std::unique_ptr<IAttach> attach;
+    message->CreateAttach(number, attach);
+    attach->SetProps(
+        {PropValue::Text(PR_ATTACH_FILENAME, "big.bin"), PropValue::Long(PROP_ATTACH_ORDER, 2),
+         PropValue::Long(PR_ATTACH_SIZE, kAttachmentBytes),
+         PropValue::Long(PROP_ATTACH_STATUS, ATTACH_STATUS_CLIENT | ATTACH_STATUS_INCOMPLETE)});
+    attach.reset();
+    message->SaveChanges();
+    const EntryId id = test::IdOf(*message);
+    message.reset();
+
+    std::string piece(kPiece, '\0');
+    for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>(i * 131 + 7);
+    const Io before = ReadIo();
+    const auto attachmentStart = Clock::now();
+    std::size_t stored = 0;
+    int pieces = 0;
+    while (stored < static_cast<std::size_t>(kAttachmentBytes)) {
+      const std::size_t length = std::min(kPiece, kAttachmentBytes - stored);
+      stored = AppendPiece(*store, id, piece.substr(0, length));
+      ++pieces;
+    }
+    const double attachmentSeconds = Seconds(attachmentStart);
+    const Io after = ReadIo();
+    std::printf("attachment: %d bytes in %d pieces of %zu in %.2f s\n", kAttachmentBytes, pieces,
+                kPiece, attachmentSeconds);
+    std::printf(
+        "  written per attachment byte: %.2f to disk (write_bytes), %.2f by write() (wchar)\n",
+        static_cast<double>(after.writeBytes - before.writeBytes) / kAttachmentBytes,
+        static_cast<double>(after.wchar - before.wchar) / kAttachmentBytes);
+    if (stored != static_cast<std::size_t>(kAttachmentBytes)) status = 1;
+  }
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak resident memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
+  fs::remove_all(dir);
+  return status;
+}

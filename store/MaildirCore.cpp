@@ -69,7 +69,10 @@ MaildirCore::MaildirCore(std::string mailRoot, std::string displayName)
       partsDir_(mailRoot_ + displayName_ + ".parts/"),
       storeTag_(HashName32(displayName_)) {}
 
-MaildirCore::~MaildirCore() { watcher_.reset(); }
+MaildirCore::~MaildirCore() {
+  // The thread ends before anything it uses goes.
+  if (watcher_) watcher_->Stop();
+}
 
 Result MaildirCore::Open(const std::string& mailRoot, const std::string& displayName,
                          std::shared_ptr<MaildirCore>& core) {

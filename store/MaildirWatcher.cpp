@@ -22,15 +22,19 @@ constexpr std::uint32_t kFolderEvents =
 }  // namespace
 
 MaildirWatcher::~MaildirWatcher() {
+  Stop();
+  if (inotify_ >= 0) ::close(inotify_);
+  if (wake_ >= 0) ::close(wake_);
+}
+
+void MaildirWatcher::Stop() {
   stop_ = true;
   if (wake_ >= 0) {
     const std::uint64_t one = 1;
     const ssize_t written = ::write(wake_, &one, sizeof(one));
-    (void)written;  // the thread also ends when the descriptor closes
+    (void)written;  // an eventfd write of 1 cannot fail short of overflow
   }
   if (thread_.joinable()) thread_.join();
-  if (inotify_ >= 0) ::close(inotify_);
-  if (wake_ >= 0) ::close(wake_);
 }
 
 bool MaildirWatcher::Start() {

@@ -24,7 +24,6 @@ class MaildirWatcher {
   };
 
   explicit MaildirWatcher(MaildirCore& core) : core_(core) {}
-  // Stops the thread.
   ~MaildirWatcher();
   MaildirWatcher(const MaildirWatcher&) = delete;
   MaildirWatcher& operator=(const MaildirWatcher&) = delete;
@@ -32,6 +31,9 @@ class MaildirWatcher {
   // Starts inotify and the thread; false (logged) when inotify is not
   // available, in which case the store looks at the disk when asked.
   bool Start();
+  // Ends the thread (waiting for what it is doing); call without holding
+  // the core's mutex.
+  void Stop();
   // The calls below run with the core's mutex held.
   // Watches a folder directory, its new/ and its cur/.
   void Watch(const std::string& dir);

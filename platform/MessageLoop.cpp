@@ -22,19 +22,24 @@ void MessageLoop::Quit() {
   wake_.notify_all();
 }
 
+bool MessageLoop::RunNext(std::unique_lock<std::mutex>& lock) {
+  std::function<void()> task = std::move(tasks_.front());
+  tasks_.pop_front();
+  if (!task) {
+    quitReached_ = true;
+    return false;
+  }
+  lock.unlock();
+  task();
+  lock.lock();
+  return true;
+}
+
 void MessageLoop::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!quitReached_) {
     wake_.wait(lock, [&] { return !tasks_.empty(); });
-    std::function<void()> task = std::move(tasks_.front());
-    tasks_.pop_front();
-    if (!task) {
-      quitReached_ = true;
-      break;
-    }
-    lock.unlock();
-    task();
-    lock.lock();
+    if (!RunNext(lock)) break;
   }
 }
 
@@ -42,18 +47,7 @@ int MessageLoop::RunPending() {
   std::unique_lock<std::mutex> lock(mutex_);
   std::size_t count = tasks_.size();
   int ran = 0;
-  while (count-- > 0 && !quitReached_) {
-    std::function<void()> task = std::move(tasks_.front());
-    tasks_.pop_front();
-    if (!task) {
-      quitReached_ = true;
-      break;
-    }
-    lock.unlock();
-    task();
-    ++ran;
-    lock.lock();
-  }
+  while (count-- > 0 && !quitReached_ && RunNext(lock)) ++ran;
   return ran;
 }
 

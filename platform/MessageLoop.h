@@ -28,6 +28,9 @@ class MessageLoop {
   int RunPending();
 
  private:
+  // Runs the first task (with the lock released); false at the quit message.
+  bool RunNext(std::unique_lock<std::mutex>& lock);
+
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> tasks_;

@@ -35,6 +35,7 @@ constexpr Result MAPI_W_ERRORS_RETURNED = 0x00040380;  // some requested propert
 constexpr Result MAPI_E_NO_SUPPORT = ToResult(0x80040102u);
 constexpr Result MAPI_E_INVALID_ENTRYID = ToResult(0x80040107u);
 constexpr Result MAPI_E_NOT_FOUND = ToResult(0x8004010Fu);
+constexpr Result MAPI_E_END_OF_SESSION = ToResult(0x80040200u);  // the session was logged off
 constexpr Result MAPI_E_DISK_ERROR = ToResult(0x80040116u);
 constexpr Result MAPI_E_COMPUTED = ToResult(0x8004011Au);  // a property the store computes
 constexpr Result MAPI_E_CORRUPT_DATA = ToResult(0x8004011Bu);

@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libtinyxml2-dev zlib1g-dev libsqlite3-dev libssl-dev
-  libgmime-3.0-dev libcli11-dev python3
+  libgmime-3.0-dev libcli11-dev python3 neomutt
   clang libclang-rt-14-dev
 )
 

@@ -17,7 +17,8 @@ class IMsgSession {
   // Columns: PR_ENTRYID, PR_DISPLAY_NAME.
   virtual Result GetMsgStoresTable(std::unique_ptr<ITable>& table) = 0;
   virtual Result OpenMsgStore(const EntryId& id, std::unique_ptr<IMsgStore>& store) = 0;
-  // Ends the session; stores opened through it stay usable until released.
+  // Ends the session: later calls fail with MAPI_E_END_OF_SESSION; stores
+  // opened through it stay usable until released.
   virtual Result Logoff() = 0;
 };
 

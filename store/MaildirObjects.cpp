@@ -128,57 +128,47 @@ Result MaildirFolder::CreateMessage(std::unique_ptr<IMessage>& message) {
   return S_OK;
 }
 
-Result MaildirFolder::DeleteMessages(const std::vector<EntryId>& ids) {
-  Lock lock(core_->mutex());
+Result MaildirFolder::ForEachHere(const std::vector<EntryId>& ids, bool unsavedToo,
+                                  const std::function<Result(std::uint64_t)>& act) {
   Result result = S_OK;
   for (const EntryId& id : ids) {
     std::uint64_t identity = 0;
-    if (!core_->IdentityOf(id, identity)) {
-      result = MAPI_E_INVALID_ENTRYID;
-      continue;
+    Result step = core_->IdentityOf(id, identity) ? S_OK : MAPI_E_INVALID_ENTRYID;
+    if (step == S_OK && unsavedToo && core_->Discard(identity)) continue;
+    if (step == S_OK) {
+      const MaildirEntry* entry = core_->Locate(identity);
+      step = entry != nullptr && entry->folder == dir_ ? act(identity) : MAPI_E_NOT_FOUND;
     }
-    if (core_->Discard(identity)) continue;  // created here, never saved
-    const MaildirEntry* entry = core_->Locate(identity);
-    if (entry == nullptr || entry->folder != dir_) {
-      result = MAPI_E_NOT_FOUND;
-      continue;
-    }
-    const Result deleted = core_->Delete(identity);
-    if (deleted != S_OK) {
-      result = deleted;
-      continue;
-    }
-    core_->Notify(fnevObjectDeleted, MAPI_MESSAGE, core_->MessageId(identity),
-                  core_->FolderId(dir_));
+    if (step != S_OK) result = step;
   }
   return result;
+}
+
+Result MaildirFolder::DeleteMessages(const std::vector<EntryId>& ids) {
+  Lock lock(core_->mutex());
+  // A message created here and not saved yet is simply never written.
+  return ForEachHere(ids, true, [&](std::uint64_t identity) {
+    const Result result = core_->Delete(identity);
+    if (result == S_OK) {
+      core_->Notify(fnevObjectDeleted, MAPI_MESSAGE, core_->MessageId(identity),
+                    core_->FolderId(dir_));
+    }
+    return result;
+  });
 }
 
 Result MaildirFolder::MoveMessages(const std::vector<EntryId>& ids, IMapiFolder& destination) {
   auto* target = dynamic_cast<MaildirFolder*>(&destination);
   if (target == nullptr || target->core_ != core_) return MAPI_E_NO_SUPPORT;
   Lock lock(core_->mutex());
-  Result result = S_OK;
-  for (const EntryId& id : ids) {
-    std::uint64_t identity = 0;
-    if (!core_->IdentityOf(id, identity)) {
-      result = MAPI_E_INVALID_ENTRYID;
-      continue;
+  return ForEachHere(ids, false, [&](std::uint64_t identity) {
+    const Result result = core_->Move(identity, target->dir_);
+    if (result == S_OK) {
+      core_->Notify(fnevObjectMoved, MAPI_MESSAGE, core_->MessageId(identity),
+                    core_->FolderId(target->dir_), core_->FolderId(dir_));
     }
-    const MaildirEntry* entry = core_->Locate(identity);
-    if (entry == nullptr || entry->folder != dir_) {
-      result = MAPI_E_NOT_FOUND;
-      continue;
-    }
-    const Result moved = core_->Move(identity, target->dir_);
-    if (moved != S_OK) {
-      result = moved;
-      continue;
-    }
-    core_->Notify(fnevObjectMoved, MAPI_MESSAGE, core_->MessageId(identity),
-                  core_->FolderId(target->dir_), core_->FolderId(dir_));
-  }
-  return result;
+    return result;
+  });
 }
 
 Result MaildirFolder::CreateFolder(const std::string& name, std::unique_ptr<IMapiFolder>& folder) {

@@ -2,6 +2,7 @@
 // Private to the Maildir* files.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,10 +30,14 @@ class MaildirSession final : public IMsgSession {
       : shared_(std::move(shared)) {}
   Result GetMsgStoresTable(std::unique_ptr<ITable>& table) override;
   Result OpenMsgStore(const EntryId& id, std::unique_ptr<IMsgStore>& store) override;
-  Result Logoff() override { return S_OK; }
+  Result Logoff() override {
+    loggedOff_ = true;
+    return S_OK;
+  }
 
  private:
   std::shared_ptr<MaildirMessageService::Shared> shared_;
+  bool loggedOff_ = false;
 };
 
 class MaildirStore final : public IMsgStore {
@@ -63,6 +68,12 @@ class MaildirFolder final : public IMapiFolder {
   Result OpenMessage(const EntryId& id, std::unique_ptr<IMessage>& message) override;
 
  private:
+  // Runs `act` for each listed message that is in this folder (and, with
+  // `unsavedToo`, drops new messages of it not saved yet); the last failure
+  // is the result, the other messages are still done.
+  Result ForEachHere(const std::vector<EntryId>& ids, bool unsavedToo,
+                     const std::function<Result(std::uint64_t)>& act);
+
   std::shared_ptr<MaildirCore> core_;
   std::string dir_;
 };

@@ -97,6 +97,7 @@ Result MaildirMessageService::DeliverMessage(const std::string& mailRoot,
 }
 
 Result MaildirSession::GetMsgStoresTable(std::unique_ptr<ITable>& table) {
+  if (loggedOff_) return MAPI_E_END_OF_SESSION;
   std::vector<RowTable::RowSource> rows;
   for (const std::string& name : StoreNames(shared_->mailRoot)) {
     rows.push_back([name](const std::vector<PropTag>& columns, PropRow& row) {
@@ -118,6 +119,7 @@ Result MaildirSession::GetMsgStoresTable(std::unique_ptr<ITable>& table) {
 }
 
 Result MaildirSession::OpenMsgStore(const EntryId& id, std::unique_ptr<IMsgStore>& store) {
+  if (loggedOff_) return MAPI_E_END_OF_SESSION;
   EntryIdParts parts;
   if (!ParseEntryId(id, parts) || parts.objectType != MAPI_STORE) return MAPI_E_INVALID_ENTRYID;
   for (const std::string& name : StoreNames(shared_->mailRoot)) {

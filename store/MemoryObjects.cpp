@@ -151,8 +151,8 @@ Result MemoryFolder::CreateMessage(std::unique_ptr<IMessage>& message) {
   return S_OK;
 }
 
-Result MemoryFolder::DeleteMessages(const std::vector<EntryId>& ids) {
-  Lock lock(state_->mutex);
+Result MemoryFolder::ForEachHere(const std::vector<EntryId>& ids,
+                                 const std::function<void(Identity, MessageData&)>& act) {
   Result result = S_OK;
   for (const EntryId& entryId : ids) {
     const Identity id = store_->IdentityOf(entryId, MAPI_MESSAGE);
@@ -161,11 +161,18 @@ Result MemoryFolder::DeleteMessages(const std::vector<EntryId>& ids) {
       result = MAPI_E_NOT_FOUND;
       continue;
     }
-    store_->messages.erase(message);
-    std::erase(store_->messageOrder, id);
-    Notify(*store_, fnevObjectDeleted, MAPI_MESSAGE, id, id_);
+    act(id, message->second);
   }
   return result;
+}
+
+Result MemoryFolder::DeleteMessages(const std::vector<EntryId>& ids) {
+  Lock lock(state_->mutex);
+  return ForEachHere(ids, [&](Identity id, MessageData&) {
+    store_->messages.erase(id);
+    std::erase(store_->messageOrder, id);
+    Notify(*store_, fnevObjectDeleted, MAPI_MESSAGE, id, id_);
+  });
 }
 
 Result MemoryFolder::MoveMessages(const std::vector<EntryId>& ids, IMapiFolder& destination) {
@@ -173,18 +180,10 @@ Result MemoryFolder::MoveMessages(const std::vector<EntryId>& ids, IMapiFolder& 
   if (target == nullptr || target->store_ != store_) return MAPI_E_NO_SUPPORT;
   Lock lock(state_->mutex);
   if (store_->folders.count(target->id_) == 0) return MAPI_E_NOT_FOUND;
-  Result result = S_OK;
-  for (const EntryId& entryId : ids) {
-    const Identity id = store_->IdentityOf(entryId, MAPI_MESSAGE);
-    const auto message = store_->messages.find(id);
-    if (message == store_->messages.end() || message->second.folder != id_) {
-      result = MAPI_E_NOT_FOUND;
-      continue;
-    }
-    message->second.folder = target->id_;
+  return ForEachHere(ids, [&](Identity id, MessageData& message) {
+    message.folder = target->id_;
     Notify(*store_, fnevObjectMoved, MAPI_MESSAGE, id, target->id_, id_);
-  }
-  return result;
+  });
 }
 
 Result MemoryFolder::CreateFolder(const std::string& name, std::unique_ptr<IMapiFolder>& folder) {

@@ -1,6 +1,7 @@
 // The objects of the in-memory message service. Private to the Memory* files.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "store/IMsgSession.h"
@@ -13,10 +14,14 @@ class MemorySession final : public IMsgSession {
   explicit MemorySession(std::shared_ptr<State> state) : state_(std::move(state)) {}
   Result GetMsgStoresTable(std::unique_ptr<ITable>& table) override;
   Result OpenMsgStore(const EntryId& id, std::unique_ptr<IMsgStore>& store) override;
-  Result Logoff() override { return S_OK; }
+  Result Logoff() override {
+    loggedOff_ = true;
+    return S_OK;
+  }
 
  private:
   std::shared_ptr<State> state_;
+  bool loggedOff_ = false;
 };
 
 class MemoryStore final : public IMsgStore {
@@ -49,6 +54,11 @@ class MemoryFolder final : public IMapiFolder {
   Result OpenMessage(const EntryId& id, std::unique_ptr<IMessage>& message) override;
 
  private:
+  // Runs `act` for each listed message that is in this folder;
+  // MAPI_E_NOT_FOUND when one is not (the others are still done).
+  Result ForEachHere(const std::vector<EntryId>& ids,
+                     const std::function<void(Identity, MessageData&)>& act);
+
   std::shared_ptr<State> state_;
   std::shared_ptr<StoreData> store_;
   Identity id_;

@@ -74,6 +74,7 @@ void MemoryMessageService::SetLogonResult(Result code) {
 namespace memory {
 
 Result MemorySession::GetMsgStoresTable(std::unique_ptr<ITable>& table) {
+  if (loggedOff_) return MAPI_E_END_OF_SESSION;
   Lock lock(state_->mutex);
   std::vector<RowTable::RowSource> rows;
   for (const auto& store : state_->stores) {
@@ -94,6 +95,7 @@ Result MemorySession::GetMsgStoresTable(std::unique_ptr<ITable>& table) {
 }
 
 Result MemorySession::OpenMsgStore(const EntryId& id, std::unique_ptr<IMsgStore>& store) {
+  if (loggedOff_) return MAPI_E_END_OF_SESSION;
   Lock lock(state_->mutex);
   for (const auto& candidate : state_->stores) {
     if (candidate->id != 0 && candidate->IdentityOf(id, MAPI_STORE) == candidate->id) {

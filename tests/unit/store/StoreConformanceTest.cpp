@@ -205,6 +205,23 @@ TYPED_TEST(StoreConformanceTest, TablesAreReadOneRowAtATime) {
   EXPECT_EQ(subjects, (std::vector<std::string>{"a", "b", "c"}));
 }
 
+TYPED_TEST(StoreConformanceTest, ALoggedOffSessionOpensNothingButItsStoresStayUsable) {
+  std::unique_ptr<IMsgSession> session;
+  ASSERT_EQ(this->service_->Logon(session), S_OK);
+  std::unique_ptr<ITable> table;
+  ASSERT_EQ(session->GetMsgStoresTable(table), S_OK);
+  std::vector<PropRow> rows;
+  ASSERT_EQ(table->QueryRows(1, rows), S_OK);
+  ASSERT_EQ(rows.size(), 1u);
+  std::unique_ptr<IMsgStore> store;
+  ASSERT_EQ(session->OpenMsgStore(rows[0][0].AsBinary(), store), S_OK);
+  ASSERT_EQ(session->Logoff(), S_OK);
+  EXPECT_EQ(session->GetMsgStoresTable(table), MAPI_E_END_OF_SESSION);
+  std::unique_ptr<IMsgStore> again;
+  EXPECT_EQ(session->OpenMsgStore(rows[0][0].AsBinary(), again), MAPI_E_END_OF_SESSION);
+  EXPECT_NE(OpenRole(*store, PR_CE_IPM_INBOX_ENTRYID), nullptr);
+}
+
 TYPED_TEST(StoreConformanceTest, CreateFolderOpensTheFolderWhenItExists) {
   auto inbox = OpenRole(*this->store_, PR_CE_IPM_INBOX_ENTRYID);
   std::unique_ptr<IMapiFolder> first, second;

@@ -230,6 +230,9 @@ Result MaildirMessage::SetProps(const std::vector<PropValue>& values) {
   std::vector<PropValue> before;
   for (const PropTag tag : TagsOf(values)) before.push_back(state_->MessageValue(tag, stored));
   std::string flags = state_->Flags();
+  // The index changes of one call land together.
+  MaildirIndex& index = state_->core->index();
+  const bool transaction = !state_->isNew && index.Begin() == S_OK;
   for (const PropValue& value : values) {
     if (result != S_OK) break;
     const PropTag tag = value.tag();
@@ -266,6 +269,10 @@ Result MaildirMessage::SetProps(const std::vector<PropValue>& values) {
       continue;
     }
     result = state_->Store(kMessageLevel, value);
+  }
+  if (transaction) {
+    if (result == S_OK) result = index.Commit();
+    if (result != S_OK) index.Rollback();
   }
   if (result == S_OK && flags != state_->Flags()) result = state_->ChangeFlags(flags);
   if (result != S_OK || state_->isNew) return result;

@@ -396,6 +396,8 @@ Result MaildirMessageState::SaveExisting() {
   if (result == S_OK && entry == nullptr) result = MAPI_E_NOT_FOUND;
   if (result == S_OK) result = file.MoveTo(core->PathOf(*entry));
   if (result != S_OK) return result;
+  const std::string folder = entry->folder;
+  const std::string flags = entry->flags;
 
   for (const auto& [key, value] : pendingProps) {
     if (result == S_OK) result = core->index().SetProp(identity, key.first, value);
@@ -411,12 +413,11 @@ Result MaildirMessageState::SaveExisting() {
   // The user's download request has been met once nothing is incomplete.
   const std::int32_t body = StoredLong(stored, kMessageLevel, PR_MSG_STATUS).value_or(0);
   if (completedAny && !anyPending && (body & MSGSTATUS_BODY_INCOMPLETE) == 0 &&
-      HasFlag(entry->flags, 'F')) {
-    const Result flagged = core->SetFlags(identity, WithFlag(entry->flags, 'F', false));
+      HasFlag(flags, 'F')) {
+    const Result flagged = core->SetFlags(identity, WithFlag(flags, 'F', false));
     if (result == S_OK) result = flagged;
   }
   const std::vector<PropTag> tags(changed.begin(), changed.end());
-  const std::string folder = core->Find(identity)->folder;
   Saved();
   core->Notify(fnevObjectModified, MAPI_MESSAGE, core->MessageId(identity), core->FolderId(folder),
                {}, tags);

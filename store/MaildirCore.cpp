@@ -250,15 +250,34 @@ void MaildirCore::Refresh() {
 void MaildirCore::Diff(const std::set<std::string>& dirty) {
   std::map<std::string, Listing> listed;
   for (const std::string& dir : dirty) listed[dir] = ListFolder(dir);
+  std::vector<std::uint64_t> missing = CompareListed(listed);
+  std::vector<Arrival> arrivals = MatchArrivals(listed, missing);
+  if (!missing.empty()) FindElsewhere(listed, missing);
+  ReadArrivals(arrivals);
+  for (const std::uint64_t identity : missing) {
+    const MaildirEntry entry = entries_.at(identity);
+    if (TakeOverCopy(entry, arrivals)) continue;
+    Forget(identity);
+    index_.DeleteMessage(identity);
+    RemoveParts(identity);
+    if (!rebuilding_) {
+      Notify(fnevObjectDeleted, MAPI_MESSAGE, MessageId(identity), FolderId(entry.folder));
+    }
+  }
+  for (const Arrival& arrival : arrivals) Index(arrival);
+}
 
+// Takes the listed flags of the known messages (a change is "modified" with
+// one property) and returns the messages no longer in their folder.
+std::vector<std::uint64_t> MaildirCore::CompareListed(std::map<std::string, Listing>& listed) {
   std::vector<std::uint64_t> missing;
-  for (const std::string& dir : dirty) {
+  for (auto& [dir, listing] : listed) {
     const auto ids = byFolder_.find(dir);
     if (ids == byFolder_.end()) continue;
     for (const std::uint64_t identity : std::set<std::uint64_t>(ids->second)) {
       MaildirEntry& entry = entries_.at(identity);
-      const auto file = listed[dir].find(entry.unique);
-      if (file == listed[dir].end()) {
+      const auto file = listing.find(entry.unique);
+      if (file == listing.end()) {
         missing.push_back(identity);
         continue;
       }
@@ -272,7 +291,13 @@ void MaildirCore::Diff(const std::set<std::string>& dirty) {
       }
     }
   }
+  return missing;
+}
 
+// Listed files of missing messages are moves; files with an unknown unique
+// part are arrivals.
+std::vector<MaildirCore::Arrival> MaildirCore::MatchArrivals(
+    const std::map<std::string, Listing>& listed, std::vector<std::uint64_t>& missing) {
   std::vector<Arrival> arrivals;
   for (const auto& [dir, listing] : listed) {
     for (const auto& [unique, state] : listing) {
@@ -291,48 +316,37 @@ void MaildirCore::Diff(const std::set<std::string>& dirty) {
       // same name) waits until the original has gone.
     }
   }
+  return arrivals;
+}
 
-  // A missing message may have moved into a folder that was not listed.
-  if (!missing.empty()) {
-    for (const std::string& dir : folders_) {
-      if (listed.count(dir) == 0) listed[dir] = ListFolder(dir);
-    }
+// A missing message may have moved into a folder that was not listed.
+void MaildirCore::FindElsewhere(std::map<std::string, Listing>& listed,
+                                std::vector<std::uint64_t>& missing) {
+  for (const std::string& dir : folders_) {
+    if (listed.count(dir) == 0) listed[dir] = ListFolder(dir);
   }
-  for (auto it = missing.begin(); it != missing.end();) {
-    MaildirEntry& entry = entries_.at(*it);
-    bool moved = false;
+  std::erase_if(missing, [&](std::uint64_t identity) {
+    MaildirEntry& entry = entries_.at(identity);
     for (const auto& [dir, listing] : listed) {
       const auto file = listing.find(entry.unique);
       if (dir == entry.folder || file == listing.end()) continue;
       MovedTo(entry, dir, file->second);
-      moved = true;
-      break;
+      return true;
     }
-    it = moved ? missing.erase(it) : it + 1;
-  }
+    return false;
+  });
+}
 
-  for (auto it = arrivals.begin(); it != arrivals.end();) {
-    const std::string path = FolderPath(it->dir) + (it->state.inNew ? "new/" : "cur/") +
-                             ComposeMaildirFileName(it->unique, it->state.flags, it->state.inNew);
-    if (IsBeingWritten(path)) {
-      it = arrivals.erase(it);
-      continue;
-    }
-    it->messageId = MessageIdOfFile(path);
-    ++it;
-  }
-
-  for (const std::uint64_t identity : missing) {
-    const MaildirEntry entry = entries_.at(identity);
-    if (TakeOverCopy(entry, arrivals)) continue;
-    Forget(identity);
-    index_.DeleteMessage(identity);
-    RemoveParts(identity);
-    if (!rebuilding_) {
-      Notify(fnevObjectDeleted, MAPI_MESSAGE, MessageId(identity), FolderId(entry.folder));
-    }
-  }
-  for (const Arrival& arrival : arrivals) Index(arrival);
+// Reads the Message-ID of each arrival; one still being written waits.
+void MaildirCore::ReadArrivals(std::vector<Arrival>& arrivals) {
+  std::erase_if(arrivals, [&](Arrival& arrival) {
+    const std::string path =
+        FolderPath(arrival.dir) + (arrival.state.inNew ? "new/" : "cur/") +
+        ComposeMaildirFileName(arrival.unique, arrival.state.flags, arrival.state.inNew);
+    if (IsBeingWritten(path)) return true;
+    arrival.messageId = MessageIdOfFile(path);
+    return false;
+  });
 }
 
 void MaildirCore::MovedTo(MaildirEntry& entry, const std::string& dir, const FileState& state) {

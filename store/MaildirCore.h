@@ -125,6 +125,11 @@ class MaildirCore {
   void ScanFolders(std::set<std::string>& dirty);
   Listing ListFolder(const std::string& dir) const;
   void Diff(const std::set<std::string>& dirty);
+  std::vector<std::uint64_t> CompareListed(std::map<std::string, Listing>& listed);
+  std::vector<Arrival> MatchArrivals(const std::map<std::string, Listing>& listed,
+                                     std::vector<std::uint64_t>& missing);
+  void FindElsewhere(std::map<std::string, Listing>& listed, std::vector<std::uint64_t>& missing);
+  void ReadArrivals(std::vector<Arrival>& arrivals);
   void MovedTo(MaildirEntry& entry, const std::string& dir, const FileState& state);
   bool TakeOverCopy(const MaildirEntry& original, std::vector<Arrival>& arrivals);
   void Index(const Arrival& arrival);

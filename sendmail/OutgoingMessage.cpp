@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <set>
 
 #include "platform/Clock.h"
@@ -180,17 +181,64 @@ int ReadOutgoingMessage(int fd, bool dotEndsMessage, std::string& message, std::
   return kExitOk;
 }
 
-int PrepareOutgoingMessage(const SendmailOptions& options, std::string& message,
-                           std::string& error) {
-  g_mime_init();
-  // Maildir files end their lines with LF alone.
+namespace {
+
+// Maildir files end their lines with LF alone.
+std::string WithLfLineEnds(const std::string& message) {
   std::string text;
-  text.reserve(message.size());
+  text.reserve(message.size() + 1);
   for (std::size_t i = 0; i < message.size(); ++i) {
     if (message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n') continue;
     text += message[i];
   }
   if (!text.empty() && text.back() != '\n') text += '\n';
+  return text;
+}
+
+// What the header says about recipients, sender, date and message id.
+struct HeaderFacts {
+  std::set<std::string> shown;   // in To or Cc
+  std::set<std::string> hidden;  // in Bcc
+  std::optional<HeaderField> bcc;
+  std::string fromAddress;
+  bool hasDate = false;
+  bool hasMessageId = false;
+};
+
+HeaderFacts ReadHeader(const std::string& text, std::size_t headerLength) {
+  HeaderFacts facts;
+  for (const HeaderField& field : Fields(text, headerLength)) {
+    const std::vector<std::string> addresses = AddressesIn(Value(text, field));
+    if (field.name == "to" || field.name == "cc") {
+      facts.shown.insert(addresses.begin(), addresses.end());
+    }
+    if (field.name == "bcc") {
+      facts.hidden.insert(addresses.begin(), addresses.end());
+      facts.bcc = field;
+    }
+    if (field.name == "from" && !addresses.empty()) facts.fromAddress = addresses.front();
+    facts.hasDate = facts.hasDate || field.name == "date";
+    facts.hasMessageId = facts.hasMessageId || field.name == "message-id";
+  }
+  return facts;
+}
+
+// Adds `added` to the Bcc field of `head`, or a Bcc field when it has none.
+void AddBcc(std::string& head, const HeaderFacts& facts, const std::vector<std::string>& added) {
+  if (added.empty()) return;
+  std::string list;
+  for (const std::string& address : added) list += (list.empty() ? "" : ",\n ") + address;
+  if (facts.bcc) {
+    head.insert(facts.bcc->end - 1, ",\n " + list);
+  } else {
+    head += "Bcc: " + list + "\n";
+  }
+}
+
+}  // namespace
+
+int CheckSendmailAddresses(const SendmailOptions& options, std::string& error) {
+  g_mime_init();
   for (const std::string& recipient : options.recipients) {
     if (!IsPlainAddress(recipient)) {
       error = "not a plain mail address: " + Printable(recipient);
@@ -205,55 +253,36 @@ int PrepareOutgoingMessage(const SendmailOptions& options, std::string& message,
     error = "no recipients: name them on the command line, or use -t";
     return kExitUsage;
   }
+  return kExitOk;
+}
 
+int PrepareOutgoingMessage(const SendmailOptions& options, std::string& message,
+                           std::string& error) {
+  const std::string text = WithLfLineEnds(message);
   const std::size_t headerLength = HeaderLength(text);
-  const std::vector<HeaderField> fields = Fields(text, headerLength);
-  std::set<std::string> shown;   // in To or Cc
-  std::set<std::string> hidden;  // in Bcc
-  const HeaderField* bcc = nullptr;
-  std::string fromAddress;
-  bool hasDate = false, hasMessageId = false;
-  for (const HeaderField& field : fields) {
-    const std::vector<std::string> addresses = AddressesIn(Value(text, field));
-    if (field.name == "to" || field.name == "cc") shown.insert(addresses.begin(), addresses.end());
-    if (field.name == "bcc") {
-      hidden.insert(addresses.begin(), addresses.end());
-      bcc = &field;
-    }
-    if (field.name == "from" && !addresses.empty()) fromAddress = addresses.front();
-    hasDate = hasDate || field.name == "date";
-    hasMessageId = hasMessageId || field.name == "message-id";
-  }
+  HeaderFacts facts = ReadHeader(text, headerLength);
   std::vector<std::string> added;
   for (const std::string& recipient : options.recipients) {
     const std::string address = Lower(recipient);
-    if (shown.count(address) == 0 && hidden.count(address) == 0) {
+    if (facts.shown.count(address) == 0 && facts.hidden.insert(address).second) {
       added.push_back(recipient);
-      hidden.insert(address);
     }
   }
-  if (shown.empty() && hidden.empty()) {
+  if (facts.shown.empty() && facts.hidden.empty()) {
     error = "the message names no recipients in To, Cc or Bcc";
     return kExitDataErr;
   }
-
   std::string head = text.substr(0, headerLength);
-  if (!added.empty()) {
-    std::string list;
-    for (const std::string& address : added) list += (list.empty() ? "" : ",\n ") + address;
-    if (bcc != nullptr) {
-      head.insert(bcc->end - 1, ",\n " + list);
-    } else {
-      head += "Bcc: " + list + "\n";
-    }
-  }
+  AddBcc(head, facts, added);
   std::string extra;
-  if (fromAddress.empty() && !options.envelopeFrom.empty()) {
+  if (facts.fromAddress.empty() && !options.envelopeFrom.empty()) {
     extra += "From: " + FromHeader(options) + "\n";
-    fromAddress = options.envelopeFrom;
+    facts.fromAddress = options.envelopeFrom;
   }
-  if (!hasDate) extra += "Date: " + NowText() + "\n";
-  if (!hasMessageId) extra += "Message-ID: " + NewMessageId(DomainOf(fromAddress)) + "\n";
+  if (!facts.hasDate) extra += "Date: " + NowText() + "\n";
+  if (!facts.hasMessageId) {
+    extra += "Message-ID: " + NewMessageId(DomainOf(facts.fromAddress)) + "\n";
+  }
   std::string body = text.substr(headerLength);
   if (headerLength == 0 || body.empty() || body.front() != '\n') body.insert(0, "\n");
   message = extra + head + body;

@@ -18,9 +18,13 @@ constexpr std::size_t kMaxOutgoingMessageBytes = 64 * 1024 * 1024;
 // kExitOk, or kExitDataErr with `error`.
 int ReadOutgoingMessage(int fd, bool dotEndsMessage, std::string& message, std::string& error);
 
-// Prepares `message` in place. kExitOk, kExitUsage (no recipients given,
-// a bad address on the command line) or kExitDataErr (no recipients in the
-// message with -t), with `error`.
+// Checks the addresses of the command line before anything is read:
+// kExitOk, or kExitUsage (no recipients without -t, an argument that is not
+// one plain address) with `error`.
+int CheckSendmailAddresses(const SendmailOptions& options, std::string& error);
+
+// Prepares `message` in place (after CheckSendmailAddresses). kExitOk, or
+// kExitDataErr (no recipients in the message with -t) with `error`.
 int PrepareOutgoingMessage(const SendmailOptions& options, std::string& message,
                            std::string& error);
 

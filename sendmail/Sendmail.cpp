@@ -24,9 +24,9 @@ int Fail(std::ostream& errors, int code, const std::string& text) {
 int RunSendmail(const std::vector<std::string>& arguments, int input, std::ostream& output,
                 std::ostream& errors) {
   SendmailOptions options;
-  std::string message, help;
-  int code = ParseSendmailOptions(arguments, options, message, help);
-  if (code != kExitOk) return Fail(errors, code, message);
+  std::string message, error, help;
+  int code = ParseSendmailOptions(arguments, options, error, help);
+  if (code != kExitOk) return Fail(errors, code, error);
   if (!help.empty()) {
     output << help;
     return kExitOk;
@@ -39,9 +39,10 @@ int RunSendmail(const std::vector<std::string>& arguments, int input, std::ostre
   SetLogDirectory(directory);
   const std::string mailRoot = MailDirectory(directory, LoadSiteSettings(directory));
 
-  code = ReadOutgoingMessage(input, options.dotEndsMessage, message, help);
-  if (code == kExitOk) code = PrepareOutgoingMessage(options, message, help);
-  if (code != kExitOk) return Fail(errors, code, help);
+  code = CheckSendmailAddresses(options, error);
+  if (code == kExitOk) code = ReadOutgoingMessage(input, options.dotEndsMessage, message, error);
+  if (code == kExitOk) code = PrepareOutgoingMessage(options, message, error);
+  if (code != kExitOk) return Fail(errors, code, error);
 
   const Result result =
       MaildirMessageService::DeliverMessage(mailRoot, kClientStoreName, kOutboxFolder, message);

@@ -12,11 +12,6 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-bool IsMessageFileProperty(PropTag tag) {
-  return tag == PR_SUBJECT || tag == PR_SENDER_EMAIL_ADDRESS || tag == PR_MESSAGE_DELIVERY_TIME ||
-         tag == PR_BODY;
-}
-
 Result CheckValues(const std::vector<PropValue>& values, const std::vector<PropTag>& computed) {
   for (const PropValue& value : values) {
     if (value.IsError() || !value.TypeMatchesTag()) return MAPI_E_INVALID_TYPE;
@@ -234,41 +229,7 @@ Result MaildirMessage::SetProps(const std::vector<PropValue>& values) {
   MaildirIndex& index = state_->core->index();
   const bool transaction = !state_->isNew && index.Begin() == S_OK;
   for (const PropValue& value : values) {
-    if (result != S_OK) break;
-    const PropTag tag = value.tag();
-    if (IsMessageFileProperty(tag)) {
-      if (tag == PR_SUBJECT) state_->content.subject = value.AsText();
-      if (tag == PR_SENDER_EMAIL_ADDRESS) state_->content.sender = value.AsText();
-      if (tag == PR_BODY) state_->content.body = value.AsText();
-      if (tag == PR_MESSAGE_DELIVERY_TIME) state_->content.date = value.AsTime();
-      state_->changed.insert(tag);
-      continue;
-    }
-    if (tag == PR_MESSAGE_FLAGS) {
-      // A sent mail of mine is stored as seen.
-      const std::int32_t bits = value.AsLong();
-      const bool sent = (bits & MSGFLAG_FROMME) != 0 && (bits & MSGFLAG_UNSENT) == 0;
-      flags = WithFlag(flags, 'S', (bits & MSGFLAG_READ) != 0 || sent);
-      result = state_->Store(kMessageLevel, PropValue::Long(tag, bits & ~MSGFLAG_READ));
-      continue;
-    }
-    if (tag == PR_MSG_STATUS) {
-      // The download request is the Flagged flag; it ends when the body it
-      // asked for is complete or the request is withdrawn.
-      const std::int32_t bits = value.AsLong();
-      const auto old = stored.find({kMessageLevel, PR_MSG_STATUS});
-      const bool wasIncomplete =
-          old != stored.end() && (old->second.AsLong() & MSGSTATUS_BODY_INCOMPLETE) != 0;
-      if ((bits & MSGSTATUS_REMOTE_DOWNLOAD) != 0) {
-        flags = WithFlag(flags, 'F', true);
-      } else if (wasIncomplete) {
-        flags = WithFlag(flags, 'F', false);
-      }
-      result =
-          state_->Store(kMessageLevel, PropValue::Long(tag, bits & ~MSGSTATUS_REMOTE_DOWNLOAD));
-      continue;
-    }
-    result = state_->Store(kMessageLevel, value);
+    if (result == S_OK) result = state_->ApplyMessageValue(value, stored, flags);
   }
   if (transaction) {
     if (result == S_OK) result = index.Commit();
@@ -280,7 +241,8 @@ Result MaildirMessage::SetProps(const std::vector<PropValue>& values) {
   std::vector<PropTag> changed;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const PropTag tag = values[i].tag();
-    if (!IsMessageFileProperty(tag) && state_->MessageValue(tag, stored) != before[i] &&
+    if (!MaildirMessageState::IsFileProperty(tag) &&
+        state_->MessageValue(tag, stored) != before[i] &&
         std::find(changed.begin(), changed.end(), tag) == changed.end()) {
       changed.push_back(tag);
     }

@@ -223,6 +223,44 @@ PropValue MaildirMessageState::AttachmentValue(std::int32_t number, PropTag tag,
   }
 }
 
+bool MaildirMessageState::IsFileProperty(PropTag tag) {
+  return tag == PR_SUBJECT || tag == PR_SENDER_EMAIL_ADDRESS || tag == PR_MESSAGE_DELIVERY_TIME ||
+         tag == PR_BODY;
+}
+
+Result MaildirMessageState::ApplyMessageValue(const PropValue& value, const StoredProps& stored,
+                                              std::string& flags) {
+  const PropTag tag = value.tag();
+  if (IsFileProperty(tag)) {
+    if (tag == PR_SUBJECT) content.subject = value.AsText();
+    if (tag == PR_SENDER_EMAIL_ADDRESS) content.sender = value.AsText();
+    if (tag == PR_BODY) content.body = value.AsText();
+    if (tag == PR_MESSAGE_DELIVERY_TIME) content.date = value.AsTime();
+    changed.insert(tag);
+    return S_OK;
+  }
+  const std::int32_t bits = value.AsLong();
+  if (tag == PR_MESSAGE_FLAGS) {
+    // A sent mail of mine is stored as seen.
+    const bool sent = (bits & MSGFLAG_FROMME) != 0 && (bits & MSGFLAG_UNSENT) == 0;
+    flags = WithFlag(flags, 'S', (bits & MSGFLAG_READ) != 0 || sent);
+    return Store(kMessageLevel, PropValue::Long(tag, bits & ~MSGFLAG_READ));
+  }
+  if (tag == PR_MSG_STATUS) {
+    // The download request is the Flagged flag; it ends when the body it
+    // asked for is complete or the request is withdrawn.
+    const bool wasIncomplete =
+        (StoredLong(stored, kMessageLevel, tag).value_or(0) & MSGSTATUS_BODY_INCOMPLETE) != 0;
+    if ((bits & MSGSTATUS_REMOTE_DOWNLOAD) != 0) {
+      flags = WithFlag(flags, 'F', true);
+    } else if (wasIncomplete) {
+      flags = WithFlag(flags, 'F', false);
+    }
+    return Store(kMessageLevel, PropValue::Long(tag, bits & ~MSGSTATUS_REMOTE_DOWNLOAD));
+  }
+  return Store(kMessageLevel, value);
+}
+
 Result MaildirMessageState::Store(std::int32_t attachment, const PropValue& value) {
   const bool pending =
       isNew || (attachment >= 0 && attachments[static_cast<std::size_t>(attachment)].added);

@@ -39,6 +39,11 @@ struct MaildirMessageState {
 
   PropValue MessageValue(PropTag tag, const StoredProps& stored);
   PropValue AttachmentValue(std::int32_t number, PropTag tag, const StoredProps& stored);
+  // Properties kept in the message file (changed in memory until saved).
+  static bool IsFileProperty(PropTag tag);
+  // Takes one value of a message property: into the content, the index, or
+  // the file name's `flags` (applied by the caller).
+  Result ApplyMessageValue(const PropValue& value, const StoredProps& stored, std::string& flags);
   // Writes index properties (pending ones until a new message is saved).
   Result Store(std::int32_t attachment, const PropValue& value);
   Result ChangeFlags(const std::string& flags);

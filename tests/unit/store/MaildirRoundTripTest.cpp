@@ -33,8 +33,8 @@ for key in sorted(box.keys()):
                   part.get_content_type(), len(data), data[:8], part["x-orvantide-order"])
 )py";
 
-std::string RunPython(const std::string& script, const std::string& argument) {
-  const std::string path = std::filesystem::temp_directory_path() / "orvantide-reader.py";
+std::string RunPython(const TempDir& dir, const std::string& script, const std::string& argument) {
+  const std::string path = dir.File("reader.py");
   std::ofstream(path) << script;
   std::string output;
   FILE* pipe = ::popen(("python3 '" + path + "' '" + argument + "' 2>&1").c_str(), "r");
@@ -61,7 +61,7 @@ class MaildirRoundTripTest : public MaildirTest {
 
 TEST_F(MaildirRoundTripTest, PythonReadsEveryPartOfAStoredMail) {
   WriteSample();
-  const std::string output = RunPython(kReader, StoreRoot());
+  const std::string output = RunPython(dir_, kReader, StoreRoot());
   EXPECT_EQ(output,
             "subject: 周报 weekly report\n"
             "from: 张三 <zhang@example.com>\n"

@@ -98,7 +98,7 @@ class MaildirTest : public ::testing::Test {
 
 namespace orv::test {
 
-struct AttachmentSpec {
+struct AttachmentSample {
   std::string fileName;
   std::string summary;
   std::int32_t order = 2;
@@ -109,7 +109,7 @@ struct AttachmentSpec {
 // A received mail as the client writes one: identity, time, subject,
 // sender, recipients, body and attachments, saved. Returns its entry ID.
 inline EntryId WriteMail(IMapiFolder& folder, const std::string& subject, const std::string& body,
-                         const std::vector<AttachmentSpec>& attachments = {},
+                         const std::vector<AttachmentSample>& attachments = {},
                          std::int32_t bodyFullLength = -1) {
   std::unique_ptr<IMessage> message;
   EXPECT_EQ(folder.CreateMessage(message), S_OK);
@@ -136,20 +136,20 @@ inline EntryId WriteMail(IMapiFolder& folder, const std::string& subject, const 
   if (static_cast<std::int32_t>(body.size()) < full) {
     EXPECT_EQ(message->SetProps({PropValue::Long(PR_MSG_STATUS, MSGSTATUS_BODY_INCOMPLETE)}), S_OK);
   }
-  for (const AttachmentSpec& spec : attachments) {
+  for (const AttachmentSample& sample : attachments) {
     std::int32_t number = -1;
     std::unique_ptr<IAttach> attach;
     EXPECT_EQ(message->CreateAttach(number, attach), S_OK);
     EXPECT_EQ(attach->SetProps({PropValue::Long(PR_ATTACH_METHOD, ATTACH_BY_VALUE),
-                                PropValue::Text(PR_ATTACH_FILENAME, spec.fileName),
-                                PropValue::Text(PR_ATTACH_TRANSPORT_NAME, spec.summary)}),
+                                PropValue::Text(PR_ATTACH_FILENAME, sample.fileName),
+                                PropValue::Text(PR_ATTACH_TRANSPORT_NAME, sample.summary)}),
               S_OK);
-    if (!spec.data.empty()) {
-      EXPECT_EQ(WriteStream(*attach, PR_ATTACH_DATA_BIN, spec.data), S_OK);
+    if (!sample.data.empty()) {
+      EXPECT_EQ(WriteStream(*attach, PR_ATTACH_DATA_BIN, sample.data), S_OK);
     }
-    const bool incomplete = static_cast<std::int32_t>(spec.data.size()) < spec.size;
-    EXPECT_EQ(attach->SetProps({PropValue::Long(PROP_ATTACH_ORDER, spec.order),
-                                PropValue::Long(PR_ATTACH_SIZE, spec.size),
+    const bool incomplete = static_cast<std::int32_t>(sample.data.size()) < sample.size;
+    EXPECT_EQ(attach->SetProps({PropValue::Long(PROP_ATTACH_ORDER, sample.order),
+                                PropValue::Long(PR_ATTACH_SIZE, sample.size),
                                 PropValue::Long(PROP_ATTACH_STATUS,
                                                 ATTACH_STATUS_CLIENT |
                                                     (incomplete ? ATTACH_STATUS_INCOMPLETE : 0))}),

@@ -52,7 +52,10 @@ Result ProvisionClientAccount(IMessageService& service) {
   return result;
 }
 
-Result EnsureClientAccount(IMessageService& service) {
+namespace {
+
+// Provisions the account when it is not there, or its missing folders.
+Result EnsureStandardFolders(IMessageService& service) {
   std::unique_ptr<IMsgSession> session;
   std::unique_ptr<IMsgStore> store;
   Result result = OpenMessagingSession(service, session);
@@ -66,6 +69,20 @@ Result EnsureClientAccount(IMessageService& service) {
     return service.ProvisionStore(kClientStoreName);
   }
   return S_OK;
+}
+
+}  // namespace
+
+Result EnsureClientAccount(IMessageService& service) {
+  Result result = EnsureStandardFolders(service);
+  std::unique_ptr<IMsgSession> session;
+  std::unique_ptr<IMsgStore> store;
+  std::unique_ptr<IMapiFolder> inbox, rss;
+  if (result == S_OK) result = OpenMessagingSession(service, session);
+  if (result == S_OK) result = FindClientStore(*session, store);
+  if (result == S_OK) result = OpenStoreFolder(*store, PR_CE_IPM_INBOX_ENTRYID, inbox);
+  if (result == S_OK) result = inbox->CreateFolder(kRssFolderName, rss);
+  return result;
 }
 
 }  // namespace orv

@@ -12,6 +12,8 @@ namespace orv {
 
 // The display name of the client's store (and the account's name).
 inline constexpr char kClientStoreName[] = "墨隼";
+// The Inbox's subfolder for mail fetched as RSS.
+inline constexpr char kRssFolderName[] = "RSS";
 
 // Logs on; each user of the store opens a session of its own and releases
 // it when done. On failure `session` stays empty.
@@ -33,7 +35,9 @@ Result ProvisionClientAccount(IMessageService& service);
 
 // Called once at start, before the mail listener starts: looks for the
 // client's store and provisions it when the lookup fails; a store whose
-// standard folders are not all there gets the missing ones.
+// standard folders are not all there gets the missing ones, and the Inbox's
+// "RSS" subfolder is made when missing, so mail programs find every folder
+// from the start.
 Result EnsureClientAccount(IMessageService& service);
 
 }  // namespace orv

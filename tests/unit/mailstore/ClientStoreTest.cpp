@@ -70,12 +70,20 @@ TEST_F(ClientStoreTest, AFolderIsOpenedByItsStoreProperty) {
   EXPECT_EQ(sent, nullptr);
 }
 
-TEST_F(ClientStoreTest, EnsureClientAccountCreatesTheStoreOnceAndRestoresMissingFolders) {
+TEST_F(ClientStoreTest, EnsureClientAccountCreatesTheStoreOnceWithRssAndRestoresMissingFolders) {
   service_.AddStore("SMS");
   ASSERT_EQ(EnsureClientAccount(service_), S_OK);
   std::unique_ptr<IMsgStore> store;
   ASSERT_EQ(Find(store), S_OK);
   const EntryId inbox = Prop(*store, PR_CE_IPM_INBOX_ENTRYID).AsBinary();
+  std::unique_ptr<IMapiFolder> folder;
+  ASSERT_EQ(OpenStoreFolder(*store, PR_CE_IPM_INBOX_ENTRYID, folder), S_OK);
+  std::unique_ptr<ITable> subfolders;
+  ASSERT_EQ(folder->GetHierarchyTable(subfolders), S_OK);
+  std::vector<PropRow> rows;
+  ASSERT_EQ(subfolders->QueryRows(10, rows), S_OK);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][1].AsText(), "RSS");
   ASSERT_EQ(EnsureClientAccount(service_), S_OK);
   EXPECT_EQ(Prop(*store, PR_CE_IPM_INBOX_ENTRYID).AsBinary(), inbox);  // not provisioned again
   ASSERT_TRUE(service_.RemoveRoleFolder(kClientStoreName, PR_IPM_WASTEBASKET_ENTRYID));
@@ -93,7 +101,7 @@ TEST_F(ClientStoreTest, OnDiskTheAccountIsAMaildirTreeWithItsIndex) {
     ASSERT_EQ(EnsureClientAccount(maildir), S_OK);
   }
   namespace fs = std::filesystem;
-  for (const char* folder : {"", ".Drafts/", ".Outbox/", ".Sent/", ".Trash/"}) {
+  for (const char* folder : {"", ".Drafts/", ".Outbox/", ".Sent/", ".Trash/", ".RSS/"}) {
     for (const char* sub : {"cur", "new", "tmp"}) {
       EXPECT_TRUE(fs::is_directory(mail + "墨隼/" + folder + sub)) << folder << sub;
     }

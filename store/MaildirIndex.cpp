@@ -229,13 +229,6 @@ Result MaildirIndex::DeleteMessage(std::uint64_t identity) {
   return S_OK;
 }
 
-Result MaildirIndex::NextSeq(std::int64_t& seq) {
-  Statement select(db_, "SELECT coalesce(max(seq), 0) + 1 FROM message");
-  if (select.Step() != SQLITE_ROW) return MAPI_E_DISK_ERROR;
-  seq = select.Integer(0);
-  return S_OK;
-}
-
 Result MaildirIndex::LoadProps(std::uint64_t identity, StoredProps& props) {
   Statement select(db_, "SELECT attachment, tag, value FROM prop WHERE identity = ?");
   select.Bind(1, AsSigned(identity));

@@ -52,7 +52,6 @@ class MaildirIndex {
   Result TakeOverFile(std::uint64_t identity, const IndexedMessage& row);
   // Removes the message with its properties and aliases.
   Result DeleteMessage(std::uint64_t identity);
-  Result NextSeq(std::int64_t& seq);
 
   Result LoadProps(std::uint64_t identity, StoredProps& props);
   Result SetProp(std::uint64_t identity, std::int32_t attachment, const PropValue& value);

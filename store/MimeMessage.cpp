@@ -392,12 +392,13 @@ void MimeMessage::SetBody(const std::string& body) {
       g_mime_multipart_insert(impl_->Mixed(), 0, GMIME_OBJECT(part));
     }
     g_object_unref(part);
-  } else {
-    // The body's own part is rewritten whole, in UTF-8.
-    g_mime_object_remove_header(GMIME_OBJECT(impl_->body), "Content-Transfer-Encoding");
+    impl_->Index();
   }
-  impl_->Index();
-  g_mime_text_part_set_text(impl_->body, body.c_str());
+  // The body's part is rewritten whole, in UTF-8, with every byte of it.
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(body.data(), body.size()));
+  GPtr<GMimeDataWrapper> wrapper(
+      g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(GMIME_PART(impl_->body), wrapper.get());
   g_mime_text_part_set_charset(impl_->body, "utf-8");
   g_mime_part_set_content_encoding(GMIME_PART(impl_->body), BodyEncoding(body));
 }

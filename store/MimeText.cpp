@@ -1,20 +1,32 @@
 #include "store/MimeText.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace orv::mime {
 namespace {
 
+// Whether `text` is UTF-8 (NUL bytes allowed: a body keeps every byte).
+bool IsUtf8(std::string_view text) {
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t nul = std::min(text.find('\0', start), text.size());
+    if (!g_utf8_validate(text.data() + start, static_cast<gssize>(nul - start), nullptr)) {
+      return false;
+    }
+    start = nul + 1;
+  }
+  return true;
+}
+
 std::string Convert(std::string_view raw, const char* charset, bool& ok) {
-  ok = false;
-  iconv_t cd = g_mime_iconv_open("UTF-8", charset);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  char* converted = g_mime_iconv_strndup(cd, raw.data(), raw.size());
-  g_mime_iconv_close(cd);
-  if (converted == nullptr) return {};
-  std::string text(converted);
+  gsize written = 0;
+  gchar* converted = g_convert(raw.data(), static_cast<gssize>(raw.size()), "UTF-8",
+                               g_mime_charset_iconv_name(charset), nullptr, &written, nullptr);
+  ok = converted != nullptr;
+  if (!ok) return {};
+  std::string text(converted, written);
   g_free(converted);
-  ok = g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+  ok = IsUtf8(text);
   return text;
 }
 
@@ -41,12 +53,13 @@ GMimeParserOptions* ParserOptions() {
 std::string ToUtf8(std::string_view raw, const char* charset) {
   ParserOptions();
   bool ok = false;
-  if (charset != nullptr && *charset != '\0') {
+  const bool declared = charset != nullptr && *charset != '\0';
+  if (declared && g_ascii_strcasecmp(g_mime_charset_canon_name(charset), "utf-8") != 0) {
     std::string text = Convert(raw, charset, ok);
     if (ok) return text;
-  } else if (g_utf8_validate(raw.data(), static_cast<gssize>(raw.size()), nullptr)) {
-    return std::string(raw);
   }
+  // Undeclared, or not what it says: UTF-8, else the handset's GB18030.
+  if (IsUtf8(raw)) return std::string(raw);
   for (const char* fallback : {"GB18030", "ISO-8859-1"}) {
     std::string text = Convert(raw, fallback, ok);
     if (ok) return text;

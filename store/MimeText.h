@@ -18,8 +18,9 @@ namespace orv::mime {
 // (raw 8-bit header text is tried as UTF-8, then GB18030, then ISO-8859-1).
 GMimeParserOptions* ParserOptions();
 
-// `raw` in `charset` (null or unknown: UTF-8 when valid, else GB18030, else
-// ISO-8859-1) as UTF-8. Text that does not convert falls back the same way.
+// `raw` in `charset` as UTF-8. Undeclared text, and text that does not
+// convert from its charset, is taken as UTF-8 when valid, else GB18030,
+// else ISO-8859-1.
 std::string ToUtf8(std::string_view raw, const char* charset);
 
 // A header text made safe: line breaks and other control characters become

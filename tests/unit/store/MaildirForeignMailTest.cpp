@@ -1,6 +1,6 @@
 // Mail that other programs wrote (fixture files in fixtures/) reads as the
 // right recipients, a UTF-8 body and attachments, whatever the charset and
-// transfer encoding.
+// transfer encoding, also with a wrong or missing charset label.
 #include <gtest/gtest.h>
 
 #include "tests/unit/store/MaildirFixture.h"
@@ -107,6 +107,20 @@ INSTANTIATE_TEST_SUITE_P(
                                   "繁體中文內容。\n",
                                   {"年度报告.pdf 13"},
                                   "%PDF-1.4 test"},
+                      ForeignCase{"mislabelled-utf8.eml",
+                                  "mislabelled",
+                                  "a@example.com",
+                                  {"1  <b@example.com>"},
+                                  "标签错了的正文\n",
+                                  {},
+                                  ""},
+                      ForeignCase{"raw-gbk.eml",
+                                  "未编码的主题",
+                                  "\"王五\"<wang@example.cn>",
+                                  {"1  <b@example.cn>"},
+                                  "没有声明字符集。\n",
+                                  {},
+                                  ""},
                       ForeignCase{"gb18030.eml",
                                   "欧元€与𠀀",
                                   "zhao@example.cn",

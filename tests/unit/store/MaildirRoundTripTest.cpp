@@ -130,8 +130,11 @@ TEST_F(MaildirRoundTripTest, TheStoreReadsBackEveryProperty) {
 // Body bytes come back exactly: their length decides where the rest of a
 // body continues.
 TEST_F(MaildirRoundTripTest, BodiesKeepEveryByte) {
-  const std::string bodies[] = {"no newline at the end", "windows\r\nline\r\nends\r\n",
-                                "trailing spaces   \n\n\n", "中文 and \t tabs",
+  const std::string bodies[] = {"no newline at the end",
+                                "windows\r\nline\r\nends\r\n",
+                                std::string("nul \0 inside\n", 13),
+                                "trailing spaces   \n\n\n",
+                                "中文 and \t tabs",
                                 std::string(2000, 'x') + "\nlong line"};
   auto inbox = Folder(PR_CE_IPM_INBOX_ENTRYID);
   std::vector<EntryId> ids;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "transport/Container.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "transport/Container.h"
 #include "transport/SyncSession.h"
 

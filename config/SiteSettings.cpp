@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "config/XmlFile.h"
 #include "config/XmlValues.h"
 #include "platform/AtomicFile.h"

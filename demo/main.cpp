@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "app/ClientCore.h"
-#include "app/Log.h"
-#include "app/Messages.h"
-#include "engine/Events.h"
+#include "base/Log.h"
+#include "events/Events.h"
+#include "events/Messages.h"
 #include "platform/ThreadMessageTarget.h"
 
 namespace orv {
@@ -110,7 +110,8 @@ int Run(const Arguments& args) {
   auto mainWindow = std::make_shared<ThreadMessageTarget>(
       [](std::uint32_t message, MessageParam wParam, MessageParam) -> MessageParam {
         if (message == UM_RESET) Say("  main window: the service asked for a reset (DESTROY)");
-        if (message == UM_LOGIN_RESULT) Say("  main window: login result " + std::to_string(wParam));
+        if (message == UM_LOGIN_RESULT)
+          Say("  main window: login result " + std::to_string(wParam));
         return 0;
       });
   MessageRegistry& registry = MessageRegistry::Instance();
@@ -130,7 +131,8 @@ int Run(const Arguments& args) {
     const bool registered = core->settings().Lock()->registrationStatus;
     if (registered) {
       UserRecord user = core->settings().Lock()->user;
-      Say("logging in as " + user.userName + " at " + user.server + ":" + std::to_string(user.port));
+      Say("logging in as " + user.userName + " at " + user.server + ":" +
+          std::to_string(user.port));
       core->engine().PostEvent(std::make_unique<EventLogin>(user, screenHandle));
     } else {
       Say("registering " + args.user);

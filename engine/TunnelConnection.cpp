@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 namespace orv {
 namespace {

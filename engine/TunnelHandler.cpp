@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 namespace orv {
 

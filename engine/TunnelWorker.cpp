@@ -2,11 +2,11 @@
 
 #include <exception>
 
-#include "app/Log.h"
-#include "app/Messages.h"
-#include "engine/Events.h"
+#include "base/Log.h"
 #include "engine/TunnelLine.h"
 #include "engine/TunnelWatchdog.h"
+#include "events/Events.h"
+#include "events/Messages.h"
 #include "platform/Clock.h"
 #include "platform/MessageRegistry.h"
 #include "transport/Ipv4.h"

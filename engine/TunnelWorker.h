@@ -17,9 +17,9 @@
 #include <string_view>
 
 #include "config/Settings.h"
-#include "engine/IEventReporter.h"
 #include "engine/TunnelConnection.h"
 #include "engine/TunnelOptions.h"
+#include "events/IEventReporter.h"
 #include "platform/Time.h"
 
 namespace orv {

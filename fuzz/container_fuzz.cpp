@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "transport/Container.h"
 #include "transport/StreamBuffer.h"
 

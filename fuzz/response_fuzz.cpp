@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "transport/Container.h"
 #include "transport/ResponseAssembler.h"
 

@@ -1,6 +1,6 @@
 #include "protocol/Envelope.h"
 
-#include "engine/IEvent.h"
+#include "events/IEvent.h"
 
 namespace orv {
 

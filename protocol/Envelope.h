@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "transport/Request.h"
+#include "events/Request.h"
 
 namespace orv {
 

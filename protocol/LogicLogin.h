@@ -1,9 +1,9 @@
 // Login: sends the user name and password, keeps the session identifier.
 #pragma once
 
-#include "engine/Events.h"
-#include "protocol/ILogic.h"
-#include "protocol/LogicContext.h"
+#include "events/Events.h"
+#include "events/ILogic.h"
+#include "events/LogicContext.h"
 
 namespace orv {
 

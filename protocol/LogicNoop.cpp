@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Events.h"
+#include "events/Events.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"

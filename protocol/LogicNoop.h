@@ -2,9 +2,9 @@
 // per child element, and each keyword becomes a download event.
 #pragma once
 
-#include "engine/IEvent.h"
-#include "protocol/ILogic.h"
-#include "protocol/LogicContext.h"
+#include "events/IEvent.h"
+#include "events/ILogic.h"
+#include "events/LogicContext.h"
 
 namespace orv {
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "app/Log.h"
-#include "app/Messages.h"
+#include "base/Log.h"
 #include "config/SettingsFiles.h"
-#include "engine/Report.h"
+#include "events/Messages.h"
+#include "events/Report.h"
 #include "platform/MessageRegistry.h"
 #include "platform/ShellOpen.h"
 #include "protocol/Envelope.h"

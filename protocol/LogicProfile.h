@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "engine/Events.h"
-#include "protocol/ILogic.h"
-#include "protocol/LogicContext.h"
+#include "events/Events.h"
+#include "events/ILogic.h"
+#include "events/LogicContext.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
 #include "protocol/LogicRegister.h"
 
 #include "config/SettingsFiles.h"
-#include "engine/Report.h"
+#include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/SessionId.h"

@@ -1,9 +1,9 @@
 // Change of the user's password on the service.
 #pragma once
 
-#include "engine/Events.h"
-#include "protocol/ILogic.h"
-#include "protocol/LogicContext.h"
+#include "events/Events.h"
+#include "events/ILogic.h"
+#include "events/LogicContext.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #include "protocol/LogicVerifyUser.h"
 
-#include "engine/Report.h"
+#include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 

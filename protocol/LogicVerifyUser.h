@@ -1,9 +1,9 @@
 // Verification of the user by the one-time ticket sent by SMS.
 #pragma once
 
-#include "engine/Events.h"
-#include "protocol/ILogic.h"
-#include "protocol/LogicContext.h"
+#include "events/Events.h"
+#include "events/ILogic.h"
+#include "events/LogicContext.h"
 
 namespace orv {
 

@@ -2,7 +2,7 @@
 // user verification and the password change.
 #include <span>
 
-#include "engine/Events.h"
+#include "events/Events.h"
 #include "protocol/LogicLogin.h"
 #include "protocol/LogicNoop.h"
 #include "protocol/LogicProfile.h"

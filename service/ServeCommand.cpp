@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "service/Service.h"
 
 namespace orv::service {

@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "transport/BigEndian.h"
 #include "transport/Compression.h"
 #include "transport/Container.h"

@@ -1,6 +1,6 @@
 #include "transport/HttpRequest.h"
 
-#include "engine/IEvent.h"
+#include "events/IEvent.h"
 
 namespace orv {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "transport/Ipv4.h"
 #include "transport/TcpConnection.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "transport/Container.h"
 #include "transport/HttpRequest.h"
 #include "transport/NetworkBearer.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "app/CEMutex.h"
+#include "base/CEMutex.h"
 #include "config/Settings.h"
 #include "transport/ISession.h"
 #include "transport/ISessionDataObserver.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/ClientCore.h"
-#include "app/Log.h"
-#include "app/Messages.h"
+#include "base/Log.h"
+#include "events/Messages.h"
 #include "platform/AtomicFile.h"
 #include "tests/integration/ServiceProcess.h"
 #include "tests/support/RecordingTarget.h"
@@ -59,10 +59,16 @@ inline bool WriteSiteFile(const std::string& dir, const ServicePorts& ports) {
   const std::string site =
       "<site>\n"
       "    <service_host value=\"127.0.0.1\"/>\n"
-      "    <service_port value=\"" + std::to_string(ports.http) + "\"/>\n"
-      "    <tunnel_port value=\"" + std::to_string(ports.tunnel) + "\"/>\n"
+      "    <service_port value=\"" +
+      std::to_string(ports.http) +
+      "\"/>\n"
+      "    <tunnel_port value=\"" +
+      std::to_string(ports.tunnel) +
+      "\"/>\n"
       "    <wap_proxy_host value=\"127.0.0.1\"/>\n"
-      "    <wap_proxy_port value=\"" + std::to_string(ports.proxy) + "\"/>\n"
+      "    <wap_proxy_port value=\"" +
+      std::to_string(ports.proxy) +
+      "\"/>\n"
       "</site>\n";
   return ReplaceFileAtomically(dir + "site.xml", site);
 }

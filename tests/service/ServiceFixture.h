@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ServiceTestSupport.h"
-#include "app/Log.h"
+#include "base/Log.h"
 #include "service/Service.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/TempDir.h"

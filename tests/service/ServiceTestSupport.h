@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "transport/Request.h"
-#include "transport/Response.h"
+#include "events/Request.h"
+#include "events/Response.h"
 
 namespace orv::service::test {
 

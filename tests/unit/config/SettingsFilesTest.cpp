@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "config/PasswordCodec.h"
 #include "config/RssCatalogue.h"
 #include "config/SettingsFiles.h"

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "config/SiteSettings.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/config/ConfigTestFiles.h"

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "config/PasswordCodec.h"
 #include "config/RssCatalogue.h"
 #include "config/SettingsFiles.h"

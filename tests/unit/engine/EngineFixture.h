@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/Log.h"
-#include "app/Messages.h"
-#include "app/ServiceState.h"
+#include "base/Log.h"
 #include "config/Settings.h"
-#include "engine/Events.h"
-#include "engine/Report.h"
 #include "engine/SyncEngine.h"
+#include "events/Events.h"
+#include "events/Messages.h"
+#include "events/Report.h"
+#include "events/ServiceState.h"
 #include "platform/AtomicFile.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"

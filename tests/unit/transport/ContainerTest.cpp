@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/transport/TransportTestSupport.h"
 #include "transport/Container.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/transport/TransportTestSupport.h"
 #include "transport/Limits.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/transport/ScriptedServer.h"

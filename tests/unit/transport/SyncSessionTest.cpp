@@ -4,8 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/Log.h"
-#include "engine/IEvent.h"
+#include "base/Log.h"
+#include "events/IEvent.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"

@@ -104,17 +104,4 @@ tinyxml2::XMLElement* WriteTypedEnvelope(Request& request, std::int32_t category
   return type;
 }
 
-tinyxml2::XMLElement* AppendTextElement(tinyxml2::XMLElement* parent, const char* name,
-                                        const std::string& text) {
-  tinyxml2::XMLElement* element = AppendElement(parent, name);
-  element->SetText(text.c_str());
-  return element;
-}
-
-tinyxml2::XMLElement* AppendElement(tinyxml2::XMLElement* parent, const char* name) {
-  tinyxml2::XMLElement* element = parent->GetDocument()->NewElement(name);
-  parent->InsertEndChild(element);
-  return element;
-}
-
 }  // namespace orv

@@ -9,6 +9,7 @@
 #include "events/Messages.h"
 #include "platform/Clock.h"
 #include "platform/MessageRegistry.h"
+#include "platform/UrlText.h"
 #include "transport/Ipv4.h"
 
 namespace orv {
@@ -24,14 +25,6 @@ constexpr std::uint64_t kPieceOverhead = 40;
 constexpr char kInnerLoopFailed[] = "TunnelHandler 二级循环出错 pSocket && pSocket->Valid() error ";
 
 }  // namespace
-
-bool FitsRequestLine(std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7F) return false;
-  }
-  return true;
-}
 
 TunnelWorker::TunnelWorker(Settings& settings, const TunnelOptions& options,
                            IEventReporter& receiver, std::string sessionId)
@@ -119,7 +112,8 @@ bool TunnelWorker::ConnectDirect(const std::string& host) {
 }
 
 bool TunnelWorker::ConnectThroughProxy(const std::string& host) {
-  if (!FitsRequestLine(host)) {
+  // A host with a space or a line break would change the CONNECT request.
+  if (!IsToken(host)) {
     logText("Tunnel服务器名不能用于CONNECT请求");
     return false;
   }

@@ -24,10 +24,6 @@
 
 namespace orv {
 
-// True when `text` can stand in a request line as it is: no control
-// characters and no spaces, so it cannot add lines or change the target.
-bool FitsRequestLine(std::string_view text);
-
 class TunnelWorker {
  public:
   static constexpr std::size_t kLineLimit = 128;

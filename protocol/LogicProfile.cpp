@@ -7,7 +7,7 @@
 #include "events/Messages.h"
 #include "events/Report.h"
 #include "platform/MessageRegistry.h"
-#include "platform/ShellOpen.h"
+#include "platform/UrlText.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"

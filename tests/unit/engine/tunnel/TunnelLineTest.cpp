@@ -93,15 +93,5 @@ TEST(TunnelMinuteRuleTest, ThreeMinutesApartModuloAnHour) {
   }
 }
 
-TEST(TunnelRequestTextTest, RefusesTextsThatWouldChangeTheRequest) {
-  EXPECT_TRUE(FitsRequestLine("0123ABCDEF.node1"));
-  EXPECT_TRUE(FitsRequestLine("mail.example.com"));
-  EXPECT_FALSE(FitsRequestLine("abc\r\nHost: evil"));
-  EXPECT_FALSE(FitsRequestLine("abc\n"));
-  EXPECT_FALSE(FitsRequestLine("a b"));
-  EXPECT_FALSE(FitsRequestLine(std::string("a\0b", 3)));
-  EXPECT_FALSE(FitsRequestLine("a\x7F"));
-}
-
 }  // namespace
 }  // namespace orv

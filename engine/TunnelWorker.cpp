@@ -19,9 +19,6 @@ constexpr std::int64_t kSecondAttemptDelayMs = 15'000;
 constexpr std::int64_t kKeepAliveDelayMs = 30'000;
 constexpr std::int64_t kRestDelayMs = 120'000;
 constexpr std::int64_t kAfterReadErrorMs = 100;
-// Traffic estimates: per connection set-up and per piece.
-constexpr std::uint64_t kConnectionOverhead = 88;
-constexpr std::uint64_t kPieceOverhead = 40;
 constexpr char kInnerLoopFailed[] = "TunnelHandler 二级循环出错 pSocket && pSocket->Valid() error ";
 
 }  // namespace
@@ -32,6 +29,7 @@ TunnelWorker::TunnelWorker(Settings& settings, const TunnelOptions& options,
       options_(options),
       receiver_(receiver),
       sessionId_(std::move(sessionId)),
+      traffic_(settings),
       lastLine_(Clock().UtcNow()) {}
 
 void TunnelWorker::Run() {
@@ -107,7 +105,7 @@ bool TunnelWorker::ConnectDirect(const std::string& host) {
         result);
     return false;
   }
-  AddTraffic(kConnectionOverhead, kConnectionOverhead);
+  traffic_.CountConnection();
   return true;
 }
 
@@ -131,15 +129,15 @@ bool TunnelWorker::ConnectThroughProxy(const std::string& host) {
     logNumber("CMWAP CONNECT请求发送失败，返回码：", sent);
     return false;
   }
-  AddTraffic(kConnectionOverhead + kPieceOverhead,
-             kConnectionOverhead + request.size() + kPieceOverhead);
+  traffic_.CountConnection();
+  traffic_.CountSent(request.size());
   std::string reply;
   const int read = connection_.ReadLine(reply, kLineLimit);
   if (read != TunnelConnection::kLineRead || reply.find("200") == std::string::npos) {
     logNumber("CMWAP sockReader.ReadLine(buffer, BUFFERSIZE) error result:", read);
     return false;
   }
-  AddTraffic(kPieceOverhead, kPieceOverhead);
+  traffic_.CountReceived(0);  // the reply line counts as a piece, not by its bytes
   return true;
 }
 
@@ -169,7 +167,7 @@ bool TunnelWorker::SendRequest(bool viaProxy) {
     logNumber("Tunnel请求发送失败，返回码：", sent);
     return false;
   }
-  AddTraffic(kPieceOverhead, line.size() + kPieceOverhead);
+  traffic_.CountSent(line.size());
   return true;
 }
 
@@ -187,7 +185,7 @@ TunnelWorker::Outcome TunnelWorker::ReadLines(int& failures) {
       return Outcome::kBroken;
     }
     MarkLineTime();
-    AddTraffic(piece.size() + (complete ? 1 : 0), 0);
+    traffic_.CountReceivedBytes(piece.size() + (complete ? 1 : 0));
     logPair("Tunnel String in buffer:", piece);
     const bool partOfLongLine = insideLongLine || !complete;
     insideLongLine = !complete;
@@ -273,12 +271,6 @@ Result TunnelWorker::Uninterruptible(const std::function<Result()>& call) {
   }
   quiet_.notify_all();
   return result;
-}
-
-void TunnelWorker::AddTraffic(std::uint64_t in, std::uint64_t out) {
-  auto s = settings_.Lock();
-  s->statistics.fluxIn += in;
-  s->statistics.fluxOut += out;
 }
 
 void TunnelWorker::MarkLineTime() { lastLine_.store(Clock().UtcNow()); }

@@ -8,8 +8,8 @@
 #include "events/IEvent.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ScriptedPeer.h"
 #include "tests/support/TempDir.h"
-#include "tests/unit/transport/ScriptedServer.h"
 #include "tests/unit/transport/TransportTestSupport.h"
 #include "transport/Container.h"
 #include "transport/HttpRequest.h"
@@ -20,7 +20,7 @@ namespace orv {
 namespace {
 
 using test::Eventually;
-using test::ScriptedPeer;
+using test::PeerConnection;
 using test::ScriptedServer;
 
 // What the engine would see of one response.
@@ -272,7 +272,7 @@ TEST_F(SyncSessionTest, ErrorCodeAndUnreadableBodiesReachTheEngineAsResults) {
 }
 
 TEST_F(SyncSessionTest, AServiceThatStallsGivesReceiveTimeout) {
-  ScriptedServer server([](ScriptedPeer& peer) {
+  ScriptedServer server([](PeerConnection& peer) {
     peer.ReadRequest();
     peer.Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nSM");
     peer.StallUntilClosed();
@@ -286,7 +286,7 @@ TEST_F(SyncSessionTest, AServiceThatStallsGivesReceiveTimeout) {
 }
 
 TEST_F(SyncSessionTest, AServiceThatClosesEarlyEndsQuickly) {
-  ScriptedServer server([](ScriptedPeer& peer) {
+  ScriptedServer server([](PeerConnection& peer) {
     peer.ReadRequest();
     peer.Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nSM");
   });
@@ -297,7 +297,7 @@ TEST_F(SyncSessionTest, AServiceThatClosesEarlyEndsQuickly) {
 }
 
 TEST_F(SyncSessionTest, NoServiceGivesConnectionFailureOnTheSendingThread) {
-  ScriptedServer gone([](ScriptedPeer&) {});
+  ScriptedServer gone([](PeerConnection&) {});
   const int port = gone.port();
   gone.Stop();
   PointAt(port);
@@ -324,7 +324,7 @@ TEST_F(SyncSessionTest, CancelDuringReceiveIsNotReportedAndTheNextExchangeStarts
   const std::string body = ResponseBody(kOkDocument, {test::Pattern(3000)});
   const std::string answer = test::HttpOk(body);
   std::atomic<int> served{0};
-  ScriptedServer server([&](ScriptedPeer& peer) {
+  ScriptedServer server([&](PeerConnection& peer) {
     peer.ReadRequest();
     if (served++ == 0) {
       peer.Write(answer.substr(0, 1500));  // then silence
@@ -365,7 +365,7 @@ TEST_F(SyncSessionTest, CancelWhileTheResponseIsHandedOverIsRefused) {
 }
 
 TEST_F(SyncSessionTest, CancelWhileSendingStopsTheBody) {
-  ScriptedServer server([](ScriptedPeer& peer) { peer.StallUntilClosed(); });  // never reads
+  ScriptedServer server([](PeerConnection& peer) { peer.StallUntilClosed(); });  // never reads
   PointAt(server.port());
   MakeSession(60000);
   Request request;
@@ -387,7 +387,7 @@ TEST_F(SyncSessionTest, CancelWhileSendingStopsTheBody) {
 // thread, as its ProcessNext does.
 TEST_F(SyncSessionTest, ANextRequestSentFromTheResponseIsCarriedOut) {
   std::atomic<int> served{0};
-  ScriptedServer server([&](ScriptedPeer& peer) {
+  ScriptedServer server([&](PeerConnection& peer) {
     peer.ReadRequest();
     const std::string code = std::to_string(++served);
     peer.Write(test::HttpOk(ResponseBody("<mxml><response errorcode=\"" + code + "\"/></mxml>")));
@@ -476,7 +476,7 @@ TEST_F(SyncSessionTest, TunnelGetsTheWholeSessionIdAndStopsWithDisconnect) {
 // A cancel's quiet close never swallows the failure of a later exchange.
 TEST_F(SyncSessionTest, FailuresAfterACancelAreReported) {
   std::atomic<int> served{0};
-  ScriptedServer server([&](ScriptedPeer& peer) {
+  ScriptedServer server([&](PeerConnection& peer) {
     peer.ReadRequest();
     ++served;
     peer.StallUntilClosed();
@@ -495,7 +495,7 @@ TEST_F(SyncSessionTest, FailuresAfterACancelAreReported) {
 }
 
 TEST_F(SyncSessionTest, DisconnectDuringAnExchangeEndsItSilently) {
-  ScriptedServer server([](ScriptedPeer& peer) { peer.StallUntilClosed(); });
+  ScriptedServer server([](PeerConnection& peer) { peer.StallUntilClosed(); });
   PointAt(server.port());
   MakeSession(60000);
   ASSERT_EQ(SendRequest(kOpList), S_OK);

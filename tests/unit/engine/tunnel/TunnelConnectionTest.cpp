@@ -6,8 +6,8 @@
 #include "base/Log.h"
 #include "engine/TunnelConnection.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ScriptedPeer.h"
 #include "tests/support/TempDir.h"
-#include "tests/unit/engine/tunnel/ScriptedPeer.h"
 
 namespace orv {
 namespace {

@@ -18,9 +18,9 @@
 #include "engine/TunnelHandler.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ScriptedPeer.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/engine/tunnel/RecordingReporter.h"
-#include "tests/unit/engine/tunnel/ScriptedPeer.h"
 
 namespace orv::test {
 

@@ -140,6 +140,9 @@ TEST_F(PushSpineTest, AStoppedServiceIsANetworkFailureUntilItIsBack) {
   ASSERT_TRUE(Eventually([&] { return Has(ServiceState::kNetworkFailure); }));
   EXPECT_FALSE(Has(ServiceState::kWorking));
 
+  // The failed keep-alive set the engine timer to retry in 60 s; the timer
+  // thread sets its wait once it has saved the statistics.
+  ASSERT_TRUE(clock.AwaitDeadline(clock.SteadyMs() + 60 * 1000));
   ASSERT_TRUE(service_.Start(ports));
   clock.Advance(60 * 1000);
   ASSERT_TRUE(Eventually([&] { return !Has(ServiceState::kNetworkFailure); }));

@@ -50,6 +50,13 @@ class ServiceFixture : public ::testing::Test {
     ASSERT_EQ(service_->Start(error), S_OK) << error;
   }
 
+  // Moves the clock and waits until the notice pump has done its round at
+  // the new time (it then waits for its next poll interval from there).
+  void AdvanceAndSettlePump(std::int64_t ms) {
+    clock_->Advance(ms);
+    ASSERT_TRUE(clock_->AwaitDeadline(clock_->SteadyMs() + ServiceOptions{}.noticePollMs));
+  }
+
   std::uint16_t HttpPort() const { return service_->Bound().http.port; }
   std::uint16_t TunnelPort() const { return service_->Bound().tunnel.port; }
   std::uint16_t ProxyPort() const { return service_->Bound().proxy.port; }

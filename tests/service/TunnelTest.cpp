@@ -106,9 +106,10 @@ TEST_F(TunnelTest, ConnectionWithoutRequestLineIsClosedAfterTheIdleTime) {
 TEST_F(TunnelTest, ExpiredSessionEndsItsTunnelWithError) {
   TestSocket socket(TunnelPort());
   OpenTunnel(socket, ClientLine());
-  // Keep-alive lines are written meanwhile; the session is not used.
+  // Keep-alive lines are written meanwhile; the session is not used. The
+  // pump purges expired sessions on its rounds.
   for (std::int64_t passed = 0; passed <= kSessionIdleMs; passed += kKeepAliveMs) {
-    clock_->Advance(kKeepAliveMs);
+    AdvanceAndSettlePump(kKeepAliveMs);
   }
   std::string line;
   bool sawError = false;

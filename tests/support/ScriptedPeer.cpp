@@ -8,7 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+
+#include "tests/support/Eventually.h"
 
 namespace orv::test {
 namespace {
@@ -227,6 +232,31 @@ int ConnectTo(int port) {
   sockaddr_in address = LoopbackAddress("127.0.0.1", port);
   ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
   return fd;
+}
+
+namespace {
+
+// True when /proc/net/tcp lists a socket in SYN_SENT (state 02) whose
+// remote end is 127.0.0.1:`port`.
+bool SynSentTo(int port) {
+  std::ifstream table("/proc/net/tcp");
+  char remote[16];
+  std::snprintf(remote, sizeof(remote), "0100007F:%04X", port);
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, peer, state;
+    fields >> slot >> local >> peer >> state;
+    if (peer == remote && state == "02") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool AwaitHangingConnect(int port, int timeoutMs) {
+  return Eventually([port] { return SynSentTo(port); }, std::chrono::milliseconds(timeoutMs));
 }
 
 }  // namespace orv::test

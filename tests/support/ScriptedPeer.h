@@ -131,4 +131,10 @@ int UnusedLoopbackPort();
 // closes it.
 int ConnectTo(int port);
 
+// Waits until a connection attempt of this process to the loopback `port`
+// hangs unanswered (its SYN was sent, as /proc/net/tcp shows), at most
+// `timeoutMs` of real time. The state event after which a test may stop a
+// connect that hangs, knowing that it does.
+bool AwaitHangingConnect(int port, int timeoutMs = 5000);
+
 }  // namespace orv::test

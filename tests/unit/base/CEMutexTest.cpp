@@ -5,7 +5,6 @@
 
 #include "base/CEMutex.h"
 #include "tests/support/ClockScope.h"
-#include "tests/support/Eventually.h"
 
 namespace orv {
 namespace {
@@ -35,12 +34,11 @@ TEST(CEMutexTest, ASecondThreadTimesOutAfterTheGivenTime) {
   std::thread waiter([&] { result = mutex.Lock(5000); });
   ASSERT_TRUE(clock->AwaitWaiters(1));
   clock->Advance(4999);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(clock->Waiters(), 1);
   EXPECT_EQ(result.load(), -1);
   clock->Advance(1);
-  ASSERT_TRUE(test::Eventually([&] { return result.load() != -1; }));
-  EXPECT_EQ(result.load(), WAIT_TIMEOUT_ERROR);
   waiter.join();
+  EXPECT_EQ(result.load(), WAIT_TIMEOUT_ERROR);
   EXPECT_EQ(mutex.Unlock(), S_OK);
 }
 

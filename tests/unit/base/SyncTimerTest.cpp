@@ -66,11 +66,10 @@ TEST_F(SyncTimerTest, ExpiriesFollowTheIntervalPlusTheObserversDuration) {
   StartAndSettle();
   AdvanceAndSettle(30'000);  // first expiry; OnTimer now sleeps
   AdvanceAndSettle(5'000);   // OnTimer returns; the next wait starts at 35 s
-  clock_->Advance(29'999);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  clock_->Advance(29'999);   // ends no wait: the timer thread still waits
+  EXPECT_EQ(clock_->Waiters(), 1);
   EXPECT_EQ(observer_.count(), 1u);
-  clock_->Advance(1);
-  ASSERT_TRUE(Eventually([&] { return observer_.count() == 2; }));
+  AdvanceAndSettle(1);
   EXPECT_EQ(observer_.calls(), (std::vector<std::int64_t>{30'000, 65'000}));
   timer_.Stop();
 }
@@ -82,11 +81,10 @@ TEST_F(SyncTimerTest, StopThenStartGivesOneCallPerExpiry) {
   timer_.Stop();
   StartAndSettle();
   EXPECT_EQ(clock_->Waiters(), 1);  // only the new thread waits
-  clock_->Advance(30'000);
-  ASSERT_TRUE(Eventually([&] { return observer_.count() == 1; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  AdvanceAndSettle(30'000);         // its one call, then its next wait
+  EXPECT_EQ(clock_->Waiters(), 1);
+  timer_.Stop();  // joins: every call that was due has been made
   EXPECT_EQ(observer_.count(), 1u);
-  timer_.Stop();
 }
 
 TEST_F(SyncTimerTest, RestartMovesTheNextExpiryOneFullIntervalOn) {
@@ -98,10 +96,10 @@ TEST_F(SyncTimerTest, RestartMovesTheNextExpiryOneFullIntervalOn) {
   timer_.Restart();
   ASSERT_TRUE(clock_->AwaitWaitsBegun(begun + 1));
   clock_->Advance(29'999);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(clock_->Waiters(), 1);
   EXPECT_EQ(observer_.count(), 0u);
-  clock_->Advance(1);
-  ASSERT_TRUE(Eventually([&] { return observer_.count() == 1; }));
+  AdvanceAndSettle(1);
+  ASSERT_EQ(observer_.count(), 1u);
   EXPECT_EQ(observer_.calls()[0], 50'000);
   timer_.Stop();
 }
@@ -114,8 +112,10 @@ TEST_F(SyncTimerTest, StopFromInsideOnTimerEndsTheThreadAfterTheCall) {
   clock_->Advance(10'000);
   ASSERT_TRUE(Eventually([&] { return observer_.count() == 1; }));
   ASSERT_TRUE(Eventually([&] { return clock_->Waiters() == 0; }));
+  const auto begun = clock_->WaitsBegun();
   clock_->Advance(60'000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  timer_.Stop();  // joins the thread, which has ended by itself or ends now
+  EXPECT_EQ(clock_->WaitsBegun(), begun);  // it never waited again
   EXPECT_EQ(observer_.count(), 1u);
   EXPECT_FALSE(timer_.IsRunning());
 }
@@ -135,10 +135,10 @@ TEST_F(SyncTimerTest, StopAndStartFromInsideOnTimerLeaveOneTimerThread) {
   AdvanceAndSettle(10'000);  // OnTimer restarts the timer with 60 s
   ASSERT_TRUE(Eventually([&] { return clock_->Waiters() == 1; }));
   clock_->Advance(59'999);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(clock_->Waiters(), 1);
   EXPECT_EQ(observer_.count(), 1u);
-  clock_->Advance(1);
-  ASSERT_TRUE(Eventually([&] { return observer_.count() == 2; }));
+  AdvanceAndSettle(1);
+  EXPECT_EQ(clock_->Waiters(), 1);  // still one timer thread
   EXPECT_EQ(observer_.calls(), (std::vector<std::int64_t>{10'000, 70'000}));
   timer_.Stop();
 }
@@ -155,10 +155,10 @@ TEST_F(SyncTimerTest, RescheduleStartsAStoppedTimerAndRestartsARunningOne) {
   timer_.Reschedule(1200);
   ASSERT_TRUE(clock_->AwaitWaitsBegun(begun + 1));
   clock_->Advance(1'199'999);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(clock_->Waiters(), 1);
   EXPECT_EQ(observer_.count(), 0u);
-  clock_->Advance(1);
-  ASSERT_TRUE(Eventually([&] { return observer_.count() == 1; }));
+  AdvanceAndSettle(1);
+  ASSERT_EQ(observer_.count(), 1u);
   EXPECT_EQ(observer_.calls()[0], 1'230'000);
   timer_.Stop();
 }
@@ -182,14 +182,16 @@ TEST_F(SyncTimerTest, NoObserverCallRunsAfterStopReturns) {
     timer_.Stop();
     stopped = true;
   });
-  ASSERT_TRUE(clock_->AwaitWaiters(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Stop has begun once the timer no longer runs; OnTimer still sleeps on
+  // the clock, so Stop cannot have returned.
+  ASSERT_TRUE(Eventually([&] { return !timer_.IsRunning(); }));
+  EXPECT_EQ(clock_->Waiters(), 1);
   EXPECT_FALSE(stopped.load());  // Stop waits for the running OnTimer
   clock_->Advance(1000);
   stopper.join();
   EXPECT_FALSE(inside.load());
   clock_->Advance(10'000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(clock_->Waiters(), 0);  // no timer thread is left to call
   EXPECT_FALSE(calledAfterStop.load());
 }
 

@@ -1,10 +1,10 @@
-#include "platform/Clock.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
+#include "platform/Clock.h"
 #include "tests/support/Eventually.h"
 
 namespace orv {
@@ -64,13 +64,55 @@ TEST(ManualClockTest, TimedWaitEndsOnlyWhenTheClockPassesTheDeadline) {
     std::unique_lock<std::mutex> lock(mutex);
     outcome = clock.WaitFor(cv, lock, 30'000, [] { return false; }) ? 1 : 0;
   });
-  ASSERT_TRUE(clock.AwaitWaiters(1));
-  clock.Advance(29'999);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(clock.AwaitDeadline(30'000));
+  EXPECT_FALSE(clock.AwaitDeadline(29'999, 0));
+  clock.Advance(29'999);  // returns after every wait it ended has returned
+  EXPECT_EQ(clock.Waiters(), 1);
   EXPECT_EQ(outcome.load(), -1);
   clock.Advance(1);
-  EXPECT_TRUE(Eventually([&] { return outcome.load() == 0; }));
+  EXPECT_EQ(clock.Waiters(), 0);
   waiter.join();
+  EXPECT_EQ(outcome.load(), 0);
+}
+
+TEST(ManualClockTest, OnlyTheNotifyOfTheCodeUnderTestEndsAWaitEarly) {
+  ManualClock clock;
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool ready = false;
+  std::atomic<int> outcome{-1};
+  std::thread waiter([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    outcome = clock.WaitFor(cv, lock, 30'000, [&] { return ready; }) ? 1 : 0;
+  });
+  ASSERT_TRUE(clock.AwaitWaiters(1));
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    ready = true;  // and no notify: the clock must not make up for it
+  }
+  clock.Advance(29'999);
+  EXPECT_EQ(clock.Waiters(), 1);
+  EXPECT_EQ(outcome.load(), -1);
+  cv.notify_all();
+  waiter.join();
+  EXPECT_EQ(outcome.load(), 1);
+}
+
+TEST(ManualClockTest, AWaiterMayDestroyItsConditionVariableAsSoonAsItsWaitReturns) {
+  ManualClock clock;
+  std::atomic<bool> done{false};
+  std::thread waiter([&] {
+    for (int i = 0; i < 2000; ++i) {
+      auto mutex = std::make_unique<std::mutex>();
+      auto cv = std::make_unique<std::condition_variable>();
+      std::unique_lock<std::mutex> lock(*mutex);
+      clock.WaitFor(*cv, lock, 1, [] { return false; });
+    }  // both are freed while Advance may still be busy with other waits
+    done = true;
+  });
+  while (!done) clock.Advance(1);
+  waiter.join();
+  EXPECT_EQ(clock.Waiters(), 0);
 }
 
 TEST(ManualClockTest, TimedWaitReturnsAtOnceWhenNotified) {
@@ -103,11 +145,12 @@ TEST(ManualClockTest, SleepLastsUntilTheClockHasMoved) {
   });
   ASSERT_TRUE(clock.AwaitWaiters(1));
   clock.Advance(1999);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(clock.Waiters(), 1);
   EXPECT_FALSE(woke.load());
   clock.Advance(1);
-  EXPECT_TRUE(Eventually([&] { return woke.load(); }));
+  EXPECT_EQ(clock.Waiters(), 0);
   sleeper.join();
+  EXPECT_TRUE(woke.load());
 }
 
 TEST(ClockTest, TheProcessClockCanBeReplacedAndRestored) {

@@ -30,11 +30,12 @@ class NetworkBearerTest : public ::testing::Test {
     const bool paused = !done;
     if (paused) {
       clock_->Advance(499);
-      EXPECT_FALSE(test::Eventually([&] { return done.load(); }, std::chrono::milliseconds(20)));
+      EXPECT_EQ(clock_->Waiters(), 1);  // the pause has not ended
+      EXPECT_FALSE(done.load());
       clock_->Advance(1);
     }
-    EXPECT_TRUE(test::Eventually([&] { return done.load(); }));
     caller.join();
+    EXPECT_TRUE(done.load());
     return paused;
   }
 

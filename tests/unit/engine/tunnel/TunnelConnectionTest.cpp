@@ -8,6 +8,7 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/ScriptedPeer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ThreadState.h"
 
 namespace orv {
 namespace {
@@ -65,8 +66,9 @@ TEST_F(TunnelConnectionTest, ReadLineReportsTheEndOfTheConnection) {
 
 TEST_F(TunnelConnectionTest, ShutdownFromAnotherThreadWakesABlockedRead) {
   Connect();
-  std::thread watchdog([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const int reader = test::CurrentThreadId();
+  std::thread watchdog([&] {
+    ASSERT_TRUE(test::AwaitBlockedInPoll(reader));  // the read really waits
     EXPECT_TRUE(connection_.Shutdown());
   });
   char byte = 0;
@@ -90,9 +92,9 @@ TEST_F(TunnelConnectionTest, ShutdownWithoutAConnectionChangesNothing) {
 TEST_F(TunnelConnectionTest, ShutdownEndsAConnectThatHangs) {
   ScriptedPeer full(0);
   const int filler = test::ConnectTo(full.port());  // fills the backlog: the next SYN is dropped
-  std::thread watchdog([this] {
-    // Shutdown finds the socket once the connect has begun.
-    EXPECT_TRUE(test::Eventually([this] { return connection_.Shutdown(); }));
+  std::thread watchdog([this, &full] {
+    ASSERT_TRUE(test::AwaitHangingConnect(full.port()));
+    EXPECT_TRUE(connection_.Shutdown());
   });
   EXPECT_EQ(connection_.Open("127.0.0.1", full.port()), E_SOCKET_CONN);
   watchdog.join();

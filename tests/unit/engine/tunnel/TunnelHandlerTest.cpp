@@ -35,8 +35,10 @@ TEST_F(TunnelHandlerTest, DirectRequestLineNamesTheSessionAndNothingElse) {
   ASSERT_NE(service, nullptr);
   const std::string line = "GET /tunnel.groovy?sessionid=7F3A-session-0042\r\n";
   EXPECT_EQ(service->ReadUntil("\r\n"), line);
-  EXPECT_EQ(service->ReadUntil("\n", 100), "");  // no version, no header lines
+  // The line is counted once it has gone out; over loopback it has then
+  // arrived, and so would have anything sent before it was counted.
   EXPECT_TRUE(test::Eventually([&] { return FluxOut() == 88 + line.size() + 40; }));
+  EXPECT_EQ(service->ReadUntil("\n", 0), "");  // no version, no header lines
   EXPECT_EQ(FluxIn(), 88u + 40u);
   tunnel_.reset();
   EXPECT_TRUE(LogHas("开启Tunnel线程"));
@@ -102,7 +104,9 @@ TEST_F(TunnelHandlerTest, ErrorLinePostsALoginAndEndsTheThreadWithItsWatchdog) {
   // Neither the tunnel thread nor its watchdog waits any longer.
   EXPECT_TRUE(test::Eventually([&] { return clock_->Waiters() == 0; }));
   clock_->Advance(200'000);
-  EXPECT_EQ(peer_.Accept(100), nullptr);
+  // The login is posted after the thread has left its loop: it connects no
+  // more.
+  EXPECT_FALSE(peer_.HasPendingConnection());
   EXPECT_FALSE(LogHas("进入 TunnelHandler 主循环出错退出"));
   EXPECT_FALSE(LogHas("pa55-word"));
 
@@ -189,16 +193,17 @@ TEST_F(TunnelHandlerTest, StartWhileServingIsRefused) {
   auto service = StartConnected("S1");
   ASSERT_NE(service, nullptr);
   service->ReadUntil("\r\n");
-  tunnel_->Start(reporter_, "S2");
-  EXPECT_EQ(peer_.Accept(100), nullptr);
+  tunnel_->Start(reporter_, "S2");  // decides before it returns
+  EXPECT_EQ(clock_->Waiters(), 1);  // only the serving tunnel's watchdog
+  EXPECT_FALSE(peer_.HasPendingConnection());
   EXPECT_TRUE(LogHas("Tunnel线程仍在运行，不再开启"));
   EXPECT_TRUE(service->StillOpen());
 }
 
 TEST_F(TunnelHandlerTest, SessionIdWithALineBreakIsRefused) {
   MakeTunnel(peer_.port());
-  tunnel_->Start(reporter_, "S1\r\nHost: elsewhere");
-  EXPECT_EQ(peer_.Accept(100), nullptr);
+  tunnel_->Start(reporter_, "S1\r\nHost: elsewhere");  // refused before any thread starts
+  EXPECT_FALSE(peer_.HasPendingConnection());
   EXPECT_EQ(clock_->Waiters(), 0);
   EXPECT_TRUE(LogHas("会话标识含有不能用于Tunnel请求的字符"));
   EXPECT_FALSE(LogHas("进入 TunnelHandler 主循环"));

@@ -128,7 +128,7 @@ TEST_F(TunnelRetryTest, StopEndsAConnectThatHangs) {
   const int filler = test::ConnectTo(full.port());  // the tunnel's SYN will be dropped
   MakeTunnel(full.port());
   StartAndSettle("S1", 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it reach connect
+  ASSERT_TRUE(test::AwaitHangingConnect(full.port()));  // the stop must meet the connect
   StopPromptly();
   EXPECT_EQ(clock_->Waiters(), 0);
   ::close(filler);

@@ -1,9 +1,10 @@
-// The diagnostic log "log.txt" in the program directory. One line per entry:
-// "ERR: ", the local time as "hh:mm:ss: ", the text, CR LF. Logging never
-// fails the caller: every failure drops the entry silently.
+// The diagnostic log "log.txt". One line per entry: "ERR: ", the local time
+// as "hh:mm:ss: ", the text, CR LF. The lines go to the process's log sink
+// (platform/LogSink.h): log.txt in the program directory unless the
+// service or a test installed one of its own. Logging never fails the
+// caller: every failure drops the entry silently.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace orv {
@@ -13,12 +14,5 @@ void logText(std::string_view text);
 void logNumber(std::string_view text, long long number);
 // The first text immediately followed by the second.
 void logPair(std::string_view text, std::string_view text2);
-
-// Directory (ending in "/") that receives log.txt; the program directory
-// unless set. Tests give each case a directory of its own.
-void SetLogDirectory(const std::string& directory);
-std::string LogDirectory();
-
-constexpr long kLogSizeLimit = 102400;
 
 }  // namespace orv

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "base/Log.h"
+#include "platform/LogSink.h"
 #include "transport/Container.h"
 #include "transport/SyncSession.h"
 
@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
   CLI::App app("Request/response exchanges of SyncSession over loopback");
   app.add_option("count", count, "how many exchanges")->check(CLI::Range(1, 1000000000));
   CLI11_PARSE(app, argc, argv);
-  orv::SetLogDirectory("/nonexistent-orvantide-bench/");
+  static orv::DiscardLogSink discard;
+  orv::SetLogSink(&discard);
   LoopbackService service;
   orv::Settings settings;
   {

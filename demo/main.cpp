@@ -13,10 +13,10 @@
 #include <string>
 
 #include "app/ClientCore.h"
-#include "base/Log.h"
 #include "events/Events.h"
 #include "events/Messages.h"
 #include "platform/Clock.h"
+#include "platform/LogSink.h"
 #include "platform/ThreadMessageTarget.h"
 
 namespace orv {
@@ -111,7 +111,8 @@ int Parse(int argc, char** argv, Arguments& args) {
 }
 
 int Run(const Arguments& args) {
-  SetLogDirectory(args.dir);
+  FileLogSink log(args.dir);  // the client's log.txt beside its other files
+  ILogSink* replaced = SetLogSink(&log);
   std::atomic<MessageParam> answer{-1};
   auto screen = std::make_shared<ThreadMessageTarget>(
       [&](std::uint32_t message, MessageParam wParam, MessageParam) -> MessageParam {
@@ -168,6 +169,7 @@ int Run(const Arguments& args) {
   }
   registry.Unregister(screenHandle);
   registry.Unregister(mainHandle);
+  SetLogSink(replaced);
   return exitCode;
 }
 

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "base/Log.h"
+#include "platform/LogSink.h"
 #include "service/Service.h"
 
 namespace orv::service {
@@ -88,6 +88,19 @@ bool BlockStopSignals(sigset_t& set) {
   return ::pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
 }
 
+// Runs the service until a stop signal; its threads have ended on return.
+int Serve(const ServiceOptions& options, sigset_t& stopSignals, Console& console) {
+  Service service(options);
+  std::string error;
+  if (service.Start(error) != S_OK) return Failure(console, error);
+  console.out << "listening " << service.Bound().Text() << std::endl;
+  int received = 0;
+  while (::sigwait(&stopSignals, &received) != 0) {
+  }
+  service.Stop();
+  return kExitOk;
+}
+
 }  // namespace
 
 int ParseServeOptions(const std::vector<std::string>& args, Console& console,
@@ -120,16 +133,11 @@ int RunServe(const std::vector<std::string>& args, Console& console) {
   sigset_t stopSignals;
   if (!BlockStopSignals(stopSignals)) return Failure(console, "cannot block SIGINT and SIGTERM");
   // The client's container code logs through log.txt; keep it in DATA.
-  SetLogDirectory(WithSlash(options.dataDir));
-  Service service(options);
-  std::string error;
-  if (service.Start(error) != S_OK) return Failure(console, error);
-  console.out << "listening " << service.Bound().Text() << std::endl;
-  int received = 0;
-  while (::sigwait(&stopSignals, &received) != 0) {
-  }
-  service.Stop();
-  return kExitOk;
+  FileLogSink log(WithSlash(options.dataDir));
+  ILogSink* replaced = SetLogSink(&log);
+  const int code = Serve(options, stopSignals, console);
+  SetLogSink(replaced);
+  return code;
 }
 
 }  // namespace orv::service

@@ -14,6 +14,7 @@
 #include "events/Messages.h"
 #include "platform/AtomicFile.h"
 #include "tests/integration/ServiceProcess.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/RecordingTarget.h"
 
 namespace orv::test {
@@ -76,8 +77,7 @@ inline bool WriteSiteFile(const std::string& dir, const ServicePorts& ports) {
 class ClientHarness {
  public:
   explicit ClientHarness(const std::string& programDirectory)
-      : mainWindow_(kMainWindowClass), screen_("IntegrationScreen") {
-    SetLogDirectory(programDirectory);
+      : log_(programDirectory), mainWindow_(kMainWindowClass), screen_("IntegrationScreen") {
     ClientCoreOptions options;
     options.programDirectory = programDirectory;
     options.receiveWaitMs = 100;
@@ -86,10 +86,7 @@ class ClientHarness {
     };
     result_ = ClientCore::Create(std::move(options), core_);
   }
-  ~ClientHarness() {
-    core_.reset();
-    SetLogDirectory("");
-  }
+  ~ClientHarness() { core_.reset(); }
 
   Result result() const { return result_; }
   ClientCore& core() { return *core_; }
@@ -109,6 +106,7 @@ class ClientHarness {
   }
 
  private:
+  LogScope log_;  // outlives the core's threads
   RecordingTarget mainWindow_;
   RecordingTarget screen_;
   OperationRecord operations_;

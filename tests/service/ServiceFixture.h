@@ -14,6 +14,7 @@
 #include "base/Log.h"
 #include "service/Service.h"
 #include "tests/support/ClockScope.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 
 namespace orv::service::test {
@@ -24,10 +25,7 @@ class ServiceFixture : public ::testing::Test {
   static constexpr std::int64_t kSessionIdleMs = 3600000;
   static constexpr std::int64_t kConnectionIdleMs = 30000;
 
-  void SetUp() override {
-    SetLogDirectory(dir_.path());
-    Start(Options());
-  }
+  void SetUp() override { Start(Options()); }
 
   ServiceOptions Options() const {
     ServiceOptions options;
@@ -91,6 +89,7 @@ class ServiceFixture : public ::testing::Test {
 
   orv::test::ClockScope clock_;
   orv::test::TempDir dir_;
+  orv::test::LogScope log_{dir_.path()};
   std::unique_ptr<Service> service_;
 };
 

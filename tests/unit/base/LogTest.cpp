@@ -9,7 +9,9 @@
 
 #include "base/Log.h"
 #include "platform/AtomicFile.h"
+#include "platform/LogSink.h"
 #include "tests/support/ClockScope.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 
 namespace orv {
@@ -27,9 +29,7 @@ class LogTest : public ::testing::Test {
     at.second = 7;
     clock_->SetUtc(FileTimeFromSystemTime(at));
     clock_->SetBiasMinutes(-480);  // local time is 09:05:07
-    SetLogDirectory(dir_.path());
   }
-  ~LogTest() override { SetLogDirectory(""); }
 
   std::string Content() {
     std::string content;
@@ -39,6 +39,7 @@ class LogTest : public ::testing::Test {
 
   test::ClockScope clock_;
   test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
 };
 
 TEST_F(LogTest, EntriesHaveTheExactLineFormat) {
@@ -54,7 +55,7 @@ TEST_F(LogTest, EntriesHaveTheExactLineFormat) {
 }
 
 TEST_F(LogTest, AFileAtTheLimitIsAppendedAndOneByteMoreStartsAfresh) {
-  const std::string atLimit(kLogSizeLimit, 'x');
+  const std::string atLimit(FileLogSink::kSizeLimit, 'x');
   ASSERT_TRUE(ReplaceFileAtomically(dir_.File("log.txt"), atLimit));
   logText("appended");
   EXPECT_EQ(Content(), atLimit + "ERR: 09:05:07: appended\r\n");
@@ -67,11 +68,31 @@ TEST_F(LogTest, AFileAtTheLimitIsAppendedAndOneByteMoreStartsAfresh) {
 TEST_F(LogTest, AnUnwritableDirectoryWritesNothingAndDoesNotFail) {
   // A path below a regular file cannot hold a log, whoever runs the test.
   std::ofstream(dir_.File("plain")) << "x";
-  SetLogDirectory(dir_.File("plain") + "/");
-  logText("dropped");
-  logNumber("dropped", 1);
+  {
+    test::LogScope below(dir_.File("plain") + "/");
+    logText("dropped");
+    logNumber("dropped", 1);
+  }
   std::string content;
   EXPECT_FALSE(ReadWholeFile(dir_.File("plain/log.txt"), content));
+  EXPECT_FALSE(ReadWholeFile(dir_.File("log.txt"), content));
+}
+
+// Keeps the lines it is given.
+class RecordingSink final : public ILogSink {
+ public:
+  void Append(std::string_view line) override { lines.emplace_back(line); }
+  std::vector<std::string> lines;
+};
+
+TEST_F(LogTest, AnInstalledSinkTakesTheLinesUntilTheOneItReplacedIsBack) {
+  RecordingSink sink;
+  ILogSink* replaced = SetLogSink(&sink);
+  logText("to the sink");
+  EXPECT_EQ(SetLogSink(replaced), &sink);
+  logText("to the file");
+  EXPECT_EQ(sink.lines, std::vector<std::string>{"ERR: 09:05:07: to the sink\r\n"});
+  EXPECT_EQ(Content(), "ERR: 09:05:07: to the file\r\n");
 }
 
 // Lines of many threads never interleave: each is appended by one write.
@@ -118,7 +139,7 @@ TEST_F(LogTest, EightThreadsLeaveOnlyWholeLines) {
 TEST_F(LogTest, LinesStayWholeWhenTheFileStartsAfreshMeanwhile) {
   WriteFromThreads(8, 1000);  // 8000 lines: the file starts afresh on the way
   const std::string content = Content();
-  EXPECT_LE(content.size(), static_cast<std::size_t>(kLogSizeLimit) + 64);
+  EXPECT_LE(content.size(), static_cast<std::size_t>(FileLogSink::kSizeLimit) + 64);
   const std::regex whole(R"(ERR: 09:05:07: thread [0-7] line \d+)");
   for (const auto& line : Lines(content)) {
     ASSERT_TRUE(std::regex_match(line, whole)) << line;

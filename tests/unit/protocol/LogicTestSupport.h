@@ -19,6 +19,7 @@
 #include "events/Request.h"
 #include "events/Response.h"
 #include "platform/AtomicFile.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/TempDir.h"
 
@@ -59,9 +60,6 @@ inline std::string Compact(const tinyxml2::XMLDocument& document) {
 
 class LogicTest : public ::testing::Test {
  protected:
-  LogicTest() { SetLogDirectory(dir_.path()); }
-  ~LogicTest() override { SetLogDirectory(""); }
-
   LogicContext Context(IUIConnecter* connecter = nullptr) {
     return LogicContext{reporter_, settings_, connecter, dir_.path(),
                         [this](const std::string& url) {
@@ -113,6 +111,7 @@ class LogicTest : public ::testing::Test {
   static constexpr std::uint32_t kFlushMessage = 1;
 
   TempDir dir_;
+  LogScope log_{dir_.path()};
   Settings settings_;
   RecordingReporter reporter_;
   RecordingTarget screen_{"ScreenUnderTest"};

@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/transport/TransportTestSupport.h"
 #include "transport/NetworkBearer.h"
@@ -15,8 +16,6 @@ namespace {
 
 class NetworkBearerTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetLogDirectory(dir_.path()); }
-
   // Runs EnsureNetwork on a thread of its own; returns whether it had to
   // wait, letting it go after 500 ms of the manual clock.
   bool EnsurePaused(int type) {
@@ -40,6 +39,7 @@ class NetworkBearerTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
   test::ClockScope clock_;
 };
 

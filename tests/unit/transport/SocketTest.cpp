@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/ScriptedPeer.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/transport/TransportTestSupport.h"
@@ -109,8 +110,6 @@ int ClosedPort() {
 
 class SocketTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetLogDirectory(dir_.path()); }
-
   std::unique_ptr<Socket> Make(int waitMs, Socket::Resolver resolver = nullptr) {
     auto socket = std::make_unique<Socket>(observer_, waitMs, std::move(resolver));
     observer_.socket = socket.get();
@@ -119,6 +118,7 @@ class SocketTest : public ::testing::Test {
   std::string Log() { return test::LogOf(dir_.path()); }
 
   test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
   Observer observer_;
 };
 

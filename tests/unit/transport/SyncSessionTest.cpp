@@ -8,6 +8,7 @@
 #include "events/IEvent.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/ScriptedPeer.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/transport/TransportTestSupport.h"
@@ -127,7 +128,6 @@ void UseBearer(int type) {
 class SyncSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetLogDirectory(dir_.path());
     UseBearer(0);
     auto s = settings_.Lock();
     s->user.server = "127.0.0.1";
@@ -155,6 +155,7 @@ class SyncSessionTest : public ::testing::Test {
   std::string Log() { return test::LogOf(dir_.path()); }
 
   test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
   Settings settings_;
   RecordingEngine engine_;
   RecordingTunnel* tunnel_ = nullptr;

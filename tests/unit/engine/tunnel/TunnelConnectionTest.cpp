@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "engine/TunnelConnection.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/ScriptedPeer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ThreadState.h"
@@ -17,8 +18,6 @@ using test::ScriptedPeer;
 
 class TunnelConnectionTest : public ::testing::Test {
  protected:
-  TunnelConnectionTest() { SetLogDirectory(dir_.path()); }
-
   // Opens the connection to the peer and accepts it there.
   void Connect() {
     ASSERT_EQ(connection_.Open("127.0.0.1", peer_.port()), S_OK);
@@ -28,6 +27,7 @@ class TunnelConnectionTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
   ScriptedPeer peer_;
   TunnelConnection connection_;
   std::unique_ptr<test::PeerConnection> server_;

@@ -18,6 +18,7 @@
 #include "engine/TunnelHandler.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/ScriptedPeer.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/engine/tunnel/RecordingReporter.h"
@@ -27,7 +28,6 @@ namespace orv::test {
 class TunnelFixture : public ::testing::Test {
  protected:
   TunnelFixture() {
-    SetLogDirectory(dir_.path());
     auto s = settings_.Lock();
     s->user.server = "127.0.0.1";
     s->user.userName = "alice";
@@ -88,6 +88,7 @@ class TunnelFixture : public ::testing::Test {
   bool LogHas(const std::string& needle) { return LogCount(needle) > 0; }
 
   TempDir dir_;
+  LogScope log_{dir_.path()};
   ClockScope clock_;
   Settings settings_;
   RecordingReporter reporter_;

@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/AtomicFile.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ListeningLine.h"
 
 extern char** environ;
 
@@ -62,10 +62,9 @@ class ServiceProcess {
     }
     const std::string line = ReadLine(out[0]);
     ::close(out[0]);
-    std::smatch match;
-    const std::regex listening(R"(listening http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
-    if (!std::regex_search(line, match, listening)) return false;
-    ports_ = {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+    ListeningPorts listening;
+    if (!ParseListeningLine(line, listening)) return false;
+    ports_ = {listening.http, listening.tunnel, listening.proxy};
     return true;
   }
 

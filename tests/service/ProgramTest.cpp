@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
 
 #include "ServiceTestSupport.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ListeningLine.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -140,15 +140,11 @@ class ProgramTest : public ::testing::Test {
         "127.0.0.1:0", "--keepalive", "0.2", "--quiet"});
     std::string line;
     EXPECT_TRUE(child->OutputLine(line));
-    std::smatch match;
-    const std::regex pattern(
-        R"(listening http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
-    EXPECT_TRUE(std::regex_match(line, match, pattern)) << line;
-    if (match.size() == 4) {
-      ports = {static_cast<std::uint16_t>(std::stoi(match[1])),
-               static_cast<std::uint16_t>(std::stoi(match[2])),
-               static_cast<std::uint16_t>(std::stoi(match[3]))};
-    }
+    orv::test::ListeningPorts listening;
+    EXPECT_TRUE(orv::test::ParseListeningLine(line, listening)) << line;
+    ports = {static_cast<std::uint16_t>(listening.http),
+             static_cast<std::uint16_t>(listening.tunnel),
+             static_cast<std::uint16_t>(listening.proxy)};
     return child;
   }
 

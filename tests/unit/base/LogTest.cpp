@@ -2,8 +2,8 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -108,6 +108,17 @@ void WriteFromThreads(int threads, int linesEach) {
   for (auto& writer : writers) writer.join();
 }
 
+// "ERR: 09:05:07: thread T line N", T a digit 0 to 7, N a number.
+bool IsThreadLine(const std::string& line) {
+  constexpr std::string_view kStart = "ERR: 09:05:07: thread ";
+  constexpr std::string_view kMiddle = " line ";
+  const std::size_t digits = kStart.size() + 1 + kMiddle.size();
+  return line.size() > digits && line.compare(0, kStart.size(), kStart) == 0 &&
+         line[kStart.size()] >= '0' && line[kStart.size()] <= '7' &&
+         line.compare(kStart.size() + 1, kMiddle.size(), kMiddle) == 0 &&
+         line.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
 std::vector<std::string> Lines(const std::string& content) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -126,11 +137,10 @@ std::vector<std::string> Lines(const std::string& content) {
 TEST_F(LogTest, EightThreadsLeaveOnlyWholeLines) {
   WriteFromThreads(8, 300);  // 8 x 300 lines stay below the size limit
   const auto lines = Lines(Content());
-  const std::regex whole(R"(ERR: 09:05:07: thread [0-7] line \d+)");
   ASSERT_EQ(lines.size(), 2400u);
   std::vector<int> next(8, 0);
   for (const auto& line : lines) {
-    ASSERT_TRUE(std::regex_match(line, whole)) << line;
+    ASSERT_TRUE(IsThreadLine(line)) << line;
     const int t = line[22] - '0';
     EXPECT_EQ(std::stoi(line.substr(29)), next[t]++);  // each thread's lines in order
   }
@@ -140,9 +150,8 @@ TEST_F(LogTest, LinesStayWholeWhenTheFileStartsAfreshMeanwhile) {
   WriteFromThreads(8, 1000);  // 8000 lines: the file starts afresh on the way
   const std::string content = Content();
   EXPECT_LE(content.size(), static_cast<std::size_t>(FileLogSink::kSizeLimit) + 64);
-  const std::regex whole(R"(ERR: 09:05:07: thread [0-7] line \d+)");
   for (const auto& line : Lines(content)) {
-    ASSERT_TRUE(std::regex_match(line, whole)) << line;
+    ASSERT_TRUE(IsThreadLine(line)) << line;
   }
   EXPECT_EQ(content.substr(content.size() - 2), "\r\n");
 }

@@ -14,7 +14,7 @@ build=${ORV_FUZZ_BUILD:-$root/build-fuzz}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DORV_FUZZ=ON -DORV_SANITIZE=address >/dev/null
-cmake --build "$build" --target fuzz_container fuzz_response fuzz_seeds -j "$(nproc)"
+cmake --build "$build" --target fuzz_container fuzz_response fuzz_seeds -j "${ORV_JOBS:-$(nproc)}"
 
 work="$build/fuzz"
 mkdir -p "$work/corpus/container" "$work/corpus/response" "$work/artifacts"

@@ -20,11 +20,7 @@ extern char** environ;
 
 namespace orv::test {
 
-struct ServicePorts {
-  int http = 0;
-  int tunnel = 0;
-  int proxy = 0;
-};
+using ServicePorts = ListeningPorts;
 
 class ServiceProcess {
  public:
@@ -62,10 +58,7 @@ class ServiceProcess {
     }
     const std::string line = ReadLine(out[0]);
     ::close(out[0]);
-    ListeningPorts listening;
-    if (!ParseListeningLine(line, listening)) return false;
-    ports_ = {listening.http, listening.tunnel, listening.proxy};
-    return true;
+    return ParseListeningLine(line, ports_);
   }
 
   // SIGTERM and wait; the service stops cleanly.

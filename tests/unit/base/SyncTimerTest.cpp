@@ -45,6 +45,17 @@ class SyncTimerTest : public ::testing::Test {
     clock_->Advance(ms);
     ASSERT_TRUE(clock_->AwaitWaitsBegun(begun + 1));
   }
+  // The next expiry comes `ms` from now, not a millisecond earlier: up to
+  // then the timer thread still waits and OnTimer is not called again;
+  // then it is called once and the thread begins its next wait.
+  void ExpectNextExpiryIn(std::int64_t ms) {
+    const std::size_t calls = observer_.count();
+    clock_->Advance(ms - 1);  // ends no wait
+    EXPECT_EQ(clock_->Waiters(), 1);
+    EXPECT_EQ(observer_.count(), calls);
+    AdvanceAndSettle(1);
+    EXPECT_EQ(observer_.count(), calls + 1);
+  }
   void StartAndSettle() {
     const auto begun = clock_->WaitsBegun();
     timer_.Start();
@@ -66,10 +77,7 @@ TEST_F(SyncTimerTest, ExpiriesFollowTheIntervalPlusTheObserversDuration) {
   StartAndSettle();
   AdvanceAndSettle(30'000);  // first expiry; OnTimer now sleeps
   AdvanceAndSettle(5'000);   // OnTimer returns; the next wait starts at 35 s
-  clock_->Advance(29'999);   // ends no wait: the timer thread still waits
-  EXPECT_EQ(clock_->Waiters(), 1);
-  EXPECT_EQ(observer_.count(), 1u);
-  AdvanceAndSettle(1);
+  ExpectNextExpiryIn(30'000);
   EXPECT_EQ(observer_.calls(), (std::vector<std::int64_t>{30'000, 65'000}));
   timer_.Stop();
 }
@@ -95,10 +103,7 @@ TEST_F(SyncTimerTest, RestartMovesTheNextExpiryOneFullIntervalOn) {
   const auto begun = clock_->WaitsBegun();
   timer_.Restart();
   ASSERT_TRUE(clock_->AwaitWaitsBegun(begun + 1));
-  clock_->Advance(29'999);
-  EXPECT_EQ(clock_->Waiters(), 1);
-  EXPECT_EQ(observer_.count(), 0u);
-  AdvanceAndSettle(1);
+  ExpectNextExpiryIn(30'000);
   ASSERT_EQ(observer_.count(), 1u);
   EXPECT_EQ(observer_.calls()[0], 50'000);
   timer_.Stop();
@@ -134,10 +139,7 @@ TEST_F(SyncTimerTest, StopAndStartFromInsideOnTimerLeaveOneTimerThread) {
   StartAndSettle();
   AdvanceAndSettle(10'000);  // OnTimer restarts the timer with 60 s
   ASSERT_TRUE(Eventually([&] { return clock_->Waiters() == 1; }));
-  clock_->Advance(59'999);
-  EXPECT_EQ(clock_->Waiters(), 1);
-  EXPECT_EQ(observer_.count(), 1u);
-  AdvanceAndSettle(1);
+  ExpectNextExpiryIn(60'000);
   EXPECT_EQ(clock_->Waiters(), 1);  // still one timer thread
   EXPECT_EQ(observer_.calls(), (std::vector<std::int64_t>{10'000, 70'000}));
   timer_.Stop();
@@ -154,10 +156,7 @@ TEST_F(SyncTimerTest, RescheduleStartsAStoppedTimerAndRestartsARunningOne) {
   begun = clock_->WaitsBegun();
   timer_.Reschedule(1200);
   ASSERT_TRUE(clock_->AwaitWaitsBegun(begun + 1));
-  clock_->Advance(1'199'999);
-  EXPECT_EQ(clock_->Waiters(), 1);
-  EXPECT_EQ(observer_.count(), 0u);
-  AdvanceAndSettle(1);
+  ExpectNextExpiryIn(1'200'000);
   ASSERT_EQ(observer_.count(), 1u);
   EXPECT_EQ(observer_.calls()[0], 1'230'000);
   timer_.Stop();

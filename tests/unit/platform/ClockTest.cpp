@@ -55,47 +55,63 @@ TEST(ManualClockTest, LocalTimeIsUtcMinusBias) {
   EXPECT_EQ(clock.LocalNow().day, 28);
 }
 
+// A thread that waits 30 s on the clock for its condition. outcome() is -1
+// while it waits, then 1 (the condition became true) or 0 (timed out).
+class TimedWaiter {
+ public:
+  explicit TimedWaiter(ManualClock& clock)
+      : thread_([this, &clock] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          outcome_ = clock.WaitFor(cv_, lock, 30'000, [this] { return ready_; }) ? 1 : 0;
+        }) {}
+  ~TimedWaiter() { Join(); }
+  TimedWaiter(const TimedWaiter&) = delete;
+  TimedWaiter& operator=(const TimedWaiter&) = delete;
+
+  // Makes the condition true under the waiter's lock, without a notify.
+  void MakeReady() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    ready_ = true;
+  }
+  void Notify() { cv_.notify_all(); }
+  int outcome() const { return outcome_; }
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool ready_ = false;
+  std::atomic<int> outcome_{-1};
+  std::thread thread_;  // last: it starts once the members above exist
+};
+
 TEST(ManualClockTest, TimedWaitEndsOnlyWhenTheClockPassesTheDeadline) {
   ManualClock clock;
-  std::mutex mutex;
-  std::condition_variable cv;
-  std::atomic<int> outcome{-1};
-  std::thread waiter([&] {
-    std::unique_lock<std::mutex> lock(mutex);
-    outcome = clock.WaitFor(cv, lock, 30'000, [] { return false; }) ? 1 : 0;
-  });
+  TimedWaiter waiter(clock);
   ASSERT_TRUE(clock.AwaitDeadline(30'000));
   EXPECT_FALSE(clock.AwaitDeadline(29'999, 0));
   clock.Advance(29'999);  // returns after every wait it ended has returned
   EXPECT_EQ(clock.Waiters(), 1);
-  EXPECT_EQ(outcome.load(), -1);
+  EXPECT_EQ(waiter.outcome(), -1);
   clock.Advance(1);
   EXPECT_EQ(clock.Waiters(), 0);
-  waiter.join();
-  EXPECT_EQ(outcome.load(), 0);
+  waiter.Join();
+  EXPECT_EQ(waiter.outcome(), 0);
 }
 
 TEST(ManualClockTest, OnlyTheNotifyOfTheCodeUnderTestEndsAWaitEarly) {
   ManualClock clock;
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool ready = false;
-  std::atomic<int> outcome{-1};
-  std::thread waiter([&] {
-    std::unique_lock<std::mutex> lock(mutex);
-    outcome = clock.WaitFor(cv, lock, 30'000, [&] { return ready; }) ? 1 : 0;
-  });
+  TimedWaiter waiter(clock);
   ASSERT_TRUE(clock.AwaitWaiters(1));
-  {
-    std::lock_guard<std::mutex> guard(mutex);
-    ready = true;  // and no notify: the clock must not make up for it
-  }
+  waiter.MakeReady();  // and no notify: the clock must not make up for it
   clock.Advance(29'999);
   EXPECT_EQ(clock.Waiters(), 1);
-  EXPECT_EQ(outcome.load(), -1);
-  cv.notify_all();
-  waiter.join();
-  EXPECT_EQ(outcome.load(), 1);
+  EXPECT_EQ(waiter.outcome(), -1);
+  waiter.Notify();
+  waiter.Join();
+  EXPECT_EQ(waiter.outcome(), 1);
 }
 
 TEST(ManualClockTest, AWaiterMayDestroyItsConditionVariableAsSoonAsItsWaitReturns) {
@@ -117,22 +133,12 @@ TEST(ManualClockTest, AWaiterMayDestroyItsConditionVariableAsSoonAsItsWaitReturn
 
 TEST(ManualClockTest, TimedWaitReturnsAtOnceWhenNotified) {
   ManualClock clock;
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool ready = false;
-  std::atomic<int> outcome{-1};
-  std::thread waiter([&] {
-    std::unique_lock<std::mutex> lock(mutex);
-    outcome = clock.WaitFor(cv, lock, 30'000, [&] { return ready; }) ? 1 : 0;
-  });
+  TimedWaiter waiter(clock);
   ASSERT_TRUE(clock.AwaitWaiters(1));
-  {
-    std::lock_guard<std::mutex> guard(mutex);
-    ready = true;
-  }
-  cv.notify_all();
-  EXPECT_TRUE(Eventually([&] { return outcome.load() == 1; }));
-  waiter.join();
+  waiter.MakeReady();
+  waiter.Notify();
+  EXPECT_TRUE(Eventually([&] { return waiter.outcome() == 1; }));
+  waiter.Join();
   EXPECT_EQ(clock.SteadyMs(), 0);
 }
 

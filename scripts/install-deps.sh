@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libtinyxml2-dev zlib1g-dev libsqlite3-dev libssl-dev libcli11-dev
+  libtinyxml2-dev zlib1g-dev libsqlite3-dev libssl-dev libcli11-dev libboost-dev
   clang libclang-rt-14-dev clang-format
 )
 

@@ -48,11 +48,11 @@ class ServiceFixture : public ::testing::Test {
     ASSERT_EQ(service_->Start(error), S_OK) << error;
   }
 
-  // Moves the clock and waits until the notice pump has done its round at
-  // the new time (it then waits for its next poll interval from there).
-  void AdvanceAndSettlePump(std::int64_t ms) {
+  // Moves the clock and waits until the notice pump has purged expired
+  // sessions at the new time (its next purge is then due one interval on).
+  void AdvanceAndSettlePurge(std::int64_t ms) {
     clock_->Advance(ms);
-    ASSERT_TRUE(clock_->AwaitDeadline(clock_->SteadyMs() + ServiceOptions{}.noticePollMs));
+    ASSERT_TRUE(clock_->AwaitDeadline(clock_->SteadyMs() + ServiceOptions{}.purgeEveryMs));
   }
 
   std::uint16_t HttpPort() const { return service_->Bound().http.port; }

@@ -107,9 +107,9 @@ TEST_F(TunnelTest, ExpiredSessionEndsItsTunnelWithError) {
   TestSocket socket(TunnelPort());
   OpenTunnel(socket, ClientLine());
   // Keep-alive lines are written meanwhile; the session is not used. The
-  // pump purges expired sessions on its rounds.
+  // pump purges expired sessions every purge interval.
   for (std::int64_t passed = 0; passed <= kSessionIdleMs; passed += kKeepAliveMs) {
-    AdvanceAndSettlePump(kKeepAliveMs);
+    AdvanceAndSettlePurge(kKeepAliveMs);
   }
   std::string line;
   bool sawError = false;

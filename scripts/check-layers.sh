@@ -28,7 +28,8 @@ pim
 sms
 protocol
 app
-ui setup service demo sendmail fuzz bench
+ui setup service demo sendmail bench
+fuzz
 tests/integration tests/service
 '
 

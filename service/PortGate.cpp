@@ -17,12 +17,9 @@ void PortSlot::Release() {
 PortGate::Entry PortGate::TryEnter(const std::string& peer, PortSlot& slot) {
   if (active_ >= maxConnections_) return Entry::kPortFull;
   std::string address = AddressOf(peer);
-  std::size_t& fromPeer = perAddress_[address];
-  if (fromPeer >= maxPerPeer_) {
-    if (fromPeer == 0) perAddress_.erase(address);
-    return Entry::kPeerFull;
-  }
-  ++fromPeer;
+  const auto found = perAddress_.find(address);
+  if (found != perAddress_.end() && found->second >= maxPerPeer_) return Entry::kPeerFull;
+  ++perAddress_[address];
   ++active_;
   slot = PortSlot(shared_from_this(), std::move(address));
   return Entry::kAdmitted;

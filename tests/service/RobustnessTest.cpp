@@ -229,7 +229,7 @@ TEST_F(RobustnessTest, InflatingRequestsTogetherStayWithinTheMemoryBudget) {
   const std::string request = ClientPost(HttpPort(), Serialise(login), "");
   ASSERT_LT(request.size(), 256u * 1024);
 
-  const std::size_t peakBefore = PeakResidentBytes();
+  [[maybe_unused]] const std::size_t peakBefore = PeakResidentBytes();
   std::vector<std::unique_ptr<TestSocket>> sockets;
   for (int i = 0; i < 32; ++i) {
     sockets.push_back(std::make_unique<TestSocket>(HttpPort()));

@@ -244,6 +244,8 @@ int main(int argc, char** argv) {
   int notifications = 1000;
   int idleSeconds = 20;
   std::vector<std::string> serveArgs;
+  bool keep = false;
+  app.add_flag("--keep", keep, "keep the data directory (and its service.log)");
   app.add_option("--service", binary, "path of orvantide-service")->required();
   app.add_option("--tunnels", tunnels, "tunnels to open");
   app.add_option("--proxied", proxiedShare, "share of tunnels opened through the proxy port");
@@ -321,8 +323,16 @@ int main(int argc, char** argv) {
     fds.push_back(fd);
   }
   const double openMs = MsSince(opening, Clock::now());
-  // Let the service settle before measuring it at rest.
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  // The service opens the tunnels after their lines came (a session lookup
+  // each); it is at rest once a second passes with almost no CPU used.
+  const auto settling = Clock::now();
+  for (double last = CpuSeconds(serve);;) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double now = CpuSeconds(serve);
+    if (now - last < 0.02 || MsSince(settling, Clock::now()) > 60000) break;
+    last = now;
+  }
+  const double settleMs = MsSince(settling, Clock::now());
   const std::string threads = ProcField(serve, "Threads");
   const std::string rss = ProcField(serve, "VmRSS");
   const double cpuBefore = CpuSeconds(serve);
@@ -380,8 +390,8 @@ int main(int argc, char** argv) {
     if (fd >= 0) ::close(fd);
   }
 
-  std::printf("tunnels %d (proxied %d, not opened %d), opened in %.0f ms\n", tunnels, proxied,
-              failed, openMs);
+  std::printf("tunnels %d (proxied %d, not opened %d), opened in %.0f ms, at rest %.0f ms later\n",
+              tunnels, proxied, failed, openMs, settleMs);
   std::printf("held %d\nthreads %s\nrss %s\nidle cpu %.1f s/h\n", held, threads.c_str(),
               rss.c_str(), idleCpuPerHour);
   std::printf(
@@ -391,7 +401,11 @@ int main(int argc, char** argv) {
               Percentile(afterExit, 0.5), Percentile(afterExit, 0.99));
   std::printf("notify command: median %.1f ms\nstop after SIGTERM %.0f ms (exit %d)\n",
               Percentile(command, 0.5), stopMs, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-  std::error_code ignored;
-  std::filesystem::remove_all(data.substr(0, data.rfind('/')), ignored);
+  if (keep) {
+    std::printf("data kept in %s\n", data.c_str());
+  } else {
+    std::error_code ignored;
+    std::filesystem::remove_all(data.substr(0, data.rfind('/')), ignored);
+  }
   return 0;
 }

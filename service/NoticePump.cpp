@@ -6,10 +6,7 @@
 
 namespace orv::service {
 
-void NoticePump::Start() {
-  Pump();
-  SchedulePurge(Clock().SteadyMs());
-}
+void NoticePump::Start() { SchedulePurge(Clock().SteadyMs()); }
 
 void NoticePump::Wake() {
   loop_.Post([this] { Pump(); });

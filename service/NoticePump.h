@@ -22,7 +22,7 @@ class NoticePump {
   NoticePump(const NoticePump&) = delete;
   NoticePump& operator=(const NoticePump&) = delete;
 
-  // Reads the queue once and starts the purge interval. Loop thread.
+  // Starts the purge interval. Loop thread.
   void Start();
   // Makes the queue be read now. Any thread.
   void Wake();

@@ -47,6 +47,12 @@ Result Service::StartAll(std::string& error) {
   }
   IPasswordHasher& passwords =
       options_.passwordHasher != nullptr ? *options_.passwordHasher : Pbkdf2Hasher();
+  // What was queued while no service ran is for no open tunnel; a tunnel
+  // that opens is sent its user's pending keywords, so it hears of them once.
+  std::vector<Notice> stale;
+  if (store_->notices().TakeQueued(stale) != S_OK) {
+    log_.Info("notices: cannot clear the queue (database busy?)");
+  }
   context_.reset(new ServiceContext{*store_, log_, options_, passwords});
   endpoint_ = std::make_unique<MxmlEndpoint>(*context_);
   loop_ = std::make_unique<EventLoop>(*context_, options_.memoryBudget);

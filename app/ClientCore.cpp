@@ -33,8 +33,8 @@ Result ClientCore::Initialize() {
       std::move(tunnel));
 
   auto makeFactory = [this](IEventReporter& reporter) -> std::unique_ptr<ILogicFactory> {
-    std::unique_ptr<ILogicFactory> factory = std::make_unique<LogicFactory>(
-        reporter, settings_, &connecter_, options_.programDirectory);
+    std::unique_ptr<ILogicFactory> factory =
+        std::make_unique<LogicFactory>(reporter, settings_, &connecter_, options_.programDirectory);
     return options_.wrapFactory ? options_.wrapFactory(std::move(factory)) : std::move(factory);
   };
   auto saveStatistics = [this] {

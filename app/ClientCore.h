@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "app/ServiceState.h"
 #include "app/UIConnecter.h"
 #include "config/Settings.h"
 #include "config/SiteSettings.h"
 #include "engine/SyncEngine.h"
+#include "events/ILogicFactory.h"
+#include "events/ServiceState.h"
 #include "platform/ResultCodes.h"
-#include "protocol/ILogicFactory.h"
 
 namespace orv {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Messages.h"
+#include "events/Messages.h"
 #include "platform/MessageRegistry.h"
 
 namespace orv {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <mutex>
 
-#include "app/IProgressDialog.h"
-#include "app/IUIConnecter.h"
+#include "events/IProgressDialog.h"
+#include "events/IUIConnecter.h"
 #include "platform/ResultCodes.h"
 
 namespace orv {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/Log.h"
+#include "platform/LogSink.h"
 #include "transport/Container.h"
 
 namespace {
@@ -123,7 +123,8 @@ BENCHMARK(BM_ZlibInflate)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b
 }  // namespace
 
 int main(int argc, char** argv) {
-  orv::SetLogDirectory("/nonexistent-orvantide-bench/");
+  static orv::DiscardLogSink discard;
+  orv::SetLogSink(&discard);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

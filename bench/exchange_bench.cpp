@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "app/Log.h"
+#include "platform/LogSink.h"
 #include "transport/Container.h"
 #include "transport/SyncSession.h"
 
@@ -132,8 +133,12 @@ class CountingEngine final : public orv::IEngineObserver {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
-  orv::SetLogDirectory("/nonexistent-orvantide-bench/");
+  int count = 1000;
+  CLI::App app("Request/response exchanges of SyncSession over loopback");
+  app.add_option("count", count, "how many exchanges")->check(CLI::Range(1, 1000000000));
+  CLI11_PARSE(app, argc, argv);
+  static orv::DiscardLogSink discard;
+  orv::SetLogSink(&discard);
   LoopbackService service;
   orv::Settings settings;
   {

@@ -16,9 +16,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/Log.h"
+#include "base/Log.h"
+#include "mailstore/ClientStore.h"
+#include "platform/LogSink.h"
 #include "store/MaildirService.h"
-#include "tests/unit/store/StoreTestSupport.h"
 
 namespace {
 
@@ -51,6 +52,19 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// Writes `data` into the property stream (after what it holds, with `append`).
+void WriteData(IMapiProp& object, PropTag tag, const std::string& data, StreamAccess access,
+               bool append) {
+  std::unique_ptr<IPropertyStream> stream;
+  std::uint64_t position = 0;
+  std::size_t written = 0;
+  Result result = object.OpenProperty(tag, access, stream);
+  if (result == S_OK && append) result = stream->Seek(0, SeekOrigin::kEnd, position);
+  if (result == S_OK) result = stream->Write(data.data(), data.size(), written);
+  if (result == S_OK) result = stream->Commit();
+  if (result != S_OK) std::fprintf(stderr, "a stream write failed: %d\n", result);
+}
+
 void WriteReceivedMail(IMapiFolder& inbox, int n, const std::string& body) {
   std::unique_ptr<IMessage> message;
   inbox.CreateMessage(message);
@@ -62,7 +76,7 @@ void WriteReceivedMail(IMapiFolder& inbox, int n, const std::string& body) {
   message->SetProps(
       {PropValue::Long(PR_MESSAGE_FLAGS, 0),
        PropValue::Long(PROP_BODY_FULL_LENGTH, static_cast<std::int32_t>(body.size()))});
-  test::WriteStream(*message, PR_BODY, body);
+  WriteData(*message, PR_BODY, body, StreamAccess::kCreateModify, false);
   if (message->SaveChanges() != S_OK) std::fprintf(stderr, "mail %d was not saved\n", n);
 }
 
@@ -73,7 +87,7 @@ std::size_t AppendPiece(IMsgStore& store, const EntryId& id, const std::string& 
   std::unique_ptr<IAttach> attach;
   store.OpenMessage(id, message);
   message->OpenAttach(0, attach);
-  test::WriteStream(*attach, PR_ATTACH_DATA_BIN, piece, StreamAccess::kModify, true);
+  WriteData(*attach, PR_ATTACH_DATA_BIN, piece, StreamAccess::kModify, true);
   std::unique_ptr<IPropertyStream> stream;
   attach->OpenProperty(PR_ATTACH_DATA_BIN, StreamAccess::kRead, stream);
   char buffer[128];
@@ -92,18 +106,21 @@ int main(int argc, char** argv) {
   const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::current_path();
   const fs::path dir = base / ("bench-store-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  SetLogDirectory(dir.string() + "/");
+  FileLogSink log(dir.string() + "/");
+  SetLogSink(&log);
   const std::string mailRoot = dir.string() + "/mail/";
   int status = 0;
   {
     MaildirMessageService service(mailRoot);
+    std::unique_ptr<IMsgSession> session;
     std::unique_ptr<IMsgStore> store;
-    if (service.ProvisionStore("墨隼") != S_OK ||
-        test::OpenStoreNamed(service, "墨隼", store) != S_OK) {
+    std::unique_ptr<IMapiFolder> inbox;
+    if (service.ProvisionStore(kClientStoreName) != S_OK || service.Logon(session) != S_OK ||
+        FindClientStore(*session, store) != S_OK ||
+        OpenStoreFolder(*store, PR_CE_IPM_INBOX_ENTRYID, inbox) != S_OK) {
       std::fprintf(stderr, "the store could not be created in %s\n", mailRoot.c_str());
       return 1;
     }
-    auto inbox = test::OpenRole(*store, PR_CE_IPM_INBOX_ENTRYID);
 
     std::string body;
     while (body.size() < kMailBytes)
@@ -128,7 +145,9 @@ int main(int argc, char** argv) {
          PropValue::Long(PROP_ATTACH_STATUS, ATTACH_STATUS_CLIENT | ATTACH_STATUS_INCOMPLETE)});
     attach.reset();
     message->SaveChanges();
-    const EntryId id = test::IdOf(*message);
+    std::vector<PropValue> idValue;
+    message->GetProps({PR_ENTRYID}, idValue);
+    const EntryId id = idValue.at(0).AsBinary();
     message.reset();
 
     std::string piece(kPiece, '\0');
@@ -156,5 +175,6 @@ int main(int argc, char** argv) {
   ::getrusage(RUSAGE_SELF, &usage);
   std::printf("peak resident memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
   fs::remove_all(dir);
+  SetLogSink(nullptr);
   return status;
 }

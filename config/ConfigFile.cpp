@@ -59,11 +59,11 @@ constexpr std::array<Field<SystemConfig>, 23> kCustomFields{{
 
 void WriteUser(XMLElement& root, const UserRecord& user) {
   XMLElement& element = *root.InsertNewChildElement("user");
-  AddTextChild(element, "username", user.userName);
-  AddTextChild(element, "pwd", EncodePassword(user.password));
-  AddTextChild(element, "server", user.server);
-  AddTextChild(element, "port", std::to_string(user.port));
-  AddTextChild(element, "last_ip", user.lastIp);
+  AppendTextElement(&element, "username", user.userName, EmptyText::kOmit);
+  AppendTextElement(&element, "pwd", EncodePassword(user.password), EmptyText::kOmit);
+  AppendTextElement(&element, "server", user.server, EmptyText::kOmit);
+  AppendTextElement(&element, "port", std::to_string(user.port), EmptyText::kOmit);
+  AppendTextElement(&element, "last_ip", user.lastIp, EmptyText::kOmit);
 }
 
 void WriteServer(XMLElement& parent, const char* name, const std::string& server, std::int32_t port,
@@ -79,16 +79,17 @@ void WriteAccount(XMLElement& list, const MailAccount& account) {
   element.SetAttribute("id", account.identity.c_str());
   element.SetAttribute("type", account.type);
   element.SetAttribute("default", FlagText(account.isDefault).c_str());
-  AddTextChild(element, "name", account.name);
-  AddTextChild(element, "display_name", account.displayName);
-  AddTextChild(element, "mailbox_id", std::to_string(account.mailboxId));
-  AddTextChild(element, "mailbox_type", std::to_string(account.mailboxType));
-  AddTextChild(element, "address", account.address);
-  AddTextChild(element, "login", account.login);
-  AddTextChild(element, "pwd", EncodePassword(account.password));
+  AppendTextElement(&element, "name", account.name, EmptyText::kOmit);
+  AppendTextElement(&element, "display_name", account.displayName, EmptyText::kOmit);
+  AppendTextElement(&element, "mailbox_id", std::to_string(account.mailboxId), EmptyText::kOmit);
+  AppendTextElement(&element, "mailbox_type", std::to_string(account.mailboxType),
+                    EmptyText::kOmit);
+  AppendTextElement(&element, "address", account.address, EmptyText::kOmit);
+  AppendTextElement(&element, "login", account.login, EmptyText::kOmit);
+  AppendTextElement(&element, "pwd", EncodePassword(account.password), EmptyText::kOmit);
   WriteServer(element, "receive", account.receiveServer, account.receivePort, account.receiveSsl);
   WriteServer(element, "send", account.sendServer, account.sendPort, account.sendSsl);
-  AddTextChild(element, "status", std::to_string(account.status));
+  AppendTextElement(&element, "status", std::to_string(account.status), EmptyText::kOmit);
 }
 
 void WriteNewsFlash(XMLElement& root, const NewsFlashSubscription& news) {
@@ -118,7 +119,7 @@ void BuildConfig(tinyxml2::XMLDocument& document, const SettingsData& data) {
 
 // Sets `out` from the text of child `name` when that child exists.
 void ReadChildText(const XMLElement& parent, const char* name, std::string& out) {
-  if (const XMLElement* child = parent.FirstChildElement(name)) out = TextOf(*child);
+  if (const XMLElement* child = parent.FirstChildElement(name)) out = ElementText(child);
 }
 
 void ReadChildNumber(const XMLElement& parent, const char* name, std::int32_t& out) {
@@ -127,7 +128,7 @@ void ReadChildNumber(const XMLElement& parent, const char* name, std::int32_t& o
 
 void ReadChildPassword(const XMLElement& parent, std::string& out) {
   if (const XMLElement* child = parent.FirstChildElement("pwd")) {
-    out = DecodePassword(TextOf(*child));
+    out = DecodePassword(ElementText(child));
   }
 }
 

@@ -8,11 +8,6 @@ namespace {
 
 using tinyxml2::XMLElement;
 
-std::string AttributeText(const XMLElement& element, const char* name) {
-  const char* text = element.Attribute(name);
-  return text != nullptr ? text : "";
-}
-
 void BuildFilter(tinyxml2::XMLDocument& document, const SettingsData& data) {
   XMLElement& root = *document.NewElement("filter");
   document.InsertEndChild(&root);
@@ -39,7 +34,7 @@ void BuildFolder(tinyxml2::XMLDocument& document, const SettingsData& data) {
 std::vector<SenderFilter> ReadFilters(const XMLElement& root) {
   std::vector<SenderFilter> filters;
   for (const XMLElement* f = root.FirstChildElement("f"); f; f = f->NextSiblingElement("f")) {
-    filters.push_back({AttributeText(*f, "id"), ParseInt32(f->Attribute("type")), TextOf(*f)});
+    filters.push_back({AttributeText(f, "id"), ParseInt32(f->Attribute("type")), ElementText(f)});
   }
   return filters;
 }
@@ -47,8 +42,8 @@ std::vector<SenderFilter> ReadFilters(const XMLElement& root) {
 std::vector<FolderRecord> ReadFolders(const XMLElement& root) {
   std::vector<FolderRecord> folders;
   for (const XMLElement* f = root.FirstChildElement("f"); f; f = f->NextSiblingElement("f")) {
-    folders.push_back({AttributeText(*f, "id"), AttributeText(*f, "name"),
-                       ParseInt32(f->Attribute("type")), AttributeText(*f, "content")});
+    folders.push_back({AttributeText(f, "id"), AttributeText(f, "name"),
+                       ParseInt32(f->Attribute("type")), AttributeText(f, "content")});
   }
   return folders;
 }

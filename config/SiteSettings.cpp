@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "config/XmlFile.h"
 #include "config/XmlValues.h"
 #include "platform/AtomicFile.h"
+#include "platform/UrlText.h"
 
 #ifndef ORV_DEFAULT_SERVICE_HOST
 #error "ORV_DEFAULT_SERVICE_HOST must be defined by the build (config/CMakeLists.txt)"
@@ -32,12 +33,7 @@ bool IsHostName(std::string_view text) {
 }
 
 // An http URL without spaces or control characters (it is passed on as is).
-bool IsProbeUrl(std::string_view text) {
-  constexpr std::string_view kScheme = "http://";
-  return text.size() > kScheme.size() && text.size() <= 1024 &&
-         text.substr(0, kScheme.size()) == kScheme &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
-}
+bool IsProbeUrl(std::string_view text) { return IsWebUrl(text, WebSchemes::kHttp, 1024); }
 
 bool IsPhoneNumber(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/AtomicFile.h"
 
 namespace orv {

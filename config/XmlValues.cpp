@@ -1,26 +1,16 @@
 #include "config/XmlValues.h"
 
-#include <charconv>
 #include <limits>
+
+#include "base/Decimal.h"
 
 namespace orv {
 namespace {
 
-std::string_view Trimmed(const char* text) {
-  std::string_view view = text != nullptr ? text : "";
-  const auto first = view.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = view.find_last_not_of(" \t\r\n");
-  return view.substr(first, last - first + 1);
-}
-
-// Parses the whole (trimmed) text as a decimal number of type T.
+// Parses the whole text (blanks around it allowed; null reads as empty).
 template <class T>
 bool ParseWhole(const char* text, T& value) {
-  const std::string_view view = Trimmed(text);
-  if (view.empty()) return false;
-  const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-  return error == std::errc() && end == view.data() + view.size();
+  return ParseWholeDecimal(text != nullptr ? std::string_view(text) : std::string_view(), value);
 }
 
 // A negative value that a 32-bit signed counter wrapped into.
@@ -66,17 +56,5 @@ std::uint32_t ParseHalf(const char* text) {
 }
 
 std::string FlagText(bool flag) { return flag ? "1" : "0"; }
-
-const char* TextOf(const tinyxml2::XMLElement& element) {
-  const char* text = element.GetText();
-  return text != nullptr ? text : "";
-}
-
-tinyxml2::XMLElement* AddTextChild(tinyxml2::XMLElement& parent, const char* name,
-                                   std::string_view text) {
-  tinyxml2::XMLElement* child = parent.InsertNewChildElement(name);
-  if (!text.empty()) child->SetText(std::string(text).c_str());
-  return child;
-}
 
 }  // namespace orv

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <variant>
 
+#include "base/XmlElements.h"
+
 namespace orv {
 
 // Signed decimal; absent text or text that is not a number reads as 0.
@@ -26,14 +28,6 @@ std::uint32_t ParseCounter32(const char* text);
 std::uint32_t ParseHalf(const char* text);
 
 std::string FlagText(bool flag);
-
-// The element's text, or "" when it has none.
-const char* TextOf(const tinyxml2::XMLElement& element);
-
-// Appends a child element `name` holding `text` (an empty text gives an
-// empty element).
-tinyxml2::XMLElement* AddTextChild(tinyxml2::XMLElement& parent, const char* name,
-                                   std::string_view text);
 
 // One member of a record, written as a child element's text (or its `value`
 // attribute) under a fixed name.
@@ -63,9 +57,11 @@ inline std::string ValueText(std::int32_t value) { return std::to_string(value);
 inline std::string ValueText(bool value) { return FlagText(value); }
 inline std::string ValueText(const std::string& value) { return value; }
 
-inline void ParseValue(const char* text, std::int32_t& out) { out = ParseInt32(text); }
-inline void ParseValue(const char* text, bool& out) { out = ParseFlag(text); }
-inline void ParseValue(const char* text, std::string& out) { out = text != nullptr ? text : ""; }
+inline void ParseValue(const std::string& text, std::int32_t& out) {
+  out = ParseInt32(text.c_str());
+}
+inline void ParseValue(const std::string& text, bool& out) { out = ParseFlag(text.c_str()); }
+inline void ParseValue(const std::string& text, std::string& out) { out = text; }
 
 }  // namespace detail
 
@@ -76,9 +72,9 @@ void WriteFields(tinyxml2::XMLElement& parent, const Record& record,
     const std::string text =
         std::visit([&](auto member) { return detail::ValueText(record.*member); }, field.member);
     if (form == FieldForm::kText) {
-      AddTextChild(parent, field.name, text);
+      AppendTextElement(&parent, field.name, text, EmptyText::kOmit);
     } else {
-      AddTextChild(parent, field.name, {})->SetAttribute("value", text.c_str());
+      AppendElement(&parent, field.name)->SetAttribute("value", text.c_str());
     }
   }
 }
@@ -89,7 +85,8 @@ void ReadFields(const tinyxml2::XMLElement& parent, Record& record,
   for (const Field<Record>& field : fields) {
     const tinyxml2::XMLElement* child = parent.FirstChildElement(field.name);
     if (child == nullptr) continue;
-    const char* text = form == FieldForm::kText ? TextOf(*child) : child->Attribute("value");
+    const std::string text =
+        form == FieldForm::kText ? ElementText(child) : AttributeText(child, "value");
     std::visit([&](auto member) { detail::ParseValue(text, record.*member); }, field.member);
   }
 }

@@ -5,19 +5,18 @@
 // standard input.
 #include <signal.h>
 
+#include <CLI/CLI.hpp>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "app/ClientCore.h"
-#include "app/Log.h"
-#include "app/Messages.h"
-#include "engine/Events.h"
+#include "events/Events.h"
+#include "events/Messages.h"
+#include "platform/Clock.h"
+#include "platform/LogSink.h"
 #include "platform/ThreadMessageTarget.h"
 
 namespace orv {
@@ -78,29 +77,42 @@ struct Arguments {
   int seconds = 10;
 };
 
-bool Parse(int argc, char** argv, Arguments& args) {
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string name = argv[i];
-    const std::string value = argv[i + 1];
-    if (name == "--dir") {
-      args.dir = value.back() == '/' ? value : value + "/";
-    } else if (name == "--user") {
-      args.user = value;
-    } else if (name == "--seconds") {
-      args.seconds = std::atoi(value.c_str());
-    } else {
-      return false;
-    }
+constexpr char kUsage[] =
+    "usage: orvantide-demo --dir DIR --user NAME [--seconds N] < password\n"
+    "DIR holds the client's files and a site.xml that names the service;\n"
+    "the password is the first line of standard input.\n";
+
+// 0 with `args` filled; 2 (after the usage text) for a wrong command line.
+int Parse(int argc, char** argv, Arguments& args) {
+  CLI::App app;
+  app.set_help_flag();
+  app.add_option("--dir", args.dir)->required();
+  app.add_option("--user", args.user)->required();
+  app.add_option("--seconds", args.seconds)->check(CLI::PositiveNumber);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError&) {
+    std::cerr << kUsage;
+    return 2;
   }
+  if (args.dir.empty() || args.user.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  if (args.dir.back() != '/') args.dir += '/';
   // The password comes on standard input, never on the command line, where
   // every user of the machine could read it.
   std::getline(std::cin, args.password);
-  return argc % 2 == 1 && !args.dir.empty() && !args.user.empty() && !args.password.empty() &&
-         args.seconds > 0;
+  if (args.password.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  return 0;
 }
 
 int Run(const Arguments& args) {
-  SetLogDirectory(args.dir);
+  FileLogSink log(args.dir);  // the client's log.txt beside its other files
+  ILogSink* replaced = SetLogSink(&log);
   std::atomic<MessageParam> answer{-1};
   auto screen = std::make_shared<ThreadMessageTarget>(
       [&](std::uint32_t message, MessageParam wParam, MessageParam) -> MessageParam {
@@ -110,7 +122,8 @@ int Run(const Arguments& args) {
   auto mainWindow = std::make_shared<ThreadMessageTarget>(
       [](std::uint32_t message, MessageParam wParam, MessageParam) -> MessageParam {
         if (message == UM_RESET) Say("  main window: the service asked for a reset (DESTROY)");
-        if (message == UM_LOGIN_RESULT) Say("  main window: login result " + std::to_string(wParam));
+        if (message == UM_LOGIN_RESULT)
+          Say("  main window: login result " + std::to_string(wParam));
         return 0;
       });
   MessageRegistry& registry = MessageRegistry::Instance();
@@ -130,22 +143,21 @@ int Run(const Arguments& args) {
     const bool registered = core->settings().Lock()->registrationStatus;
     if (registered) {
       UserRecord user = core->settings().Lock()->user;
-      Say("logging in as " + user.userName + " at " + user.server + ":" + std::to_string(user.port));
+      Say("logging in as " + user.userName + " at " + user.server + ":" +
+          std::to_string(user.port));
       core->engine().PostEvent(std::make_unique<EventLogin>(user, screenHandle));
     } else {
       Say("registering " + args.user);
       core->engine().PostEvent(
           std::make_unique<EventRegister>(args.user, args.password, screenHandle));
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(args.seconds);
-    while (!g_interrupted && std::chrono::steady_clock::now() < deadline && answer == -1) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // Ctrl-C only sets a flag (a signal handler may do no more), so the
+    // waits look at it every 50 ms.
+    const std::int64_t deadline = Clock().SteadyMs() + std::int64_t{args.seconds} * 1000;
+    while (!g_interrupted && Clock().SteadyMs() < deadline && answer == -1) Clock().SleepMs(50);
     if (answer == 0) {
       Say("logged in; the push tunnel is open and waits for notifications");
-      while (!g_interrupted && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
+      while (!g_interrupted && Clock().SteadyMs() < deadline) Clock().SleepMs(50);
       const TrafficStatistics traffic = core->settings().Lock()->statistics;
       Say("done: " + std::to_string(traffic.fluxOut) + " bytes sent, " +
           std::to_string(traffic.fluxIn) + " bytes received (estimated)");
@@ -157,6 +169,7 @@ int Run(const Arguments& args) {
   }
   registry.Unregister(screenHandle);
   registry.Unregister(mainHandle);
+  SetLogSink(replaced);
   return exitCode;
 }
 
@@ -165,12 +178,7 @@ int Run(const Arguments& args) {
 
 int main(int argc, char** argv) {
   orv::Arguments args;
-  if (!orv::Parse(argc, argv, args)) {
-    std::cerr << "usage: orvantide-demo --dir DIR --user NAME [--seconds N] < password\n"
-                 "DIR holds the client's files and a site.xml that names the service;\n"
-                 "the password is the first line of standard input.\n";
-    return 2;
-  }
+  if (const int wrong = orv::Parse(argc, argv, args); wrong != 0) return wrong;
   signal(SIGINT, [](int) { orv::g_interrupted = true; });
   signal(SIGTERM, [](int) { orv::g_interrupted = true; });
   return orv::Run(args);

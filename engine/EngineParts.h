@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/ServiceState.h"
 #include "config/Settings.h"
-#include "engine/IEventReporter.h"
-#include "protocol/ILogicFactory.h"
+#include "events/IEventReporter.h"
+#include "events/ILogicFactory.h"
+#include "events/ServiceState.h"
 #include "transport/ISession.h"
 
 namespace orv {

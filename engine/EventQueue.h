@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/IEvent.h"
+#include "events/IEvent.h"
 
 namespace orv {
 

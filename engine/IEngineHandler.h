@@ -1,7 +1,7 @@
 // The engine's face towards the session.
 #pragma once
 
-#include "engine/IEngineObserver.h"
+#include "transport/IEngineObserver.h"
 
 namespace orv {
 

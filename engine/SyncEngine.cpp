@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "app/Log.h"
-#include "engine/Events.h"
+#include "base/Log.h"
+#include "events/Events.h"
 
 namespace orv {
 

@@ -20,18 +20,18 @@
 #include <string>
 #include <vector>
 
-#include "app/ITimerObserver.h"
-#include "app/ServiceState.h"
-#include "app/SyncTimer.h"
+#include "base/ITimerObserver.h"
+#include "base/SyncTimer.h"
 #include "config/Settings.h"
 #include "engine/EngineParts.h"
 #include "engine/EngineWorker.h"
 #include "engine/EventQueue.h"
 #include "engine/IEngineController.h"
 #include "engine/IEngineHandler.h"
-#include "engine/IEventHandler.h"
-#include "protocol/ILogic.h"
-#include "protocol/ILogicFactory.h"
+#include "events/IEventHandler.h"
+#include "events/ILogic.h"
+#include "events/ILogicFactory.h"
+#include "events/ServiceState.h"
 #include "transport/ISession.h"
 
 namespace orv {

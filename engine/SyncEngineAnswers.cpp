@@ -2,10 +2,10 @@
 // results that the login and keep-alive operations report.
 #include <new>
 
-#include "app/Log.h"
-#include "engine/EventKinds.h"
-#include "engine/Events.h"
+#include "base/Log.h"
 #include "engine/SyncEngine.h"
+#include "events/EventKinds.h"
+#include "events/Events.h"
 #include "platform/Clock.h"
 
 namespace orv {

@@ -6,7 +6,7 @@
 // current event to the engine's worker thread.
 #include <new>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "engine/SyncEngine.h"
 
 namespace orv {

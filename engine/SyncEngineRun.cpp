@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <new>
 
-#include "app/Log.h"
-#include "engine/EventKinds.h"
-#include "engine/Events.h"
-#include "engine/Report.h"
+#include "base/Log.h"
 #include "engine/SyncEngine.h"
+#include "events/EventKinds.h"
+#include "events/Events.h"
+#include "events/Report.h"
 
 namespace orv {
 

@@ -1,17 +1,17 @@
-// The push tunnel's own TCP connection, apart from the session's socket.
-// The tunnel thread opens, reads, writes and closes it; any other thread may
-// end it with Shutdown (the watchdog) or Cancel (stop), which wakes a
-// blocked connect, read or write at once.
+// The push tunnel's own TCP connection, apart from the session's socket but
+// built on the same TcpConnection. The tunnel thread opens, reads, writes
+// and closes it; any other thread may end it with Shutdown (the watchdog)
+// or Cancel (stop), which wakes a blocked connect, read or write at once.
 #pragma once
 
-#include <netinet/in.h>
-
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 #include "platform/ResultCodes.h"
+#include "transport/TcpConnection.h"
 
 namespace orv {
 
@@ -22,17 +22,22 @@ class TunnelConnection {
   static constexpr int kLineEnded = -2;    // the connection ended or failed
   static constexpr int kLineTooLong = -4;  // `maximum` bytes without a line feed
 
+  // Every wait lasts at most this long before it looks again; a connect
+  // and a send give up after TcpConnection::kMaxWaits of them.
+  static constexpr int kWaitMs = 1000;
+
   TunnelConnection() = default;
-  ~TunnelConnection();
+  ~TunnelConnection() { Close(); }
   TunnelConnection(const TunnelConnection&) = delete;
   TunnelConnection& operator=(const TunnelConnection&) = delete;
 
   // Tunnel thread. Connects to a dotted IPv4 address; closes a connection
   // that is still open first. 0 on success (the connection is valid);
-  // E_SOCKET_CONN when no socket can be made, the connection is refused or
-  // cut short by Shutdown, or after Cancel.
+  // E_SOCKET_CONN when no socket can be made, the connection is refused,
+  // does not come about in time or is cut short by Shutdown, or after
+  // Cancel.
   Result Open(const std::string& address, int port);
-  // Tunnel thread. Closes the socket; the connection is no longer valid.
+  // Tunnel thread. Lets go of the connection; it is no longer valid.
   void Close();
   // Any thread. Ends the open connection: a blocked call returns at once
   // and every later call fails until the tunnel thread opens it again.
@@ -55,14 +60,13 @@ class TunnelConnection {
   Result Write(std::string_view text);
 
  private:
-  bool StartConnect(int fd, const sockaddr_in& target);
-  bool WaitConnected(int fd);
+  // The open connection (null when none), for a call of the tunnel thread.
+  std::shared_ptr<TcpConnection> Current();
   void Fail(int error);
 
   std::mutex mutex_;
-  int fd_ = -1;  // changed only by the tunnel thread, under mutex_
+  std::shared_ptr<TcpConnection> current_;  // replaced only by the tunnel thread
   bool valid_ = false;
-  bool shut_ = false;  // Shutdown reached the socket that fd_ holds
   bool cancelled_ = false;
   int lastError_ = 0;
 };

@@ -2,7 +2,8 @@
 
 #include <exception>
 
-#include "app/Log.h"
+#include "base/Log.h"
+#include "platform/UrlText.h"
 
 namespace orv {
 
@@ -23,7 +24,8 @@ void TunnelHandler::Start(IEventReporter& receiver, const std::string& sessionId
     logText("Tunnel线程仍在运行，不再开启");
     return;
   }
-  if (!FitsRequestLine(sessionId)) {
+  // A session id with a space or a line break would change the request line.
+  if (!IsToken(sessionId)) {
     logText("会话标识含有不能用于Tunnel请求的字符，不开启Tunnel线程");
     return;
   }

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "config/Settings.h"
-#include "engine/IEventReporter.h"
 #include "engine/TunnelOptions.h"
 #include "engine/TunnelWorker.h"
+#include "events/IEventReporter.h"
 #include "transport/ITunnel.h"
 
 namespace orv {

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "engine/Events.h"
+#include "events/Events.h"
 
 namespace orv {
 namespace {

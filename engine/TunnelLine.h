@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/IEvent.h"
+#include "events/IEvent.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #include "engine/TunnelWatchdog.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/Clock.h"
 
 namespace orv {

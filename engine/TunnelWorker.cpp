@@ -2,13 +2,14 @@
 
 #include <exception>
 
-#include "app/Log.h"
-#include "app/Messages.h"
-#include "engine/Events.h"
+#include "base/Log.h"
 #include "engine/TunnelLine.h"
 #include "engine/TunnelWatchdog.h"
+#include "events/Events.h"
+#include "events/Messages.h"
 #include "platform/Clock.h"
 #include "platform/MessageRegistry.h"
+#include "platform/UrlText.h"
 #include "transport/Ipv4.h"
 
 namespace orv {
@@ -18,20 +19,9 @@ constexpr std::int64_t kSecondAttemptDelayMs = 15'000;
 constexpr std::int64_t kKeepAliveDelayMs = 30'000;
 constexpr std::int64_t kRestDelayMs = 120'000;
 constexpr std::int64_t kAfterReadErrorMs = 100;
-// Traffic estimates: per connection set-up and per piece.
-constexpr std::uint64_t kConnectionOverhead = 88;
-constexpr std::uint64_t kPieceOverhead = 40;
 constexpr char kInnerLoopFailed[] = "TunnelHandler 二级循环出错 pSocket && pSocket->Valid() error ";
 
 }  // namespace
-
-bool FitsRequestLine(std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7F) return false;
-  }
-  return true;
-}
 
 TunnelWorker::TunnelWorker(Settings& settings, const TunnelOptions& options,
                            IEventReporter& receiver, std::string sessionId)
@@ -39,6 +29,7 @@ TunnelWorker::TunnelWorker(Settings& settings, const TunnelOptions& options,
       options_(options),
       receiver_(receiver),
       sessionId_(std::move(sessionId)),
+      traffic_(settings),
       lastLine_(Clock().UtcNow()) {}
 
 void TunnelWorker::Run() {
@@ -114,12 +105,13 @@ bool TunnelWorker::ConnectDirect(const std::string& host) {
         result);
     return false;
   }
-  AddTraffic(kConnectionOverhead, kConnectionOverhead);
+  traffic_.CountConnection();
   return true;
 }
 
 bool TunnelWorker::ConnectThroughProxy(const std::string& host) {
-  if (!FitsRequestLine(host)) {
+  // A host with a space or a line break would change the CONNECT request.
+  if (!IsToken(host)) {
     logText("Tunnel服务器名不能用于CONNECT请求");
     return false;
   }
@@ -137,15 +129,15 @@ bool TunnelWorker::ConnectThroughProxy(const std::string& host) {
     logNumber("CMWAP CONNECT请求发送失败，返回码：", sent);
     return false;
   }
-  AddTraffic(kConnectionOverhead + kPieceOverhead,
-             kConnectionOverhead + request.size() + kPieceOverhead);
+  traffic_.CountConnection();
+  traffic_.CountSent(request.size());
   std::string reply;
   const int read = connection_.ReadLine(reply, kLineLimit);
   if (read != TunnelConnection::kLineRead || reply.find("200") == std::string::npos) {
     logNumber("CMWAP sockReader.ReadLine(buffer, BUFFERSIZE) error result:", read);
     return false;
   }
-  AddTraffic(kPieceOverhead, kPieceOverhead);
+  traffic_.CountReceived(0);  // the reply line counts as a piece, not by its bytes
   return true;
 }
 
@@ -175,7 +167,7 @@ bool TunnelWorker::SendRequest(bool viaProxy) {
     logNumber("Tunnel请求发送失败，返回码：", sent);
     return false;
   }
-  AddTraffic(kPieceOverhead, line.size() + kPieceOverhead);
+  traffic_.CountSent(line.size());
   return true;
 }
 
@@ -193,7 +185,7 @@ TunnelWorker::Outcome TunnelWorker::ReadLines(int& failures) {
       return Outcome::kBroken;
     }
     MarkLineTime();
-    AddTraffic(piece.size() + (complete ? 1 : 0), 0);
+    traffic_.CountReceivedBytes(piece.size() + (complete ? 1 : 0));
     logPair("Tunnel String in buffer:", piece);
     const bool partOfLongLine = insideLongLine || !complete;
     insideLongLine = !complete;
@@ -279,12 +271,6 @@ Result TunnelWorker::Uninterruptible(const std::function<Result()>& call) {
   }
   quiet_.notify_all();
   return result;
-}
-
-void TunnelWorker::AddTraffic(std::uint64_t in, std::uint64_t out) {
-  auto s = settings_.Lock();
-  s->statistics.fluxIn += in;
-  s->statistics.fluxOut += out;
 }
 
 void TunnelWorker::MarkLineTime() { lastLine_.store(Clock().UtcNow()); }

@@ -17,16 +17,13 @@
 #include <string_view>
 
 #include "config/Settings.h"
-#include "engine/IEventReporter.h"
 #include "engine/TunnelConnection.h"
 #include "engine/TunnelOptions.h"
+#include "events/IEventReporter.h"
 #include "platform/Time.h"
+#include "transport/TrafficMeter.h"
 
 namespace orv {
-
-// True when `text` can stand in a request line as it is: no control
-// characters and no spaces, so it cannot add lines or change the target.
-bool FitsRequestLine(std::string_view text);
 
 class TunnelWorker {
  public:
@@ -75,13 +72,13 @@ class TunnelWorker {
   // Runs a call that a stop cannot interrupt; AwaitQuiet does not wait for
   // it. E_FAIL without calling when stopped.
   Result Uninterruptible(const std::function<Result()>& call);
-  void AddTraffic(std::uint64_t in, std::uint64_t out);
   void MarkLineTime();
 
   Settings& settings_;
   const TunnelOptions options_;
   IEventReporter& receiver_;
   const std::string sessionId_;
+  TrafficMeter traffic_;
   TunnelConnection connection_;
   std::atomic<FileTime> lastLine_;
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/Log.h"
+#include "platform/LogSink.h"
 #include "transport/Container.h"
 #include "transport/StreamBuffer.h"
 
@@ -19,10 +19,10 @@ std::uint64_t Drain(orv::IReader& reader) {
 
 }  // namespace
 
-// The log goes to a directory that does not exist, so its lines are
-// dropped at once instead of slowing every run.
+// The log's lines are dropped instead of slowing every run.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orv::SetLogDirectory("/nonexistent-orvantide-fuzz/");
+  static orv::DiscardLogSink discard;
+  orv::SetLogSink(&discard);
   return 0;
 }
 

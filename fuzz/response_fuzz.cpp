@@ -4,14 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/Log.h"
+#include "platform/LogSink.h"
 #include "transport/Container.h"
 #include "transport/ResponseAssembler.h"
 
-// The log goes to a directory that does not exist, so its lines are
-// dropped at once instead of slowing every run.
+// The log's lines are dropped instead of slowing every run.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orv::SetLogDirectory("/nonexistent-orvantide-fuzz/");
+  static orv::DiscardLogSink discard;
+  orv::SetLogSink(&discard);
   return 0;
 }
 

@@ -14,15 +14,18 @@ build=${ORV_FUZZ_BUILD:-$root/build-fuzz}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DORV_FUZZ=ON -DORV_SANITIZE=address >/dev/null
-cmake --build "$build" --target fuzz_container fuzz_response fuzz_seeds -j "$(nproc)"
+cmake --build "$build" --target fuzz_container fuzz_response fuzz_http fuzz_seeds -j "${ORV_JOBS:-$(nproc)}"
 
 work="$build/fuzz"
-mkdir -p "$work/corpus/container" "$work/corpus/response" "$work/artifacts"
-"$work/fuzz_seeds" "$work/corpus/container" "$work/corpus/response"
+mkdir -p "$work/corpus/container" "$work/corpus/response" "$work/corpus/http" "$work/artifacts"
+"$work/fuzz_seeds" "$work/corpus/container" "$work/corpus/response" "$work/corpus/http"
 
-for target in container response; do
+for target in container response http; do
+  # A service request may carry a body of 1 MiB and more.
+  length=""
+  if [ "$target" = http ]; then length="-max_len=1048576"; fi
   echo "== fuzz_$target for $seconds s"
-  "$work/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
+  "$work/fuzz_$target" -max_total_time="$seconds" $length -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/$target-" "$work/corpus/$target"
 done
 echo "== no findings"

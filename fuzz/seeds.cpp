@@ -1,5 +1,5 @@
-// Writes well-formed starting inputs for the two fuzz targets:
-//   fuzz_seeds CONTAINER_DIR RESPONSE_DIR
+// Writes well-formed starting inputs for the fuzz targets:
+//   fuzz_seeds CONTAINER_DIR RESPONSE_DIR [REQUEST_DIR]
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -44,8 +44,8 @@ void Save(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: fuzz_seeds CONTAINER_DIR RESPONSE_DIR\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: fuzz_seeds CONTAINER_DIR RESPONSE_DIR [REQUEST_DIR]\n");
     return 2;
   }
   const std::string text(3000, 'a');
@@ -64,5 +64,18 @@ int main(int argc, char** argv) {
   }
   Save(std::string(argv[2]) + "/seed-nolength",
        std::string("\x00\x10", 2) + "HTTP/1.0 200 OK\r\n\r\nSM");
+  if (argc == 4) {
+    // Requests of the service port: the first byte is the piece size.
+    const std::string login = Container(
+        "<mxml version=\"2.0\"><request operation=\"Login\"><username>a</username>"
+        "<password>b</password></request></mxml>",
+        {{text, true}});
+    const std::string head =
+        "POST http://127.0.0.1:8080/mxml.groovy HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Cookie: a=b; JSESSIONID=0123456789abcdef\r\nContent-Length: ";
+    Save(std::string(argv[3]) + "/seed-login",
+         "\x07" + head + std::to_string(login.size()) + "\r\n\r\n" + login);
+    Save(std::string(argv[3]) + "/seed-tunnel", "\x40GET /tunnel.groovy?sessionid=abc\r\n");
+  }
   return 0;
 }

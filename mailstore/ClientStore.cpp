@@ -1,6 +1,6 @@
 #include "mailstore/ClientStore.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "store/StoreRoles.h"
 
 namespace orv {

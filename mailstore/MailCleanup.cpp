@@ -1,6 +1,6 @@
 #include "mailstore/MailCleanup.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "config/SettingsFiles.h"
 #include "mailstore/ClientStore.h"
 #include "platform/Clock.h"

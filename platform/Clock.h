@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "platform/Time.h"
 
@@ -54,9 +55,10 @@ class SystemClock final : public IClock {
   void SleepMs(std::int64_t ms) override;
 };
 
-// A clock for tests: time stands still until the test calls Advance. Waiters
-// whose deadline has passed wake up; waiters also re-check their condition
-// every millisecond of real time, so no notification can be lost.
+// A clock for tests: time stands still until the test calls Advance, which
+// wakes every waiter whose deadline has passed. Nothing else wakes a waiter
+// but the notify of whoever makes its condition true: a missing notify in
+// the code under test leaves the waiter waiting, and the test fails.
 class ManualClock final : public IClock {
  public:
   explicit ManualClock(FileTime utcStart = FileTimeFromUnixMs(1'767'225'600'000),  // 2026-01-01
@@ -71,7 +73,11 @@ class ManualClock final : public IClock {
                  std::int64_t deadlineMs, const std::function<bool()>& ready) override;
   void SleepMs(std::int64_t ms) override;
 
-  // Moves the time forward and wakes every waiter whose deadline passed.
+  // Moves the time forward and wakes every waiter whose deadline passed;
+  // returns once each of them is out of its wait again, holding its lock,
+  // so that what it does next under that lock comes before anything the
+  // caller does under it. Every other waiter is still waiting. Do not call
+  // it while holding a lock that such a waiter needs to return.
   void Advance(std::int64_t ms);
   void SetUtc(FileTime utc);
   void SetBiasMinutes(int bias);
@@ -85,15 +91,37 @@ class ManualClock final : public IClock {
   // then calls AwaitWaitsBegun(previous + 1).
   std::uint64_t WaitsBegun();
   bool AwaitWaitsBegun(std::uint64_t count, std::int64_t realTimeoutMs = 5000);
+  // Waits (real time, bounded) until a thread is in a wait on this clock
+  // that ends at `deadlineMs`: the state event for "that timer is set",
+  // where other threads begin waits of their own meanwhile.
+  bool AwaitDeadline(std::int64_t deadlineMs, std::int64_t realTimeoutMs = 5000);
 
  private:
+  // A thread in WaitUntil (with the caller's condition variable and mutex)
+  // or in SleepMs (without). Registered and unregistered under mutex_.
+  // While Advance holds a pin on a waiter, the waiter does not leave, so its
+  // condition variable and mutex outlive every use Advance makes of them.
+  struct Waiter {
+    std::uint64_t id;
+    std::condition_variable* cv;
+    std::mutex* mutex;
+    std::int64_t deadlineMs;
+    int pins = 0;
+  };
+
+  // Unregisters `self` once no Advance holds a pin on it; `lock` is the
+  // caller's, held on entry and on return.
+  bool Leave(Waiter& self, std::unique_lock<std::mutex>& lock, bool result,
+             const std::function<bool()>& ready);
+  bool IsWaiting(std::uint64_t id) const;
+
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable changed_;  // time moved, a wait began or ended, a pin was dropped
   FileTime utc_;
   int bias_;
   std::int64_t steadyMs_ = 0;
-  int waiters_ = 0;
   std::uint64_t waitsBegun_ = 0;
+  std::vector<Waiter*> waiting_;
 };
 
 }  // namespace orv

@@ -2,23 +2,18 @@
 
 #include <signal.h>
 #include <spawn.h>
-#include <strings.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "platform/UrlText.h"
 
 extern char** environ;
 
 namespace orv {
 namespace {
-
-bool HasPrefixIgnoringCase(const std::string& text, const char* prefix) {
-  const std::size_t length = std::strlen(prefix);
-  return text.size() >= length && ::strncasecmp(text.c_str(), prefix, length) == 0;
-}
 
 // Starts xdg-open with a clean signal mask. Only async-signal-safe work
 // happens here: it runs in the intermediate child of a fork.
@@ -44,18 +39,6 @@ bool WaitForExit(pid_t pid) {
 }
 
 }  // namespace
-
-bool IsWebUrl(const std::string& url) {
-  std::size_t schemeLength = 0;
-  if (HasPrefixIgnoringCase(url, "http://")) schemeLength = 7;
-  if (HasPrefixIgnoringCase(url, "https://")) schemeLength = 8;
-  if (schemeLength == 0 || url.size() == schemeLength) return false;
-  for (const char c : url) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7f) return false;
-  }
-  return true;
-}
 
 // A double fork: the intermediate child starts xdg-open and exits at once,
 // so xdg-open is re-parented and reaped by init while we only wait for the

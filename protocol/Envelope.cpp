@@ -1,6 +1,6 @@
 #include "protocol/Envelope.h"
 
-#include "engine/IEvent.h"
+#include "events/IEvent.h"
 
 namespace orv {
 
@@ -102,19 +102,6 @@ tinyxml2::XMLElement* WriteTypedEnvelope(Request& request, std::int32_t category
       AppendElement(WriteEnvelope(request, operation, operationName), "type");
   type->SetAttribute("value", typeName);
   return type;
-}
-
-tinyxml2::XMLElement* AppendTextElement(tinyxml2::XMLElement* parent, const char* name,
-                                        const std::string& text) {
-  tinyxml2::XMLElement* element = AppendElement(parent, name);
-  element->SetText(text.c_str());
-  return element;
-}
-
-tinyxml2::XMLElement* AppendElement(tinyxml2::XMLElement* parent, const char* name) {
-  tinyxml2::XMLElement* element = parent->GetDocument()->NewElement(name);
-  parent->InsertEndChild(element);
-  return element;
 }
 
 }  // namespace orv

@@ -1,13 +1,13 @@
-// Writing the `mxml` request envelope that every operation starts with, and
-// the small element helpers its payload is written with.
+// Writing the `mxml` request envelope that every operation starts with. The
+// payload is written with the element helpers of base/XmlElements.h.
 #pragma once
 
 #include <tinyxml2.h>
 
 #include <cstdint>
-#include <string>
 
-#include "transport/Request.h"
+#include "base/XmlElements.h"
+#include "events/Request.h"
 
 namespace orv {
 
@@ -34,12 +34,5 @@ tinyxml2::XMLElement* WriteEnvelope(Request& request, std::int32_t operation);
 // when the code has no name or the family no type.
 tinyxml2::XMLElement* WriteTypedEnvelope(Request& request, std::int32_t category,
                                          std::int32_t operation);
-
-// Appends <name>text</name> to `parent` and returns it.
-tinyxml2::XMLElement* AppendTextElement(tinyxml2::XMLElement* parent, const char* name,
-                                        const std::string& text);
-
-// Appends an empty <name/> to `parent` and returns it.
-tinyxml2::XMLElement* AppendElement(tinyxml2::XMLElement* parent, const char* name);
 
 }  // namespace orv

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "app/IUIConnecter.h"
 #include "config/Settings.h"
-#include "engine/IEventReporter.h"
-#include "protocol/ILogicFactory.h"
-#include "protocol/LogicContext.h"
+#include "events/IEventReporter.h"
+#include "events/ILogicFactory.h"
+#include "events/IUIConnecter.h"
+#include "events/LogicContext.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
 #include "protocol/LogicLogin.h"
 
 #include "config/SettingsFiles.h"
-#include "engine/Report.h"
+#include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/SessionId.h"
@@ -18,22 +18,11 @@ bool RejectsUser(Result code) {
 
 }  // namespace
 
-LogicLogin::LogicLogin(EventLogin& event, const LogicContext& context)
-    : event_(event), context_(context) {}
-
-void LogicLogin::OnTransportError(Result code) { ReportResult(event_, code); }
-
-Result LogicLogin::BuildRequest(Request& request) {
-  return BuildOrReport(event_, [&] {
-    tinyxml2::XMLElement* payload = WriteEnvelope(request, event_.operation, "Login");
-    AppendTextElement(payload, "username", event_.user.userName);
-    AppendTextElement(payload, "password", event_.user.password);
-    return S_OK;
-  });
-}
-
-Result LogicLogin::HandleResponse(Response& response) {
-  return GuardMemory([&] { return Handle(response); });
+Result LogicLogin::Build(Request& request) {
+  tinyxml2::XMLElement* payload = WriteEnvelope(request, event_.operation, "Login");
+  AppendTextElement(payload, "username", event_.user.userName);
+  AppendTextElement(payload, "password", event_.user.password);
+  return S_OK;
 }
 
 Result LogicLogin::Handle(const Response& response) {

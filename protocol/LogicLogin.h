@@ -1,29 +1,20 @@
 // Login: sends the user name and password, keeps the session identifier.
 #pragma once
 
-#include "engine/Events.h"
-#include "protocol/ILogic.h"
-#include "protocol/LogicContext.h"
+#include "events/Events.h"
+#include "protocol/LogicBase.h"
 
 namespace orv {
 
-class LogicLogin final : public ILogic {
+class LogicLogin final : public LogicBase<EventLogin> {
  public:
-  LogicLogin(EventLogin& event, const LogicContext& context);
-  LogicLogin(const LogicLogin&) = delete;
-  LogicLogin& operator=(const LogicLogin&) = delete;
-
-  void OnTransportError(Result code) override;
-  Result BuildRequest(Request& request) override;
-  // Success: session id stored, engine result 0. Rejected user (404 to
-  // 406): the active status is cleared and local.xml saved.
-  Result HandleResponse(Response& response) override;
+  using LogicBase::LogicBase;
 
  private:
-  Result Handle(const Response& response);
-
-  EventLogin& event_;
-  LogicContext context_;
+  Result Build(Request& request) override;
+  // Success: session id stored, engine result 0. Rejected user (404 to
+  // 406): the active status is cleared and local.xml saved.
+  Result Handle(const Response& response) override;
 };
 
 }  // namespace orv

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Events.h"
+#include "events/Events.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
@@ -35,20 +35,11 @@ std::unique_ptr<IEvent> EventForKeyword(const std::string& keyword) {
 
 }  // namespace
 
-LogicNoop::LogicNoop(IEvent& event, const LogicContext& context)
-    : event_(event), context_(context) {}
-
 void LogicNoop::OnTransportError(Result) {}
 
-Result LogicNoop::BuildRequest(Request& request) {
-  return BuildOrReport(event_, [&] {
-    WriteEnvelope(request, event_.operation, "Noop");
-    return S_OK;
-  });
-}
-
-Result LogicNoop::HandleResponse(Response& response) {
-  return GuardMemory([&] { return Handle(response); });
+Result LogicNoop::Build(Request& request) {
+  WriteEnvelope(request, event_.operation, "Noop");
+  return S_OK;
 }
 
 Result LogicNoop::Handle(const Response& response) {

@@ -2,31 +2,24 @@
 // per child element, and each keyword becomes a download event.
 #pragma once
 
-#include "engine/IEvent.h"
-#include "protocol/ILogic.h"
-#include "protocol/LogicContext.h"
+#include "events/IEvent.h"
+#include "protocol/LogicBase.h"
 
 namespace orv {
 
-class LogicNoop final : public ILogic {
+class LogicNoop final : public LogicBase<IEvent> {
  public:
-  LogicNoop(IEvent& event, const LogicContext& context);
-  LogicNoop(const LogicNoop&) = delete;
-  LogicNoop& operator=(const LogicNoop&) = delete;
+  using LogicBase::LogicBase;
 
   // The engine handles a failed keep-alive itself.
   void OnTransportError(Result code) override;
-  Result BuildRequest(Request& request) override;
+
+ private:
+  Result Build(Request& request) override;
   // Failure: engine result with the code. Success: engine result 0 and the
   // keyword's event for every keyword; engine result 0 once when the answer
   // names none.
-  Result HandleResponse(Response& response) override;
-
- private:
-  Result Handle(const Response& response);
-
-  IEvent& event_;
-  LogicContext context_;
+  Result Handle(const Response& response) override;
 };
 
 }  // namespace orv

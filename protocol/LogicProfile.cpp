@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "app/Log.h"
-#include "app/Messages.h"
+#include "base/Log.h"
 #include "config/SettingsFiles.h"
-#include "engine/Report.h"
+#include "events/Messages.h"
+#include "events/Report.h"
 #include "platform/MessageRegistry.h"
-#include "platform/ShellOpen.h"
+#include "platform/UrlText.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
@@ -18,29 +18,18 @@ namespace {
 constexpr OutcomeTexts kTexts{nullptr, "提交版本信息失败"};
 }  // namespace
 
-LogicProfile::LogicProfile(EventProfile& event, const LogicContext& context)
-    : event_(event), context_(context) {}
-
-void LogicProfile::OnTransportError(Result code) { ReportResult(event_, code); }
-
-Result LogicProfile::BuildRequest(Request& request) {
-  return BuildOrReport(event_, [&] {
-    tinyxml2::XMLElement* payload = WriteEnvelope(request, event_.operation);
-    if (payload == nullptr) return E_FAIL;
-    const ProfileRecord& profile = event_.profile;
-    AppendTextElement(payload, "platform", profile.platform);
-    AppendTextElement(payload, "osversion", profile.osVersion);
-    AppendTextElement(payload, "client", profile.client);
-    AppendTextElement(payload, "device", profile.device);
-    AppendTextElement(payload, "charset", profile.charset);
-    AppendTextElement(payload, "screen", profile.screen);
-    AppendTextElement(payload, "partnerid", profile.partnerId);
-    return S_OK;
-  });
-}
-
-Result LogicProfile::HandleResponse(Response& response) {
-  return GuardMemory([&] { return Handle(response); });
+Result LogicProfile::Build(Request& request) {
+  tinyxml2::XMLElement* payload = WriteEnvelope(request, event_.operation);
+  if (payload == nullptr) return E_FAIL;
+  const ProfileRecord& profile = event_.profile;
+  AppendTextElement(payload, "platform", profile.platform);
+  AppendTextElement(payload, "osversion", profile.osVersion);
+  AppendTextElement(payload, "client", profile.client);
+  AppendTextElement(payload, "device", profile.device);
+  AppendTextElement(payload, "charset", profile.charset);
+  AppendTextElement(payload, "screen", profile.screen);
+  AppendTextElement(payload, "partnerid", profile.partnerId);
+  return S_OK;
 }
 
 Result LogicProfile::Handle(const Response& response) {

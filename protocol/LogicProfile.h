@@ -3,37 +3,29 @@
 // address in the browser when the user accepts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "engine/Events.h"
-#include "protocol/ILogic.h"
-#include "protocol/LogicContext.h"
+#include "events/Events.h"
+#include "protocol/LogicBase.h"
 
 namespace orv {
 
-class LogicProfile final : public ILogic {
+class LogicProfile final : public LogicBase<EventProfile> {
  public:
-  LogicProfile(EventProfile& event, const LogicContext& context);
-  LogicProfile(const LogicProfile&) = delete;
-  LogicProfile& operator=(const LogicProfile&) = delete;
-
-  void OnTransportError(Result code) override;
-  Result BuildRequest(Request& request) override;
-  // Blocks in the synchronous questions to the main window until the user
-  // has answered. Without a connecter nothing is asked and nothing opened.
-  Result HandleResponse(Response& response) override;
+  using LogicBase::LogicBase;
 
  private:
-  Result Handle(const Response& response);
+  Result Build(Request& request) override;
+  // Blocks in the synchronous questions to the main window until the user
+  // has answered. Without a connecter nothing is asked and nothing opened.
+  Result Handle(const Response& response) override;
   void NoNewVersion();
   void MandatoryUpgrade(const std::string& url);
   void OptionalUpgrade(const std::string& url);
   // Sends the question with a flag preset to 1; true when it is still 1.
   bool AskMainWindow(std::uint32_t message);
   void OpenDownload(const std::string& url);
-
-  EventProfile& event_;
-  LogicContext context_;
 };
 
 }  // namespace orv

@@ -1,7 +1,7 @@
 #include "protocol/LogicRegister.h"
 
 #include "config/SettingsFiles.h"
-#include "engine/Report.h"
+#include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/SessionId.h"
@@ -12,30 +12,19 @@ namespace {
 constexpr OutcomeTexts kTexts{nullptr, "注册失败"};
 }  // namespace
 
-LogicRegister::LogicRegister(EventRegister& event, const LogicContext& context)
-    : event_(event), context_(context) {}
-
-void LogicRegister::OnTransportError(Result code) { ReportResult(event_, code); }
-
-Result LogicRegister::BuildRequest(Request& request) {
-  return BuildOrReport(event_, [&] {
-    std::string partnerId;
-    {
-      auto locked = context_.settings.Lock();
-      partnerId = locked->partnerId;
-    }
-    tinyxml2::XMLElement* payload = WriteEnvelope(request, event_.operation);
-    if (payload == nullptr) return E_FAIL;
-    AppendTextElement(payload, "username", event_.userName);
-    AppendTextElement(payload, "password", event_.password);
-    // The service expects this element name with its trailing blank.
-    AppendTextElement(payload, "partnerid ", partnerId);
-    return S_OK;
-  });
-}
-
-Result LogicRegister::HandleResponse(Response& response) {
-  return GuardMemory([&] { return Handle(response); });
+Result LogicRegister::Build(Request& request) {
+  std::string partnerId;
+  {
+    auto locked = context_.settings.Lock();
+    partnerId = locked->partnerId;
+  }
+  tinyxml2::XMLElement* payload = WriteEnvelope(request, event_.operation);
+  if (payload == nullptr) return E_FAIL;
+  AppendTextElement(payload, "username", event_.userName);
+  AppendTextElement(payload, "password", event_.password);
+  // The service expects this element name with its trailing blank.
+  AppendTextElement(payload, "partnerid ", partnerId);
+  return S_OK;
 }
 
 Result LogicRegister::Handle(const Response& response) {

@@ -1,31 +1,22 @@
 // Registration of a new user on the service.
 #pragma once
 
-#include "engine/Events.h"
-#include "protocol/ILogic.h"
-#include "protocol/LogicContext.h"
+#include "events/Events.h"
+#include "protocol/LogicBase.h"
 
 namespace orv {
 
-class LogicRegister final : public ILogic {
+class LogicRegister final : public LogicBase<EventRegister> {
  public:
-  LogicRegister(EventRegister& event, const LogicContext& context);
-  LogicRegister(const LogicRegister&) = delete;
-  LogicRegister& operator=(const LogicRegister&) = delete;
+  using LogicBase::LogicBase;
 
-  void OnTransportError(Result code) override;
-  Result BuildRequest(Request& request) override;
+ private:
+  Result Build(Request& request) override;
   // Success: session id stored, the user record takes the new name and
   // password, active and registration status become 1, config.xml and
   // local.xml are saved, engine result 0. Failure: the registration status
   // becomes 0 in memory.
-  Result HandleResponse(Response& response) override;
-
- private:
-  Result Handle(const Response& response);
-
-  EventRegister& event_;
-  LogicContext context_;
+  Result Handle(const Response& response) override;
 };
 
 }  // namespace orv

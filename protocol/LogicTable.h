@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/IEvent.h"
-#include "protocol/ILogic.h"
-#include "protocol/LogicContext.h"
+#include "events/IEvent.h"
+#include "events/ILogic.h"
+#include "events/LogicContext.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
 #include "protocol/LogicUpdatePassWord.h"
 
 #include "config/SettingsFiles.h"
-#include "engine/Report.h"
+#include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 
@@ -11,22 +11,11 @@ namespace {
 constexpr OutcomeTexts kTexts{"更改密码成功", "更改密码失败"};
 }  // namespace
 
-LogicUpdatePassWord::LogicUpdatePassWord(EventUpdatePassWord& event, const LogicContext& context)
-    : event_(event), context_(context) {}
-
-void LogicUpdatePassWord::OnTransportError(Result code) { ReportResult(event_, code); }
-
-Result LogicUpdatePassWord::BuildRequest(Request& request) {
-  return BuildOrReport(event_, [&] {
-    tinyxml2::XMLElement* type = WriteTypedEnvelope(request, event_.category, event_.operation);
-    if (type == nullptr) return E_FAIL;
-    AppendElement(type, "password")->SetAttribute("value", event_.password.c_str());
-    return S_OK;
-  });
-}
-
-Result LogicUpdatePassWord::HandleResponse(Response& response) {
-  return GuardMemory([&] { return Handle(response); });
+Result LogicUpdatePassWord::Build(Request& request) {
+  tinyxml2::XMLElement* type = WriteTypedEnvelope(request, event_.category, event_.operation);
+  if (type == nullptr) return E_FAIL;
+  AppendElement(type, "password")->SetAttribute("value", event_.password.c_str());
+  return S_OK;
 }
 
 Result LogicUpdatePassWord::Handle(const Response& response) {

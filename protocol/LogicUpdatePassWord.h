@@ -1,28 +1,19 @@
 // Change of the user's password on the service.
 #pragma once
 
-#include "engine/Events.h"
-#include "protocol/ILogic.h"
-#include "protocol/LogicContext.h"
+#include "events/Events.h"
+#include "protocol/LogicBase.h"
 
 namespace orv {
 
-class LogicUpdatePassWord final : public ILogic {
+class LogicUpdatePassWord final : public LogicBase<EventUpdatePassWord> {
  public:
-  LogicUpdatePassWord(EventUpdatePassWord& event, const LogicContext& context);
-  LogicUpdatePassWord(const LogicUpdatePassWord&) = delete;
-  LogicUpdatePassWord& operator=(const LogicUpdatePassWord&) = delete;
-
-  void OnTransportError(Result code) override;
-  Result BuildRequest(Request& request) override;
-  // Success: the user record takes the new password and config.xml is saved.
-  Result HandleResponse(Response& response) override;
+  using LogicBase::LogicBase;
 
  private:
-  Result Handle(const Response& response);
-
-  EventUpdatePassWord& event_;
-  LogicContext context_;
+  Result Build(Request& request) override;
+  // Success: the user record takes the new password and config.xml is saved.
+  Result Handle(const Response& response) override;
 };
 
 }  // namespace orv

@@ -1,6 +1,6 @@
 #include "protocol/LogicVerifyUser.h"
 
-#include "engine/Report.h"
+#include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 
@@ -10,20 +10,14 @@ namespace {
 constexpr OutcomeTexts kTexts{"验证帐号成功", "验证帐号失败"};
 }  // namespace
 
-LogicVerifyUser::LogicVerifyUser(EventVerifyUser& event, const LogicContext&) : event_(event) {}
-
-void LogicVerifyUser::OnTransportError(Result code) { ReportResult(event_, code); }
-
-Result LogicVerifyUser::BuildRequest(Request& request) {
-  return BuildOrReport(event_, [&] {
-    tinyxml2::XMLElement* payload = WriteEnvelope(request, event_.operation);
-    if (payload == nullptr) return E_FAIL;
-    AppendTextElement(payload, "ticket", event_.ticket);
-    return S_OK;
-  });
+Result LogicVerifyUser::Build(Request& request) {
+  tinyxml2::XMLElement* payload = WriteEnvelope(request, event_.operation);
+  if (payload == nullptr) return E_FAIL;
+  AppendTextElement(payload, "ticket", event_.ticket);
+  return S_OK;
 }
 
-Result LogicVerifyUser::HandleResponse(Response& response) {
+Result LogicVerifyUser::Handle(const Response& response) {
   const Result code = response.result;
   if (code != S_OK) return FailWith(event_, kTexts, code);
   LogOutcome(kTexts, S_OK);

@@ -1,26 +1,19 @@
 // Verification of the user by the one-time ticket sent by SMS.
 #pragma once
 
-#include "engine/Events.h"
-#include "protocol/ILogic.h"
-#include "protocol/LogicContext.h"
+#include "events/Events.h"
+#include "protocol/LogicBase.h"
 
 namespace orv {
 
-class LogicVerifyUser final : public ILogic {
+class LogicVerifyUser final : public LogicBase<EventVerifyUser> {
  public:
-  // Needs nothing from the context; the signature is the factory's.
-  LogicVerifyUser(EventVerifyUser& event, const LogicContext& context);
-  LogicVerifyUser(const LogicVerifyUser&) = delete;
-  LogicVerifyUser& operator=(const LogicVerifyUser&) = delete;
-
-  void OnTransportError(Result code) override;
-  Result BuildRequest(Request& request) override;
-  // Logs and reports the result; nothing is stored.
-  Result HandleResponse(Response& response) override;
+  using LogicBase::LogicBase;
 
  private:
-  EventVerifyUser& event_;
+  Result Build(Request& request) override;
+  // Logs and reports the result; nothing is stored.
+  Result Handle(const Response& response) override;
 };
 
 }  // namespace orv

@@ -1,7 +1,7 @@
 #include "protocol/Outcome.h"
 
-#include "app/Log.h"
-#include "engine/Report.h"
+#include "base/Log.h"
+#include "events/Report.h"
 
 namespace orv {
 

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "engine/IEvent.h"
+#include "events/IEvent.h"
 #include "platform/ResultCodes.h"
 
 namespace orv {

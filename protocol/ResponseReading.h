@@ -1,13 +1,13 @@
-// Reading a response document: where the payload lies and how texts,
-// numbers and flags are read from it. Every reader takes null elements and
-// treats them as absent.
+// Reading a response document: where the payload lies and how numbers and
+// flags are read from it (texts: base/XmlElements.h). Every reader takes
+// null elements and treats them as absent.
 #pragma once
 
 #include <tinyxml2.h>
 
 #include <cstdint>
-#include <string>
-#include <string_view>
+
+#include "base/XmlElements.h"
 
 namespace orv {
 
@@ -15,24 +15,13 @@ namespace orv {
 // null when either is missing.
 const tinyxml2::XMLElement* ResponsePayload(const tinyxml2::XMLDocument& document);
 
-// The usual decimal conversion: optional blanks and sign, then the leading
-// digits; anything else gives 0. Values beyond 32 bits are clamped.
-std::int32_t ParseDecimal(std::string_view text);
-
-// The element's text, or "" when the element or its text is missing.
-std::string ElementText(const tinyxml2::XMLElement* element);
-// The text of the first child element `name`, or "".
-std::string ChildText(const tinyxml2::XMLElement* parent, const char* name);
-
-// An attribute as text ("" when absent), as a number (0 when absent) and as
-// a flag (true when its number is not 0).
-std::string AttributeText(const tinyxml2::XMLElement* element, const char* name);
+// An attribute as a number in the usual decimal conversion (ParseDecimal;
+// 0 when absent) and as a flag (true when its number is not 0).
 std::int32_t AttributeNumber(const tinyxml2::XMLElement* element, const char* name);
 bool AttributeFlag(const tinyxml2::XMLElement* element, const char* name);
 
-// For optional values: an absent attribute leaves `target` unchanged.
-// Return whether the attribute was there.
-bool ReadOptionalText(const tinyxml2::XMLElement* element, const char* name, std::string& target);
+// For an optional number: an absent attribute leaves `target` unchanged.
+// Returns whether the attribute was there.
 bool ReadOptionalNumber(const tinyxml2::XMLElement* element, const char* name,
                         std::int32_t& target);
 

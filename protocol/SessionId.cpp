@@ -1,6 +1,6 @@
 #include "protocol/SessionId.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "protocol/ResponseReading.h"
 
 namespace orv {

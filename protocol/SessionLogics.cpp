@@ -2,7 +2,7 @@
 // user verification and the password change.
 #include <span>
 
-#include "engine/Events.h"
+#include "events/Events.h"
 #include "protocol/LogicLogin.h"
 #include "protocol/LogicNoop.h"
 #include "protocol/LogicProfile.h"
@@ -15,15 +15,11 @@ namespace orv {
 
 namespace {
 
-// The keep-alive event carries nothing, so any event of its pair will do.
-std::unique_ptr<ILogic> MakeNoop(IEvent& event, const LogicContext& context) {
-  return std::make_unique<LogicNoop>(event, context);
-}
-
 constexpr LogicEntry kSessionLogics[] = {
     {kCatSession, kOpLogin, &MakeLogic<LogicLogin, EventLogin>},
     {kCatSession, kOpRegister, &MakeLogic<LogicRegister, EventRegister>},
-    {kCatSession, kOpNoop, &MakeNoop},
+    // The keep-alive event carries nothing, so any event of its pair will do.
+    {kCatSession, kOpNoop, &MakeLogic<LogicNoop, IEvent>},
     {kCatSession, kOpProfile, &MakeLogic<LogicProfile, EventProfile>},
     {kCatSession, kOpVerifyUser, &MakeLogic<LogicVerifyUser, EventVerifyUser>},
     {kCatPassword, kAnyOperation, &MakeLogic<LogicUpdatePassWord, EventUpdatePassWord>},

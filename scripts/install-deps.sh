@@ -5,9 +5,9 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libtinyxml2-dev zlib1g-dev libsqlite3-dev libssl-dev
-  libgmime-3.0-dev libcli11-dev python3 neomutt
-  clang libclang-rt-14-dev
+  libtinyxml2-dev zlib1g-dev libsqlite3-dev libssl-dev libcli11-dev libboost-dev
+  libgmime-3.0-dev python3 neomutt
+  clang libclang-rt-14-dev clang-format
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -2,7 +2,8 @@
 # Builds and runs every test under AddressSanitizer + UndefinedBehaviorSanitizer
 # (build-asan/) and the threaded components' tests under ThreadSanitizer
 # (build-tsan/).
-# Set ORV_SKIP_DEPS=1 to skip the package installation.
+# Set ORV_SKIP_DEPS=1 to skip the package installation, ORV_JOBS=N to build
+# and test with N jobs (default: every core this process may use).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,7 @@ if [ "${ORV_SKIP_DEPS:-0}" != 1 ]; then
   scripts/install-deps.sh
 fi
 
-jobs=$(nproc)
+jobs=${ORV_JOBS:-$(nproc)}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, configures, builds and runs every test.
 #   scripts/test.sh            the normal build in build/
-# Set ORV_SKIP_DEPS=1 to skip the package installation.
+# Set ORV_SKIP_DEPS=1 to skip the package installation, ORV_JOBS=N to build
+# and test with N jobs (default: every core this process may use).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +10,7 @@ if [ "${ORV_SKIP_DEPS:-0}" != 1 ]; then
   scripts/install-deps.sh
 fi
 
-jobs=$(nproc)
+jobs=${ORV_JOBS:-$(nproc)}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300

@@ -1,9 +1,10 @@
 #include "sendmail/Sendmail.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "config/SiteSettings.h"
 #include "mailstore/ClientStore.h"
 #include "mailstore/MailDirectory.h"
+#include "platform/LogSink.h"
 #include "platform/ProgramDirectory.h"
 #include "sendmail/OutgoingMessage.h"
 #include "sendmail/SendmailOptions.h"
@@ -13,6 +14,22 @@ namespace orv {
 namespace {
 
 constexpr char kOutboxFolder[] = ".Outbox";
+
+// The client's log.txt in its program directory, for as long as the
+// message is being stored.
+class ProgramLog {
+ public:
+  explicit ProgramLog(const std::string& directory) : sink_(directory) {
+    replaced_ = SetLogSink(&sink_);
+  }
+  ~ProgramLog() { SetLogSink(replaced_); }
+  ProgramLog(const ProgramLog&) = delete;
+  ProgramLog& operator=(const ProgramLog&) = delete;
+
+ private:
+  FileLogSink sink_;
+  ILogSink* replaced_ = nullptr;
+};
 
 int Fail(std::ostream& errors, int code, const std::string& text) {
   errors << "orvantide-sendmail: " << text << "\n";
@@ -36,7 +53,7 @@ int RunSendmail(const std::vector<std::string>& arguments, int input, std::ostre
   if (directory.empty()) {
     return Fail(errors, kExitTempFail, "the program directory cannot be found; give --dir");
   }
-  SetLogDirectory(directory);
+  const ProgramLog log(directory);
   const std::string mailRoot = MailDirectory(directory, LoadSiteSettings(directory));
 
   code = CheckSendmailAddresses(options, error);

@@ -1,55 +1,51 @@
 #include "service/CommandLine.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
+#include "base/Decimal.h"
+
 namespace orv::service {
 namespace {
 
-const OptionSpec* FindSpec(const std::vector<OptionSpec>& specs, std::string_view name) {
-  for (const OptionSpec& option : specs) {
-    if (option.name == name) return &option;
-  }
-  return nullptr;
-}
-
-bool TakeOption(const std::vector<std::string>& args, std::size_t& i,
-                const std::vector<OptionSpec>& specs, ParsedArgs& out, std::string& error) {
-  std::string name = args[i].substr(2);
-  std::string value;
-  const std::size_t equals = name.find('=');
-  const bool inlineValue = equals != std::string::npos;
-  if (inlineValue) {
-    value = name.substr(equals + 1);
-    name.resize(equals);
-  }
-  const OptionSpec* option = FindSpec(specs, name);
-  if (option == nullptr) {
-    error = "unknown option '--" + name + "'";
+// What CLI11 leaves to us: unknown options, options given twice or
+// without their value.
+bool CheckParsed(const CLI::App& app, const std::vector<OptionSpec>& specs,
+                 const std::map<std::string, std::vector<std::string>>& given, std::string& error) {
+  for (const std::string& extra : app.remaining()) {
+    if (extra == "--") continue;
+    error = "unknown option '" + extra.substr(0, extra.find('=')) + "'";
     return false;
   }
-  if (out.values.count(name) != 0 || out.flags.count(name) != 0) {
-    error = "option '--" + name + "' given twice";
-    return false;
-  }
-  if (!option->takesValue) {
-    if (inlineValue) {
-      error = "option '--" + name + "' takes no value";
+  for (const OptionSpec& spec : specs) {
+    const std::string name(spec.name);
+    const std::size_t count = app.get_option("--" + name)->count();
+    if (count > 1) {
+      error = "option '--" + name + "' given twice";
       return false;
     }
-    out.flags.insert(name);
-    return true;
-  }
-  if (!inlineValue) {
-    if (i + 1 >= args.size()) {
+    // An option at the end of the line (or "--data=") comes with an empty value.
+    if (spec.takesValue && count == 1 &&
+        (given.at(name).empty() || given.at(name).front().empty())) {
       error = "option '--" + name + "' needs a value";
       return false;
     }
-    value = args[++i];
   }
-  out.values[name] = value;
   return true;
+}
+
+// The flag that was given a value ("--must=1"), which CLI11 refuses.
+std::string FlagWithValue(const std::vector<std::string>& args,
+                          const std::vector<OptionSpec>& specs) {
+  for (const OptionSpec& spec : specs) {
+    const std::string prefix = "--" + std::string(spec.name) + "=";
+    for (const std::string& arg : args) {
+      if (!spec.takesValue && arg.rfind(prefix, 0) == 0) return prefix.substr(0, prefix.size() - 1);
+    }
+  }
+  return "--";
 }
 
 }  // namespace
@@ -61,20 +57,41 @@ const std::string* ParsedArgs::Value(const std::string& name) const {
 
 bool ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
                ParsedArgs& out, std::string& error) {
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      out.positional.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--help" || arg == "-h") {
-      out.help = true;
-    } else if (arg.rfind("--", 0) == 0) {
-      if (!TakeOption(args, i, specs, out, error)) return false;
+  CLI::App app;
+  app.set_help_flag();  // --help only sets `help`; the command prints its own text
+  app.allow_extras();   // unknown options are named by CheckParsed
+  std::map<std::string, std::vector<std::string>> given;
+  for (const OptionSpec& spec : specs) {
+    const std::string name(spec.name);
+    if (spec.takesValue) {
+      app.add_option("--" + name, given[name])
+          ->expected(0, 1)
+          ->allow_extra_args(false)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     } else {
-      error = "unknown option '" + arg + "'";
-      return false;
+      app.add_flag("--" + name)->disable_flag_override();
+    }
+  }
+  const CLI::Option* help = app.add_flag("-h,--help");
+  app.add_option("words", out.positional);
+  try {
+    app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
+  } catch (const CLI::ArgumentMismatch&) {
+    error = "option '" + FlagWithValue(args, specs) + "' takes no value";
+    return false;
+  } catch (const CLI::ParseError& failure) {
+    error = failure.what();
+    return false;
+  }
+  if (!CheckParsed(app, specs, given, error)) return false;
+  out.help = help->count() > 0;
+  for (const OptionSpec& spec : specs) {
+    const std::string name(spec.name);
+    if (!app.get_option("--" + name)->count()) continue;
+    if (spec.takesValue) {
+      out.values[name] = given[name].front();
+    } else {
+      out.flags.insert(name);
     }
   }
   return true;
@@ -94,11 +111,7 @@ bool ParseSeconds(const std::string& text, double maxSeconds, std::int64_t& ms) 
 bool ParseCount(const std::string& text, std::uint64_t min, std::uint64_t max,
                 std::uint64_t& value) {
   std::uint64_t parsed = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || parsed < min ||
-      parsed > max) {
-    return false;
-  }
+  if (!ParseWholeDecimal(text, parsed) || parsed < min || parsed > max) return false;
   value = parsed;
   return true;
 }

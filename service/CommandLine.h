@@ -1,6 +1,7 @@
 // Splitting a command line into positional words, options with a value
 // ("--data DIR" or "--data=DIR") and flags ("--must"), against the options
-// a command accepts.
+// a command accepts. CLI11 does the splitting; this keeps the commands'
+// view of the result and the service's own error messages.
 #pragma once
 
 #include <cstdint>

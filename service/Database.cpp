@@ -68,7 +68,13 @@ Result Database::Open(const std::string& path, std::unique_ptr<Database>& out, s
   }
   sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-  if (db->Exec("PRAGMA journal_mode=WAL;") != S_OK || db->CreateSchema() != S_OK) {
+  // In WAL mode NORMAL syncs at checkpoints rather than at every commit: a
+  // crash of the process loses nothing and a power loss at most the last
+  // transactions, never the database's consistency. Every tunnel that
+  // opens writes its session's time of use, so thousands of tunnels opening
+  // at once would otherwise wait for thousands of syncs.
+  if (db->Exec("PRAGMA journal_mode=WAL;") != S_OK ||
+      db->Exec("PRAGMA synchronous=NORMAL;") != S_OK || db->CreateSchema() != S_OK) {
     error = "cannot set up " + path + ": " + db->LastError();
     return E_FAIL;
   }

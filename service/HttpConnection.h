@@ -1,20 +1,54 @@
-// Serves one connection of the service port: reads one request within the
-// limits, answers it and closes (the client opens a new connection for
-// every request). Faults are logged once each and answered with an HTTP
-// error where the peer can still read one.
+// One connection of the service port: reads one request within the limits
+// and the memory budget, has it answered on a worker (MxmlEndpoint), writes
+// the answer and closes (the client opens a new connection for every
+// request). Faults are logged once each and answered with an HTTP error
+// where the peer can still read one.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
-#include "service/HttpLimits.h"
+#include "service/Connection.h"
+#include "service/HttpReader.h"
+#include "service/MemoryBudget.h"
 #include "service/MxmlEndpoint.h"
-#include "service/ServiceLog.h"
-#include "service/StopSignal.h"
-#include "service/UniqueFd.h"
 
 namespace orv::service {
 
-void ServeHttpConnection(UniqueFd connection, const std::string& peer, MxmlEndpoint& endpoint,
-                         const HttpLimits& limits, ServiceLog& log, const StopSignal& stop);
+class HttpConnection final : public Connection {
+ public:
+  // Starts serving `socket`; `received` holds bytes already read from it
+  // (by the proxy port, which hands its POSTs over). Loop thread.
+  static void Serve(EventLoop& loop, MxmlEndpoint& endpoint, Socket socket, std::string peer,
+                    PortSlot slot, std::string received = std::string());
+
+  HttpConnection(EventLoop& loop, MxmlEndpoint& endpoint, Socket socket, std::string peer,
+                 PortSlot slot);
+
+ private:
+  enum class Stage { kHead, kBody, kAnswering, kSending };
+
+  void Begin(std::string received);
+  void OnReadable() override;
+  void OnTime() override;
+  void OnSent() override;
+  // Takes what the reader has; false once no more bytes are wanted.
+  bool Take();
+  void Fail(const HttpFailure& failure);
+  void Refuse(std::size_t bytes);
+  void Dispatch();
+  void Send(const std::string& answer);
+  void RestartIdleTime();
+
+  MxmlEndpoint& endpoint_;
+  const HttpLimits& limits_;
+  HttpReader reader_;
+  HttpRequest request_;
+  std::size_t length_ = 0;
+  Stage stage_ = Stage::kHead;
+  MemoryBudget::Hold hold_;
+  const std::int64_t requestDeadline_;
+};
 
 }  // namespace orv::service

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "events/Request.h"
 #include "platform/ResultCodes.h"
-#include "transport/Request.h"
 
 namespace orv::service {
 

@@ -1,79 +1,76 @@
 #include "service/NoticePump.h"
 
+#include <new>
+
 #include "platform/Clock.h"
 
 namespace orv::service {
 
-NoticePump::NoticePump(ServiceContext& context, TunnelServer& tunnel)
-    : context_(context), tunnel_(tunnel) {}
-
-NoticePump::~NoticePump() { Stop(); }
-
-Result NoticePump::Start(std::string& error) {
-  try {
-    thread_ = std::thread([this] { Loop(); });
-  } catch (const std::exception&) {
-    error = "cannot start the notice thread";
-    return E_FAIL;
-  }
-  return S_OK;
-}
-
-void NoticePump::Stop() {
-  {
-    std::lock_guard<std::mutex> guard(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
-}
+void NoticePump::Start() { SchedulePurge(Clock().SteadyMs()); }
 
 void NoticePump::Wake() {
-  {
-    std::lock_guard<std::mutex> guard(mutex_);
-    woken_ = true;
-  }
-  changed_.notify_all();
+  loop_.Post([this] { Pump(); });
 }
 
-void NoticePump::Loop() {
-  std::int64_t nextPurge = Clock().SteadyMs() + context_.options.purgeEveryMs;
-  while (WaitForWork()) {
-    PumpOnce();
-    if (Clock().SteadyMs() >= nextPurge) {
-      PurgeSessions();
-      nextPurge = Clock().SteadyMs() + context_.options.purgeEveryMs;
-    }
-  }
-}
-
-// Waits for a wake-up or the poll interval; false once stopping.
-bool NoticePump::WaitForWork() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  Clock().WaitFor(changed_, lock, context_.options.noticePollMs,
-                  [this] { return stopping_ || woken_; });
-  woken_ = false;
-  return !stopping_;
-}
-
-void NoticePump::PumpOnce() {
-  std::vector<Notice> notices;
-  if (context_.store.notices().TakeQueued(notices) != S_OK) {
-    context_.log.Info("notices: cannot read the queue (database busy?)");
+void NoticePump::Pump() {
+  if (busy_) {
+    again_ = true;
     return;
   }
-  if (!notices.empty()) tunnel_.Deliver(std::move(notices));
+  busy_ = true;
+  ServiceContext& context = loop_.context();
+  loop_.Offload(
+      [&context] {
+        Taken taken;
+        try {
+          taken.ok = context.store.notices().TakeQueued(taken.notices) == S_OK;
+        } catch (const std::bad_alloc&) {
+          taken = Taken{};
+        }
+        return taken;
+      },
+      [this](Taken taken) { Delivered(std::move(taken)); });
 }
 
-void NoticePump::PurgeSessions() {
-  std::vector<std::string> expired;
-  if (context_.store.sessions().PurgeExpired(expired) != S_OK) {
-    context_.log.Info("sessions: cannot remove expired sessions (database busy?)");
-    return;
+void NoticePump::Delivered(Taken taken) {
+  busy_ = false;
+  if (!taken.ok) loop_.context().log.Info("notices: cannot read the queue (database busy?)");
+  tunnel_.Deliver(taken.notices);
+  if (again_) {
+    again_ = false;
+    Pump();
   }
-  if (expired.empty()) return;
-  context_.log.Info("sessions: " + std::to_string(expired.size()) + " expired");
-  tunnel_.EndSessions(std::move(expired));
+}
+
+// The interval counts from when a purge began, so time that passed while it
+// ran is not lost.
+void NoticePump::SchedulePurge(std::int64_t fromMs) {
+  loop_.timers().Schedule(fromMs + loop_.context().options.purgeEveryMs, [this] { Purge(); });
+}
+
+void NoticePump::Purge() {
+  const std::int64_t began = Clock().SteadyMs();
+  ServiceContext& context = loop_.context();
+  loop_.Offload(
+      [&context] {
+        Purged purged;
+        try {
+          purged.ok = context.store.sessions().PurgeExpired(purged.digests) == S_OK;
+        } catch (const std::bad_alloc&) {
+          purged = Purged{};
+        }
+        return purged;
+      },
+      [this, began](Purged purged) {
+        ServiceLog& log = loop_.context().log;
+        if (!purged.ok) {
+          log.Info("sessions: cannot remove expired sessions (database busy?)");
+        } else if (!purged.digests.empty()) {
+          log.Info("sessions: " + std::to_string(purged.digests.size()) + " expired");
+          tunnel_.EndSessions(purged.digests);
+        }
+        SchedulePurge(began);
+      });
 }
 
 }  // namespace orv::service

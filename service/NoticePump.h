@@ -1,45 +1,51 @@
-// Hands queued notices to the tunnel server and removes expired sessions
-// (whose tunnels then get "ERROR"). It reads the queue every poll interval,
-// and at once when this process notified something.
+// Hands queued notices to the tunnels whenever something was notified (a
+// wake-up from this process or through the wake-up socket; there is no
+// polling), and removes expired sessions every purge interval, whose
+// tunnels then get "ERROR". The database work runs on a worker; one read of
+// the queue at a time, another right after it when a wake-up came meanwhile.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
+#include <cstdint>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "platform/ResultCodes.h"
-#include "service/ServiceContext.h"
+#include "service/ClockTimers.h"
+#include "service/EventLoop.h"
+#include "service/NoticeStore.h"
 #include "service/TunnelServer.h"
 
 namespace orv::service {
 
 class NoticePump {
  public:
-  NoticePump(ServiceContext& context, TunnelServer& tunnel);
-  ~NoticePump();
+  NoticePump(EventLoop& loop, TunnelServer& tunnel) : loop_(loop), tunnel_(tunnel) {}
   NoticePump(const NoticePump&) = delete;
   NoticePump& operator=(const NoticePump&) = delete;
 
-  Result Start(std::string& error);
-  // Ends and joins the thread.
-  void Stop();
-  // Makes the thread read the queue now. Any thread.
+  // Starts the purge interval. Loop thread.
+  void Start();
+  // Makes the queue be read now. Any thread.
   void Wake();
 
  private:
-  void Loop();
-  bool WaitForWork();
-  void PumpOnce();
-  void PurgeSessions();
+  struct Taken {
+    bool ok = false;
+    std::vector<Notice> notices;
+  };
+  struct Purged {
+    bool ok = false;
+    std::vector<std::string> digests;
+  };
 
-  ServiceContext& context_;
+  void Pump();
+  void Delivered(Taken taken);
+  void SchedulePurge(std::int64_t fromMs);
+  void Purge();
+
+  EventLoop& loop_;
   TunnelServer& tunnel_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool stopping_ = false;
-  bool woken_ = false;
-  std::thread thread_;
+  bool busy_ = false;   // a read of the queue runs
+  bool again_ = false;  // and another was asked for meanwhile
 };
 
 }  // namespace orv::service

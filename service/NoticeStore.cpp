@@ -1,6 +1,7 @@
 #include "service/NoticeStore.h"
 
 #include "service/Statement.h"
+#include "service/WakeUp.h"
 
 namespace orv::service {
 
@@ -22,7 +23,11 @@ Result NoticeStore::Notify(const std::string& user, const std::string& keyword) 
     std::lock_guard<std::mutex> guard(listenerMutex_);
     listener = listener_;
   }
-  if (listener) listener();
+  if (listener) {
+    listener();
+  } else {
+    SendWakeUp(dataDir_);
+  }
   return S_OK;
 }
 
@@ -37,6 +42,17 @@ Result NoticeStore::TakePending(const std::string& user, std::vector<std::string
   Statement remove(db_, "DELETE FROM pending WHERE user = ?1");
   remove.Bind(1, user);
   if (select.Failed() || remove.Run() != S_OK || transaction.Commit() != S_OK) return E_FAIL;
+  keywords = std::move(found);
+  return S_OK;
+}
+
+Result NoticeStore::Pending(const std::string& user, std::vector<std::string>& keywords) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  Statement select(db_, "SELECT keyword FROM pending WHERE user = ?1 ORDER BY seq");
+  select.Bind(1, user);
+  std::vector<std::string> found;
+  while (select.Step()) found.push_back(select.Text(0));
+  if (select.Failed()) return E_FAIL;
   keywords = std::move(found);
   return S_OK;
 }

@@ -45,6 +45,33 @@ bool VerifyPassword(std::string_view password, const PasswordHash& stored) {
   return CRYPTO_memcmp(derived.data(), stored.hash.data(), kHashBytes) == 0;
 }
 
+namespace {
+
+class Pbkdf2 final : public IPasswordHasher {
+ public:
+  Result Hash(std::string_view password, int iterations, PasswordHash& out) override {
+    return HashPassword(password, iterations, out);
+  }
+  bool Verify(std::string_view password, const PasswordHash& stored) override {
+    return VerifyPassword(password, stored);
+  }
+};
+
+}  // namespace
+
+IPasswordHasher& Pbkdf2Hasher() {
+  static Pbkdf2 hasher;
+  return hasher;
+}
+
+const PasswordHash& UnknownUserHash(int iterations) {
+  thread_local PasswordHash record;
+  record.salt = std::string(kSaltBytes, '\x5a');
+  record.hash = std::string(kHashBytes, '\0');
+  record.iterations = iterations;
+  return record;
+}
+
 std::string Sha256Hex(std::string_view text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;

@@ -1,104 +1,125 @@
 #include "service/ProxyConnection.h"
 
-#include <new>
-
 #include "platform/Clock.h"
-#include "service/HttpReader.h"
+#include "service/HttpConnection.h"
 #include "service/HttpReply.h"
-#include "service/Relay.h"
 #include "service/ServiceHead.h"
-#include "service/SocketIo.h"
-#include "service/Sockets.h"
 
 namespace orv::service {
 namespace {
 
 constexpr std::string_view kEstablished = "HTTP/1.1 200 Connection established\r\n\r\n";
+constexpr std::int64_t kLingerMs = 2000;
 
-struct ProxyCall {
-  UniqueFd& client;
-  const std::string& peer;
-  const ProxyTargets& targets;
-  const HttpLimits& limits;
-  ServiceLog& log;
-  const StopSignal& stop;
-};
+}  // namespace
 
-void Refuse(ProxyCall& call, int status, const std::string& what) {
-  call.log.Fault(call.peer, what);
-  WriteAll(call.client.Get(), HttpError(status), call.stop,
-           Clock().SteadyMs() + call.limits.idleMs);
+void ProxyConnection::Serve(EventLoop& loop, const ProxyTargets& targets, Socket socket,
+                            std::string peer, PortSlot slot) {
+  auto connection = std::make_shared<ProxyConnection>(loop, targets, std::move(socket),
+                                                      std::move(peer), std::move(slot));
+  connection->Register();
+  connection->SetDeadline(Clock().SteadyMs() + connection->limits_.idleMs);
+  connection->OnReadable();
 }
 
-bool Reach(ProxyCall& call, const Endpoint& where, const char* what, UniqueFd& upstream) {
-  if (ConnectTo(where, call.stop, Clock().SteadyMs() + call.limits.idleMs, upstream) == S_OK) {
-    return true;
+ProxyConnection::ProxyConnection(EventLoop& loop, const ProxyTargets& targets, Socket socket,
+                                 std::string peer, PortSlot slot)
+    : Connection(loop, std::move(socket), std::move(peer), std::move(slot)),
+      targets_(targets),
+      limits_(context_.options.http),
+      reader_(limits_) {}
+
+void ProxyConnection::OnReadable() {
+  for (;;) {
+    switch (Receive(reader_.Buffer(), reader_.Wanted())) {
+      case Received::kData:
+        SetDeadline(Clock().SteadyMs() + limits_.idleMs);
+        if (!Take()) return;
+        break;
+      case Received::kWouldBlock:
+        return WaitReadable();
+      case Received::kClosed:
+        return Fail(reader_.Ended(StreamEnd::kClosed));
+      case Received::kFailed:
+        return Fail(reader_.Ended(StreamEnd::kError));
+    }
   }
-  Refuse(call, 502, std::string("proxy: cannot reach the ") + what + " port " + where.Text());
+}
+
+bool ProxyConnection::Take() {
+  std::string head;
+  HttpRequest request;
+  HttpFailure failure;
+  const ReadState state = reader_.Head(head, failure);
+  if (state == ReadState::kMore) return true;
+  if (state == ReadState::kFailed || !ParseHttpHead(head, limits_, request, failure)) {
+    Fail(failure);
+  } else if (request.method == "CONNECT") {
+    Connect(request);
+  } else if (request.method == "POST") {
+    Forward(request, head);
+  } else {
+    Refuse(405, "proxy: method " + Excerpt(request.method) + " is not forwarded");
+  }
   return false;
 }
 
-void Tunnel(ProxyCall& call, const HttpRequest& request, HttpReader& reader) {
+void ProxyConnection::OnTime() {
+  if (answered_ || established_) return Close();
+  Fail(reader_.Ended(StreamEnd::kTimeout));
+}
+
+void ProxyConnection::Fail(const HttpFailure& failure) {
+  if (!failure.what.empty()) context_.log.Fault(Peer(), "proxy: " + failure.what);
+  if (failure.status == 0) return Close();
+  answered_ = true;
+  SetDeadline(Clock().SteadyMs() + limits_.idleMs);
+  Write(HttpError(failure.status));
+}
+
+void ProxyConnection::Refuse(int status, const std::string& what) {
+  context_.log.Fault(Peer(), what);
+  answered_ = true;
+  SetDeadline(Clock().SteadyMs() + limits_.idleMs);
+  Write(HttpError(status));
+}
+
+void ProxyConnection::Connect(const HttpRequest& request) {
   // The client names the tunnel port it was configured with: 443 by default,
   // or the stand-in's own tunnel port when site.xml points it there.
   const std::size_t colon = request.target.rfind(':');
   const std::string port = colon == std::string::npos ? "" : request.target.substr(colon + 1);
-  if (port != "443" && port != std::to_string(call.targets.tunnel.port)) {
-    Refuse(call, 403,
-           "proxy: CONNECT " + Excerpt(request.target) +
-               " refused, only the push tunnel's port is forwarded");
-    return;
+  if (port != "443" && port != std::to_string(targets_.tunnelPort)) {
+    return Refuse(403, "proxy: CONNECT " + Excerpt(request.target) +
+                           " refused, only the push tunnel's port is forwarded");
   }
-  UniqueFd upstream;
-  if (!Reach(call, call.targets.tunnel, "tunnel", upstream)) return;
-  const IoStatus answered =
-      WriteAll(call.client.Get(), kEstablished, call.stop, Clock().SteadyMs() + call.limits.idleMs);
-  if (answered != IoStatus::kOk) return;
-  // The tunnel sends keep-alives and closes dead peers itself, so the relay
-  // has no idle limit of its own.
-  RelayBoth(call.client, upstream, reader.TakeBuffered(), call.stop, kNoDeadline);
+  established_ = true;
+  SetDeadline(Clock().SteadyMs() + limits_.idleMs);
+  Write(kEstablished);
 }
 
-void Forward(ProxyCall& call, const HttpRequest& request, const std::string& head,
-             HttpReader& reader) {
+void ProxyConnection::Forward(const HttpRequest& request, const std::string& head) {
   if (request.target.rfind("http://", 0) != 0 || !IsServiceTarget(request.target)) {
-    Refuse(call, 403, "proxy: only POSTs of http://.../mxml.groovy are forwarded");
-    return;
+    return Refuse(403, "proxy: only POSTs of http://.../mxml.groovy are forwarded");
   }
-  UniqueFd upstream;
-  if (!Reach(call, call.targets.service, "service", upstream)) return;
-  RelayBoth(call.client, upstream, head + "\r\n\r\n" + reader.TakeBuffered(), call.stop,
-            call.limits.idleMs);
+  Socket socket(loop_.io());
+  PortSlot slot;
+  const std::string peer = Peer();
+  const std::shared_ptr<Connection> self = shared_from_this();
+  HandOver(socket, slot);
+  HttpConnection::Serve(loop_, targets_.endpoint, std::move(socket), peer, std::move(slot),
+                        head + "\r\n\r\n" + reader_.TakeBuffered());
 }
 
-void ServeOne(ProxyCall& call) {
-  HttpReader reader(call.client.Get(), call.stop, call.limits);
-  std::string head;
-  HttpRequest request;
-  HttpFailure failure;
-  if (!reader.ReadHead(head, failure) || !ParseHttpHead(head, call.limits, request, failure)) {
-    if (!failure.what.empty()) call.log.Fault(call.peer, "proxy: " + failure.what);
-    if (failure.status != 0) {
-      WriteAll(call.client.Get(), HttpError(failure.status), call.stop,
-               Clock().SteadyMs() + call.limits.idleMs);
-    }
-    return;
-  }
-  if (request.method == "CONNECT") return Tunnel(call, request, reader);
-  if (request.method == "POST") return Forward(call, request, head, reader);
-  Refuse(call, 405, "proxy: method " + Excerpt(request.method) + " is not forwarded");
-}
-
-}  // namespace
-
-void ServeProxyConnection(UniqueFd connection, const std::string& peer, const ProxyTargets& targets,
-                          const HttpLimits& limits, ServiceLog& log, const StopSignal& stop) {
-  ProxyCall call{connection, peer, targets, limits, log, stop};
-  try {
-    ServeOne(call);
-  } catch (const std::bad_alloc&) {
-    log.Fault(peer, "internal: out of memory in the proxy");
-  }
+void ProxyConnection::OnSent() {
+  if (answered_) return CloseAfterAnswer(kLingerMs);
+  if (!established_) return;
+  Socket socket(loop_.io());
+  PortSlot slot;
+  const std::string peer = Peer();
+  const std::shared_ptr<Connection> self = shared_from_this();
+  HandOver(socket, slot);
+  targets_.tunnel.Adopt(std::move(socket), peer, std::move(slot), reader_.TakeBuffered());
 }
 
 }  // namespace orv::service

@@ -1,26 +1,52 @@
-// The WAP-gateway stand-in: one connection of the proxy port. It forwards
-// "CONNECT host:443" (or host:the tunnel port) to the tunnel port (after "HTTP/1.1 200 Connection
-// established" and a blank line) and absolute-form POSTs of
-// "http://.../mxml.groovy" to the service port. It is no open proxy:
-// nothing else is forwarded anywhere.
+// The WAP-gateway stand-in: one connection of the proxy port. It reads the
+// request head and hands the connection over inside this process:
+// "CONNECT host:443" (or host:the tunnel port) becomes a push tunnel after
+// "HTTP/1.1 200 Connection established" and a blank line, an absolute-form
+// POST of "http://.../mxml.groovy" becomes a request of the service port.
+// For the client this is what forwarding to those ports would be, without a
+// second socket or a relay. It is no open proxy: nothing else is served.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "service/Endpoint.h"
-#include "service/HttpLimits.h"
-#include "service/ServiceLog.h"
-#include "service/StopSignal.h"
-#include "service/UniqueFd.h"
+#include "service/Connection.h"
+#include "service/HttpReader.h"
+#include "service/MxmlEndpoint.h"
+#include "service/TunnelServer.h"
 
 namespace orv::service {
 
+// Where the proxy hands its connections.
 struct ProxyTargets {
-  Endpoint service;
-  Endpoint tunnel;
+  TunnelServer& tunnel;
+  MxmlEndpoint& endpoint;
+  std::uint16_t tunnelPort;  // the bound tunnel port, accepted in CONNECT
 };
 
-void ServeProxyConnection(UniqueFd connection, const std::string& peer, const ProxyTargets& targets,
-                          const HttpLimits& limits, ServiceLog& log, const StopSignal& stop);
+class ProxyConnection final : public Connection {
+ public:
+  static void Serve(EventLoop& loop, const ProxyTargets& targets, Socket socket, std::string peer,
+                    PortSlot slot);
+
+  ProxyConnection(EventLoop& loop, const ProxyTargets& targets, Socket socket, std::string peer,
+                  PortSlot slot);
+
+ private:
+  void OnReadable() override;
+  void OnTime() override;
+  void OnSent() override;
+  bool Take();
+  void Fail(const HttpFailure& failure);
+  void Refuse(int status, const std::string& what);
+  void Connect(const HttpRequest& request);
+  void Forward(const HttpRequest& request, const std::string& head);
+
+  const ProxyTargets& targets_;
+  const HttpLimits& limits_;
+  HttpReader reader_;
+  bool established_ = false;  // the 200 answer to CONNECT is being written
+  bool answered_ = false;     // an error answer is being written
+};
 
 }  // namespace orv::service

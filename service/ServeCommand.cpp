@@ -2,9 +2,15 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <ostream>
+#include <thread>
 
-#include "app/Log.h"
+#include "platform/LogSink.h"
+#include "service/DescriptorLimit.h"
 #include "service/Service.h"
 
 namespace orv::service {
@@ -12,8 +18,9 @@ namespace {
 
 constexpr const char* kHelp = R"(Usage: orvantide-service serve --data DIR [options]
 
-Runs the stand-in push-mail service until SIGINT or SIGTERM. Once all ports
-are bound it prints one line, for example
+Runs the stand-in push-mail service until SIGINT or SIGTERM (it stops within
+two seconds, abandoning work still running). Once all ports are bound it
+prints one line, for example
   listening http=127.0.0.1:8080 tunnel=127.0.0.1:8443 proxy=127.0.0.1:8081
 
 Options:
@@ -25,18 +32,27 @@ Options:
   --keepalive SECONDS    empty line on a quiet tunnel after this long (default 60)
   --session-idle SECONDS a session unused this long expires (default 3600)
   --conn-idle SECONDS    longest silence while a request is read (default 30)
-  --max-connections N    open connections per port (default 256)
+  --max-connections N    open connections per port (default 256; lowered, with a log
+                         line, to what the descriptor limit holds)
+  --max-per-peer N       open connections per port from one address (default: all
+                         but an eighth of --max-connections)
+  --memory-budget BYTES  memory that all requests together may hold: bodies, decoded
+                         parts, documents (default 536870912)
   --max-request BYTES    largest request body (default 16777216)
   --max-header BYTES     largest request head (default 16384)
   --quiet                log to DATA/service.log only, not to stderr
 )";
 
 const std::vector<OptionSpec> kSpecs = {
-    {"data", true},        {"listen", true},       {"tunnel", true},    {"proxy", true},
-    {"keepalive", true},   {"session-idle", true}, {"conn-idle", true}, {"max-connections", true},
-    {"max-request", true}, {"max-header", true},   {"quiet", false}};
+    {"data", true},       {"listen", true},          {"tunnel", true},
+    {"proxy", true},      {"keepalive", true},       {"session-idle", true},
+    {"conn-idle", true},  {"max-connections", true}, {"max-request", true},
+    {"max-header", true}, {"max-per-peer", true},    {"memory-budget", true},
+    {"quiet", false}};
 
 constexpr double kMaxSeconds = 365.0 * 24 * 3600;
+// SIGTERM ends `serve` within two seconds; this leaves room for the exit.
+constexpr std::int64_t kStopLimitMs = 1500;
 
 bool ReadEndpoint(const ParsedArgs& args, const char* name, Endpoint& out, std::string& error) {
   const std::string* text = args.Value(name);
@@ -74,6 +90,8 @@ bool ReadOptions(const ParsedArgs& args, ServiceOptions& o, std::string& error) 
          ReadSeconds(args, "session-idle", o.sessionIdleMs, error) &&
          ReadSeconds(args, "conn-idle", o.http.idleMs, error) &&
          ReadCount(args, "max-connections", 1, 100000, o.maxConnections, error) &&
+         ReadCount(args, "max-per-peer", 1, 100000, o.maxPerPeer, error) &&
+         ReadCount(args, "memory-budget", 16u << 20, 1ull << 40, o.memoryBudget, error) &&
          ReadCount(args, "max-request", 1024, 1u << 30, o.http.maxBodyBytes, error) &&
          ReadCount(args, "max-header", 256, 1u << 20, o.http.maxHeadBytes, error);
 }
@@ -86,6 +104,44 @@ bool BlockStopSignals(sigset_t& set) {
   sigaddset(&set, SIGTERM);
   ::signal(SIGPIPE, SIG_IGN);
   return ::pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
+}
+
+// Work that is running when the signal comes (a password hash, a large
+// document) is not waited for beyond the limit: the process ends, and the
+// database, whose every change is one transaction, stays consistent.
+void StopWithin(Service& service, std::int64_t limitMs, Console& console) {
+  std::mutex mutex;
+  std::condition_variable stopped;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!stopped.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return done; })) {
+      service.NoteAbandoned();
+      console.out.flush();
+      std::_Exit(kExitOk);
+    }
+  });
+  service.Stop();
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    done = true;
+  }
+  stopped.notify_all();
+  watchdog.join();
+}
+
+// Runs the service until a stop signal; its threads have ended on return.
+int Serve(const ServiceOptions& options, sigset_t& stopSignals, Console& console) {
+  RaiseDescriptorLimit();
+  Service service(options);
+  std::string error;
+  if (service.Start(error) != S_OK) return Failure(console, error);
+  console.out << "listening " << service.Bound().Text() << std::endl;
+  int received = 0;
+  while (::sigwait(&stopSignals, &received) != 0) {
+  }
+  StopWithin(service, kStopLimitMs, console);
+  return kExitOk;
 }
 
 }  // namespace
@@ -120,16 +176,11 @@ int RunServe(const std::vector<std::string>& args, Console& console) {
   sigset_t stopSignals;
   if (!BlockStopSignals(stopSignals)) return Failure(console, "cannot block SIGINT and SIGTERM");
   // The client's container code logs through log.txt; keep it in DATA.
-  SetLogDirectory(WithSlash(options.dataDir));
-  Service service(options);
-  std::string error;
-  if (service.Start(error) != S_OK) return Failure(console, error);
-  console.out << "listening " << service.Bound().Text() << std::endl;
-  int received = 0;
-  while (::sigwait(&stopSignals, &received) != 0) {
-  }
-  service.Stop();
-  return kExitOk;
+  FileLogSink log(WithSlash(options.dataDir));
+  ILogSink* replaced = SetLogSink(&log);
+  const int code = Serve(options, stopSignals, console);
+  SetLogSink(replaced);
+  return code;
 }
 
 }  // namespace orv::service

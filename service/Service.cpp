@@ -1,7 +1,9 @@
 #include "service/Service.h"
 
+#include <algorithm>
 #include <new>
 
+#include "service/DescriptorLimit.h"
 #include "service/HttpConnection.h"
 #include "service/HttpReply.h"
 
@@ -24,27 +26,39 @@ Result Service::Start(std::string& error) {
     error = "out of memory";
     Stop();
     return E_OUTOFMEMORY;
+  } catch (const std::exception& failure) {
+    error = std::string("cannot start: ") + failure.what();
+    Stop();
+    return E_FAIL;
   }
 }
 
 Result Service::StartAll(std::string& error) {
-  if (running_ || stop_.Raised()) {
+  if (started_) {
     error = "the service has been started before";
     return E_FAIL;
   }
-  if (!stop_.Valid()) {
-    error = "cannot create the stop descriptor";
-    return E_FAIL;
-  }
+  started_ = true;
   const Result opened = Store::Open(options_.dataDir, options_.sessionIdleMs, store_, error);
   if (opened != S_OK) return opened;
   if (!log_.Open(LogPath(), options_.logToStderr)) {
     error = "cannot open " + LogPath();
     return E_FAIL;
   }
-  context_.reset(new ServiceContext{*store_, log_, options_});
+  IPasswordHasher& passwords =
+      options_.passwordHasher != nullptr ? *options_.passwordHasher : Pbkdf2Hasher();
+  // What was queued while no service ran is for no open tunnel; a tunnel
+  // that opens is sent its user's pending keywords, so it hears of them once.
+  std::vector<Notice> stale;
+  if (store_->notices().TakeQueued(stale) != S_OK) {
+    log_.Info("notices: cannot clear the queue (database busy?)");
+  }
+  context_.reset(new ServiceContext{*store_, log_, options_, passwords});
+  endpoint_ = std::make_unique<MxmlEndpoint>(*context_);
+  loop_ = std::make_unique<EventLoop>(*context_, options_.memoryBudget);
   running_ = true;
-  const Result started = StartServers(error);
+  FitConnections();
+  const Result started = StartPorts(error);
   if (started != S_OK) {
     Stop();
     return started;
@@ -53,45 +67,91 @@ Result Service::StartAll(std::string& error) {
   return S_OK;
 }
 
-Result Service::StartServers(std::string& error) {
-  endpoint_ = std::make_unique<MxmlEndpoint>(*context_);
-  tunnel_ = std::make_unique<TunnelServer>(*context_, stop_);
-  Result result = tunnel_->Start(options_.tunnel, bound_.tunnel, error);
+// Every connection takes a descriptor; more connections than the limit
+// holds would end in failed accepts instead of clean refusals.
+void Service::FitConnections() {
+  maxConnections_ = options_.maxConnections;
+  const std::uint64_t limit = DescriptorLimit();
+  const std::size_t fit = ConnectionsThatFit(limit);
+  if (limit != 0 && fit < maxConnections_) {
+    log_.Info("max-connections lowered from " + std::to_string(maxConnections_) + " to " +
+              std::to_string(fit) + " per port: the descriptor limit is " + std::to_string(limit));
+    maxConnections_ = fit;
+  }
+}
+
+Result Service::StartPorts(std::string& error) {
+  const std::size_t perPeer = options_.maxPerPeer != 0
+                                  ? std::min(options_.maxPerPeer, maxConnections_)
+                                  : DefaultMaxPerPeer(maxConnections_);
+  auto gate = [&] { return std::make_shared<PortGate>(maxConnections_, perPeer); };
+  auto httpGate = gate();
+  auto tunnelGate = gate();
+  auto proxyGate = gate();
+  tunnel_ = std::make_unique<TunnelServer>(*loop_);
+  tunnelPort_ = std::make_unique<Listener>(*loop_, "tunnel", std::string(), tunnelGate);
+  Result result = tunnelPort_->Start(
+      options_.tunnel,
+      [this](Socket socket, std::string peer, PortSlot slot) {
+        tunnel_->Adopt(std::move(socket), std::move(peer), std::move(slot));
+      },
+      bound_.tunnel, error);
   if (result != S_OK) return result;
-  http_ = std::make_unique<TcpServer>(log_, "http", options_.maxConnections, HttpError(503), stop_);
+  http_ = std::make_unique<Listener>(*loop_, "http", HttpError(503), httpGate);
   result = http_->Start(
       options_.listen,
-      [this](UniqueFd connection, const std::string& peer) {
-        ServeHttpConnection(std::move(connection), peer, *endpoint_, options_.http, log_, stop_);
+      [this](Socket socket, std::string peer, PortSlot slot) {
+        HttpConnection::Serve(*loop_, *endpoint_, std::move(socket), std::move(peer),
+                              std::move(slot));
       },
       bound_.http, error);
   if (result != S_OK) return result;
-  proxyTargets_ = ProxyTargets{bound_.http, bound_.tunnel};
-  proxy_ =
-      std::make_unique<TcpServer>(log_, "proxy", options_.maxConnections, HttpError(503), stop_);
+  proxyTargets_.reset(new ProxyTargets{*tunnel_, *endpoint_, bound_.tunnel.port});
+  proxy_ = std::make_unique<Listener>(*loop_, "proxy", HttpError(503), proxyGate);
   result = proxy_->Start(
       options_.proxy,
-      [this](UniqueFd connection, const std::string& peer) {
-        ServeProxyConnection(std::move(connection), peer, proxyTargets_, options_.http, log_,
-                             stop_);
+      [this](Socket socket, std::string peer, PortSlot slot) {
+        ProxyConnection::Serve(*loop_, *proxyTargets_, std::move(socket), std::move(peer),
+                               std::move(slot));
       },
       bound_.proxy, error);
   if (result != S_OK) return result;
-  pump_ = std::make_unique<NoticePump>(*context_, *tunnel_);
+  // A connection that ends frees a descriptor: a port that paused for want
+  // of one tries again.
+  const auto resume = [this] {
+    http_->Resume();
+    tunnelPort_->Resume();
+    proxy_->Resume();
+  };
+  gates_ = {httpGate, tunnelGate, proxyGate};
+  for (const std::shared_ptr<PortGate>& each : gates_) each->OnRelease(resume);
+  pump_ = std::make_unique<NoticePump>(*loop_, *tunnel_);
+  wake_ = std::make_unique<WakeSocket>(*loop_);
+  result = wake_->Start(
+      options_.dataDir, [this] { pump_->Wake(); }, error);
+  if (result != S_OK) return result;
   store_->notices().SetListener([this] { pump_->Wake(); });
-  return pump_->Start(error);
+  loop_->Post([this] { pump_->Start(); });
+  return loop_->Start(error);
+}
+
+void Service::CloseOnLoop() {
+  for (Listener* listener : {http_.get(), tunnelPort_.get(), proxy_.get()}) {
+    if (listener != nullptr) listener->Close();
+  }
+  if (wake_) wake_->Close();
 }
 
 void Service::Stop() {
   if (!running_) return;
   running_ = false;
   store_->notices().SetListener(nullptr);
-  stop_.Raise();
-  if (pump_) pump_->Stop();
-  if (http_) http_->Join();
-  if (proxy_) proxy_->Join();
-  if (tunnel_) tunnel_->Join();
+  loop_->Stop([this] { CloseOnLoop(); });
+  CloseOnLoop();
+  for (const std::shared_ptr<PortGate>& gate : gates_) gate->OnRelease(nullptr);
   log_.Info("stopped");
 }
+
+void Service::NoteAbandoned() { log_.Info("stopping: the work still running is abandoned"); }
 
 }  // namespace orv::service

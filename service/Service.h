@@ -1,24 +1,28 @@
-// The whole stand-in service: the store, the service port (HTTP + SM
-// container), the push-tunnel port, the proxy port and the notice pump.
-// Start() binds all three ports or none; Stop() (also run by the
-// destructor) ends every thread and joins it.
+// The whole stand-in service: the store, the event loop with its workers,
+// the service port (HTTP + SM container), the push-tunnel port, the proxy
+// port, the wake-up socket and the notice pump. Start() binds all three
+// ports or none; Stop() (also run by the destructor) closes every
+// connection and ends every thread.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ResultCodes.h"
 #include "service/Endpoint.h"
+#include "service/EventLoop.h"
+#include "service/Listener.h"
 #include "service/MxmlEndpoint.h"
 #include "service/NoticePump.h"
 #include "service/ProxyConnection.h"
 #include "service/ServiceContext.h"
 #include "service/ServiceLog.h"
 #include "service/ServiceOptions.h"
-#include "service/StopSignal.h"
 #include "service/Store.h"
-#include "service/TcpServer.h"
 #include "service/TunnelServer.h"
+#include "service/WakeSocket.h"
 
 namespace orv::service {
 
@@ -47,25 +51,39 @@ class Service {
   const BoundEndpoints& Bound() const { return bound_; }
   Store& store() { return *store_; }
   TunnelServer& tunnel() { return *tunnel_; }
+  MemoryBudget& budget() { return loop_->budget(); }
+  // The connections per port in force: --max-connections, or less when the
+  // descriptor limit holds no more.
+  std::size_t MaxConnections() const { return maxConnections_; }
   // DATA/service.log.
   std::string LogPath() const;
+  // Logs that a stop is giving up on the work still running.
+  void NoteAbandoned();
 
  private:
   Result StartAll(std::string& error);
-  Result StartServers(std::string& error);
+  Result StartPorts(std::string& error);
+  void FitConnections();
+  void CloseOnLoop();
 
   const ServiceOptions options_;
   ServiceLog log_;
-  StopSignal stop_;
   std::unique_ptr<Store> store_;
   std::unique_ptr<ServiceContext> context_;
   std::unique_ptr<MxmlEndpoint> endpoint_;
+  // The loop outlives everything below, whose sockets belong to it.
+  std::unique_ptr<EventLoop> loop_;
   std::unique_ptr<TunnelServer> tunnel_;
-  std::unique_ptr<TcpServer> http_;
-  std::unique_ptr<TcpServer> proxy_;
+  std::unique_ptr<ProxyTargets> proxyTargets_;
+  std::unique_ptr<Listener> http_;
+  std::unique_ptr<Listener> tunnelPort_;
+  std::unique_ptr<Listener> proxy_;
+  std::unique_ptr<WakeSocket> wake_;
   std::unique_ptr<NoticePump> pump_;
-  ProxyTargets proxyTargets_;
+  std::vector<std::shared_ptr<PortGate>> gates_;
+  std::size_t maxConnections_ = 0;
   BoundEndpoints bound_;
+  bool started_ = false;
   bool running_ = false;
 };
 

@@ -1,7 +1,9 @@
-// What every request handler may use: the store, the log and the options.
-// All three outlive the handlers and are safe to use from any thread.
+// What every request handler may use: the store, the log, the options and
+// the password hashing. All outlive the handlers and are safe to use from
+// any thread.
 #pragma once
 
+#include "service/PasswordHash.h"
 #include "service/ServiceLog.h"
 #include "service/ServiceOptions.h"
 #include "service/Store.h"
@@ -12,6 +14,7 @@ struct ServiceContext {
   Store& store;
   ServiceLog& log;
   const ServiceOptions& options;
+  IPasswordHasher& passwords = Pbkdf2Hasher();
 };
 
 }  // namespace orv::service

@@ -1,5 +1,8 @@
 #include "service/ServiceLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/Clock.h"
 
 namespace orv::service {
@@ -38,7 +41,12 @@ bool ServiceLog::Open(const std::string& path, bool copyToStderr) {
   std::lock_guard<std::mutex> guard(mutex_);
   copyToStderr_ = copyToStderr;
   if (file_ != nullptr) std::fclose(file_);
-  file_ = std::fopen(path.c_str(), "ae");
+  file_ = nullptr;
+  // An explicit mode: the file is created 0644 whatever the umask.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  file_ = ::fdopen(fd, "a");
+  if (file_ == nullptr) ::close(fd);
   return file_ != nullptr;
 }
 

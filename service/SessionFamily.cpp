@@ -53,7 +53,8 @@ Result HandleRegister(ServiceContext& context, const MxmlCall& call, MxmlReply& 
   if (!ValidUserName(user.name) || !ValidPassword(password)) {
     return Refuse(context, call, "(invalid)", "name or password not acceptable", kErrorBadRequest);
   }
-  if (HashPassword(password, context.options.passwordIterations, user.password) != S_OK) {
+  // Hashed before the name is looked up, so a taken name answers no sooner.
+  if (context.passwords.Hash(password, context.options.passwordIterations, user.password) != S_OK) {
     return E_FAIL;
   }
   const Result added = context.store.users().Add(user);
@@ -69,9 +70,13 @@ Result HandleLogin(ServiceContext& context, const MxmlCall& call, MxmlReply& rep
   if (!ReadCredentials(context, call, name, password)) return kErrorBadRequest;
   UserRecord user;
   const Result found = context.store.users().Find(name, user);
-  if (found == E_UNKNOWN_USER) return Refuse(context, call, "(unknown)", "no such user", found);
+  if (found == E_UNKNOWN_USER) {
+    // The same work as for a user that exists: the answer's time tells no names.
+    context.passwords.Verify(password, UnknownUserHash(context.options.passwordIterations));
+    return Refuse(context, call, "(unknown)", "no such user", found);
+  }
   if (found != S_OK) return found;
-  if (!VerifyPassword(password, user.password)) {
+  if (!context.passwords.Verify(password, user.password)) {
     return Refuse(context, call, name, "wrong password", E_WRONG_PASSWORD);
   }
   if (user.state != kUserActive) return Refuse(context, call, name, "user disabled", E_USER_STATE);
@@ -141,7 +146,9 @@ Result HandleUpdatePassword(ServiceContext& context, const MxmlCall& call, MxmlR
     return Refuse(context, call, call.user, "password not acceptable", kErrorBadRequest);
   }
   PasswordHash hash;
-  if (HashPassword(password, context.options.passwordIterations, hash) != S_OK) return E_FAIL;
+  if (context.passwords.Hash(password, context.options.passwordIterations, hash) != S_OK) {
+    return E_FAIL;
+  }
   const Result stored = context.store.users().SetPassword(call.user, hash);
   if (stored == S_OK) context.log.Info("Update Password " + call.user + ": changed");
   return stored;

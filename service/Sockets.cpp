@@ -2,18 +2,16 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "service/SocketIo.h"
-
 namespace orv::service {
 namespace {
 
-constexpr int kBacklog = 512;
+// Room for a burst of connections while the loop is busy elsewhere.
+constexpr int kBacklog = SOMAXCONN;
 
 sockaddr_in ToSockaddr(const Endpoint& where) {
   sockaddr_in address{};
@@ -59,24 +57,6 @@ UniqueFd AcceptOne(int listener, std::string& peer) {
                         SOCK_NONBLOCK | SOCK_CLOEXEC));
   if (fd.Valid()) peer = FromSockaddr(address).Text();
   return fd;
-}
-
-Result ConnectTo(const Endpoint& where, const StopSignal& stop, std::int64_t deadlineMs,
-                 UniqueFd& out) {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!fd.Valid()) return E_FAIL;
-  const sockaddr_in address = ToSockaddr(where);
-  if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-    if (errno != EINPROGRESS) return E_FAIL;
-    if (WaitReady(fd.Get(), POLLOUT, stop, deadlineMs) != IoStatus::kOk) return E_FAIL;
-    int failure = 0;
-    socklen_t length = sizeof(failure);
-    if (::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &failure, &length) != 0 || failure != 0) {
-      return E_FAIL;
-    }
-  }
-  out = std::move(fd);
-  return S_OK;
 }
 
 }  // namespace orv::service

@@ -1,5 +1,5 @@
 // Plain TCP helpers over POSIX sockets. Every socket they hand out is
-// non-blocking and close-on-exec; reads and writes go through SocketIo.h.
+// non-blocking and close-on-exec.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 
 #include "platform/ResultCodes.h"
 #include "service/Endpoint.h"
-#include "service/StopSignal.h"
 #include "service/UniqueFd.h"
 
 namespace orv::service {
@@ -20,10 +19,5 @@ Result Listen(const Endpoint& where, UniqueFd& out, Endpoint& bound, std::string
 // Takes one waiting connection. Returns an invalid descriptor when none is
 // waiting or accepting failed; `peer` names the remote end ("127.0.0.1:5555").
 UniqueFd AcceptOne(int listener, std::string& peer);
-
-// Connects to `where`, waiting at most until `deadlineMs` on the process
-// clock or until `stop` is raised. E_FAIL when no connection was made.
-Result ConnectTo(const Endpoint& where, const StopSignal& stop, std::int64_t deadlineMs,
-                 UniqueFd& out);
 
 }  // namespace orv::service

@@ -11,11 +11,11 @@ std::string WithSlash(const std::string& directory) {
   return !directory.empty() && directory.back() == '/' ? directory : directory + "/";
 }
 
-Store::Store(std::unique_ptr<Database> db, std::int64_t sessionIdleMs)
+Store::Store(std::unique_ptr<Database> db, const std::string& dataDir, std::int64_t sessionIdleMs)
     : db_(std::move(db)),
       users_(*db_),
       sessions_(*db_, sessionIdleMs),
-      notices_(*db_),
+      notices_(*db_, dataDir),
       tickets_(*db_),
       config_(*db_) {}
 
@@ -32,7 +32,7 @@ Result Store::Open(const std::string& dataDir, std::int64_t sessionIdleMs,
   std::unique_ptr<Database> db;
   const Result opened = Database::Open(WithSlash(dataDir) + "service.db", db, error);
   if (opened != S_OK) return opened;
-  out.reset(new Store(std::move(db), sessionIdleMs));
+  out.reset(new Store(std::move(db), dataDir, sessionIdleMs));
   return S_OK;
 }
 

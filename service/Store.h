@@ -32,7 +32,7 @@ class Store {
   ConfigStore& config() { return config_; }
 
  private:
-  Store(std::unique_ptr<Database> db, std::int64_t sessionIdleMs);
+  Store(std::unique_ptr<Database> db, const std::string& dataDir, std::int64_t sessionIdleMs);
 
   std::unique_ptr<Database> db_;
   UserStore users_;

@@ -1,12 +1,11 @@
 #include "service/TunnelPeer.h"
 
-#include <sys/socket.h>
-
-#include <cerrno>
+#include <new>
 
 #include "platform/Clock.h"
 #include "service/PasswordHash.h"
 #include "service/TunnelRequest.h"
+#include "service/TunnelServer.h"
 
 namespace orv::service {
 namespace {
@@ -17,40 +16,52 @@ constexpr std::size_t kReadPiece = 1024;
 
 }  // namespace
 
-TunnelPeer::TunnelPeer(UniqueFd connection, std::string peer, std::int64_t handshakeDeadlineMs)
-    : connection_(std::move(connection)),
-      peer_(std::move(peer)),
-      deadlineMs_(handshakeDeadlineMs) {}
+TunnelPeer::TunnelPeer(EventLoop& loop, TunnelServer& server, Socket socket, std::string peer,
+                       PortSlot slot)
+    : Connection(loop, std::move(socket), std::move(peer), std::move(slot)), server_(server) {}
 
-void TunnelPeer::OnReadable(ServiceContext& context) {
-  char piece[kReadPiece];
-  const ssize_t n = ::recv(connection_.Get(), piece, sizeof(piece), 0);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-  if (n <= 0) {
-    if (open_) {
-      Close(context.log, "closed by the client");
-    } else {
-      // A connection that said nothing at all is no fault (port probes).
-      if (!in_.empty())
-        context.log.Fault(peer_, "tunnel: connection closed inside the request line");
-      connection_.Reset();
-    }
-    return;
-  }
-  // Once the tunnel is open the client has nothing more to say; what it
-  // sends anyway is dropped.
-  if (open_) return;
-  in_.append(piece, static_cast<std::size_t>(n));
-  TakeRequestLine(context);
+void TunnelPeer::Begin(std::string received) {
+  Register();
+  SetDeadline(Clock().SteadyMs() + context_.options.http.idleMs);
+  in_ = std::move(received);
+  TakeRequestLine();
+  if (IsOpen() && !resolving_) OnReadable();
 }
 
-void TunnelPeer::TakeRequestLine(ServiceContext& context) {
+void TunnelPeer::OnReadable() {
+  for (;;) {
+    // Once the tunnel is open the client has nothing more to say; what it
+    // sends anyway is dropped.
+    std::string dropped;
+    std::string& into = open_ ? dropped : in_;
+    const std::size_t room = open_ ? kReadPiece : kMaxTunnelLine + 2 - in_.size();
+    switch (Receive(into, room)) {
+      case Received::kData:
+        if (open_) break;
+        TakeRequestLine();
+        if (!IsOpen() || resolving_) return;
+        break;
+      case Received::kWouldBlock:
+        return WaitReadable();
+      case Received::kClosed:
+      case Received::kFailed:
+        if (open_) return CloseWith("closed by the client");
+        // A connection that said nothing at all is no fault (port probes).
+        if (!in_.empty()) {
+          context_.log.Fault(Peer(), "tunnel: connection closed inside the request line");
+        }
+        return Close();
+    }
+  }
+}
+
+void TunnelPeer::TakeRequestLine() {
   const std::size_t end = in_.find('\n');
   if (end == std::string::npos) {
     if (in_.size() > kMaxTunnelLine + 1) {
-      context.log.Fault(
-          peer_, "tunnel: request line longer than " + std::to_string(kMaxTunnelLine) + " bytes");
-      connection_.Reset();
+      context_.log.Fault(
+          Peer(), "tunnel: request line longer than " + std::to_string(kMaxTunnelLine) + " bytes");
+      Close();
     }
     return;
   }
@@ -60,80 +71,101 @@ void TunnelPeer::TakeRequestLine(ServiceContext& context) {
   std::string sessionId;
   std::string fault;
   if (line.size() > kMaxTunnelLine || !ParseTunnelRequest(line, sessionId, fault)) {
-    context.log.Fault(peer_, fault.empty() ? "tunnel: request line too long" : fault);
-    connection_.Reset();
+    context_.log.Fault(Peer(), fault.empty() ? "tunnel: request line too long" : fault);
+    Close();
     return;
   }
-  OpenFor(sessionId, context);
+  Resolve(sessionId);
 }
 
-void TunnelPeer::OpenFor(const std::string& sessionId, ServiceContext& context) {
-  std::string user;
-  const Result resolved = context.store.sessions().Resolve(sessionId, user);
-  UserRecord record;
-  if (resolved == S_OK && context.store.users().Find(user, record) == S_OK &&
-      record.state == kUserActive) {
-    open_ = true;
-    user_ = user;
-    digest_ = Sha256Hex(sessionId);
-    deadlineMs_ = Clock().SteadyMs() + context.options.keepAliveMs;
-    context.log.Info("tunnel: open for " + user_);
-    return;
-  }
-  if (resolved == S_OK || resolved == E_SESSION_INVALID) {
-    context.log.Info("tunnel: unknown, expired or disabled session, connection dropped");
-  } else {
-    context.log.Fault(peer_, "internal: session lookup failed for a tunnel");
-  }
-  connection_.Reset();
+// The session lookup writes its time of use, so it runs on a worker; the
+// connection reads nothing meanwhile.
+void TunnelPeer::Resolve(const std::string& sessionId) {
+  resolving_ = true;
+  SetDeadline(kNoDeadline);
+  ServiceContext& context = context_;
+  loop_.Offload(
+      [&context, sessionId] {
+        Grant grant;
+        try {
+          grant.resolved = context.store.sessions().Resolve(sessionId, grant.user);
+          UserRecord record;
+          if (grant.resolved == S_OK && context.store.users().Find(grant.user, record) == S_OK &&
+              record.state == kUserActive) {
+            grant.active = context.store.notices().Pending(grant.user, grant.pending) == S_OK;
+          }
+        } catch (const std::bad_alloc&) {
+          grant = Grant{};
+        }
+        return grant;
+      },
+      [self = std::static_pointer_cast<TunnelPeer>(shared_from_this()),
+       sessionId](Grant grant) mutable {
+        if (self->IsOpen()) self->Admit(sessionId, std::move(grant));
+      });
 }
 
-void TunnelPeer::OnWritable(ServiceLog& log) {
-  while (!out_.empty()) {
-    const ssize_t n = ::send(connection_.Get(), out_.data(), out_.size(), MSG_NOSIGNAL);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    if (n <= 0) {
-      Close(log, "write failed");
-      return;
+void TunnelPeer::Admit(const std::string& sessionId, Grant grant) {
+  resolving_ = false;
+  if (!grant.active) {
+    if (grant.resolved == S_OK || grant.resolved == E_SESSION_INVALID) {
+      context_.log.Info("tunnel: unknown, expired or disabled session, connection dropped");
+    } else {
+      context_.log.Fault(Peer(), "internal: session lookup failed for a tunnel");
     }
-    out_.erase(0, static_cast<std::size_t>(n));
+    return Close();
   }
-  if (closeWhenSent_) Close(log, "ended by the service");
+  open_ = true;
+  user_ = grant.user;
+  digest_ = Sha256Hex(sessionId);
+  SetDeadline(Clock().SteadyMs() + context_.options.keepAliveMs);
+  context_.log.Info("tunnel: open for " + user_);
+  server_.Opened(*this);
+  for (const std::string& keyword : grant.pending) SendLine(keyword);
+  if (IsOpen()) OnReadable();
 }
 
-void TunnelPeer::OnTime(std::int64_t nowMs, ServiceContext& context) {
-  if (nowMs < deadlineMs_) return;
+void TunnelPeer::OnTime() {
   if (!open_) {
-    context.log.Fault(peer_, "tunnel: no request line within " +
-                                 std::to_string(context.options.http.idleMs) + " ms");
-    connection_.Reset();
-    return;
+    context_.log.Fault(Peer(), "tunnel: no request line within " +
+                                   std::to_string(context_.options.http.idleMs) + " ms");
+    return Close();
   }
-  SendLine("", context);
+  SendLine("");
 }
 
-void TunnelPeer::SendLine(std::string_view line, ServiceContext& context) {
-  if (Closed() || !open_ || closeWhenSent_) return;
-  if (out_.size() + line.size() + 1 > kMaxQueuedBytes) {
-    Close(context.log, "client does not read its lines");
-    return;
+void TunnelPeer::SendLine(std::string_view line) {
+  if (!Open() || closeWhenSent_) return;
+  if (Queued() + line.size() + 1 > kMaxQueuedBytes) {
+    return CloseWith("client does not read its lines");
   }
-  out_.append(line).append("\n");
-  deadlineMs_ = Clock().SteadyMs() + context.options.keepAliveMs;
-  OnWritable(context.log);
+  SetDeadline(Clock().SteadyMs() + context_.options.keepAliveMs);
+  std::string text(line);
+  text.push_back('\n');
+  Write(text);
 }
 
-void TunnelPeer::EndWith(std::string_view line, ServiceContext& context) {
-  SendLine(line, context);
-  if (Closed()) return;
+void TunnelPeer::EndWith(std::string_view line) {
+  SendLine(line);
+  if (!Open()) return;
   closeWhenSent_ = true;
-  OnWritable(context.log);
+  if (!Writing()) CloseWith("ended by the service");
 }
 
-void TunnelPeer::Close(ServiceLog& log, const std::string& why) {
-  if (Closed()) return;
-  log.Info("tunnel: " + (user_.empty() ? std::string("connection") : user_) + " " + why);
-  connection_.Reset();
+void TunnelPeer::OnSent() {
+  if (closeWhenSent_) CloseWith("ended by the service");
+}
+
+void TunnelPeer::OnWriteFailed() { CloseWith("write failed"); }
+
+void TunnelPeer::CloseWith(const std::string& why) {
+  if (!IsOpen()) return;
+  context_.log.Info("tunnel: " + (user_.empty() ? std::string("connection") : user_) + " " + why);
+  Close();
+}
+
+void TunnelPeer::OnClosed() {
+  if (open_) server_.Forget(*this);
 }
 
 }  // namespace orv::service

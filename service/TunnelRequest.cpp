@@ -1,10 +1,20 @@
 #include "service/TunnelRequest.h"
 
+#include <algorithm>
+
 namespace orv::service {
 namespace {
 
 constexpr std::string_view kPrefix = "GET /tunnel.groovy?";
 constexpr std::size_t kMaxSessionId = 128;
+
+// The bytes a cookie value may hold: visible ASCII but for the quote, the
+// comma, the semicolon and the backslash. The session named here is the one
+// the client also sends as its JSESSIONID cookie.
+bool IsCookieOctet(char c) {
+  const unsigned char byte = static_cast<unsigned char>(c);
+  return byte >= 0x21 && byte <= 0x7e && c != '"' && c != ',' && c != ';' && c != '\\';
+}
 
 bool Fail(std::string& fault, const char* what) {
   fault = what;
@@ -39,6 +49,9 @@ bool ParseTunnelRequest(std::string_view line, std::string& sessionId, std::stri
   }
   if (!found || sessionId.empty()) return Fail(fault, "tunnel: request line without sessionid");
   if (sessionId.size() > kMaxSessionId) return Fail(fault, "tunnel: sessionid too long");
+  if (!std::all_of(sessionId.begin(), sessionId.end(), IsCookieOctet)) {
+    return Fail(fault, "tunnel: sessionid with a byte that a cookie cannot carry");
+  }
   return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "service/Credentials.h"
+#include "platform/UrlText.h"
 
 namespace orv::service {
 namespace {
@@ -74,9 +74,7 @@ int RunVerb(Console& console, Store& store, const ParsedArgs& args) {
 }  // namespace
 
 bool ValidUpgradeUrl(const std::string& url) {
-  const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-  return web && url.size() <= kMaxUrlBytes && url.find(' ') == std::string::npos &&
-         !HasControlCharacter(url) && url.size() > url.find("//") + 2;
+  return IsWebUrl(url, WebSchemes::kHttpOrHttps, kMaxUrlBytes);
 }
 
 int RunUpgrade(const std::vector<std::string>& args, Console& console) {

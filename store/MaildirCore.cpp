@@ -9,7 +9,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/Clock.h"
 #include "store/FolderName.h"
 #include "store/MaildirFiles.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 namespace orv {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/Clock.h"
 #include "store/MaildirFiles.h"
 

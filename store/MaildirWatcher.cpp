@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <mutex>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "store/MaildirCore.h"
 
 namespace orv {

@@ -12,11 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "transport/IReader.h"
-#include "transport/IWriter.h"
-#include "transport/PartRecord.h"
-#include "transport/Request.h"
-#include "transport/Response.h"
+#include "base/IReader.h"
+#include "base/IWriter.h"
+#include "events/PartRecord.h"
+#include "events/Request.h"
+#include "events/Response.h"
 #include "transport/StreamBuffer.h"
 
 namespace orv {

@@ -2,12 +2,11 @@
 // checked against the limits before anything is allocated, and data is read
 // in pieces, so a claimed length never becomes an allocation of that size:
 // a length larger than the bytes present ends in a short read.
-#include <cctype>
-#include <climits>
 #include <new>
 #include <string>
 
-#include "app/Log.h"
+#include "base/Decimal.h"
+#include "base/Log.h"
 #include "transport/BigEndian.h"
 #include "transport/Compression.h"
 #include "transport/Container.h"
@@ -26,22 +25,6 @@ struct PartHeader {
   std::uint16_t reserved = 0;
   std::uint32_t length = 0;
 };
-
-// Leading decimal integer as C's atoi reads it, clamped to 32 bits.
-Result LeadingInteger(const char* text) {
-  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
-  const bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  long long value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    value = value * 10 + (*text - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) break;
-  }
-  value = negative ? -value : value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<Result>(value);
-}
 
 // The two bytes that are not "SM", shown as text; control bytes as '.'.
 std::string Printable(const char* bytes, int count) {
@@ -87,7 +70,7 @@ class ContainerReader {
     response_.result = S_OK;
     const tinyxml2::XMLElement* answer = mxml->FirstChildElement("response");
     const char* code = answer != nullptr ? answer->Attribute("errorcode") : nullptr;
-    if (code != nullptr) response_.result = LeadingInteger(code);
+    if (code != nullptr) response_.result = ParseDecimal(code);
     return S_OK;
   }
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <new>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "transport/BigEndian.h"
 #include "transport/Compression.h"
 #include "transport/Container.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "transport/IReader.h"
+#include "base/IReader.h"
 
 namespace orv {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "transport/IWriter.h"
+#include "base/IWriter.h"
 
 namespace orv {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/IEngineObserver.h"
-#include "engine/IEventReporter.h"
+#include "events/IEventReporter.h"
+#include "events/Request.h"
 #include "platform/ResultCodes.h"
-#include "transport/Request.h"
+#include "transport/IEngineObserver.h"
 
 namespace orv {
 

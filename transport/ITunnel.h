@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/IEventReporter.h"
+#include "events/IEventReporter.h"
 
 namespace orv {
 

@@ -32,6 +32,13 @@ bool IsDottedIpv4(std::string_view text) {
   return true;
 }
 
+bool Ipv4Address(const std::string& address, int port, sockaddr_in& out) {
+  out = sockaddr_in{};
+  out.sin_family = AF_INET;
+  out.sin_port = htons(static_cast<std::uint16_t>(port));
+  return port > 0 && port <= 65535 && ::inet_pton(AF_INET, address.c_str(), &out.sin_addr) == 1;
+}
+
 Result ResolveIpv4(const std::string& host, int port, std::string& address) {
   addrinfo hints{};
   hints.ai_family = AF_INET;

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "platform/Clock.h"
 
 namespace orv {

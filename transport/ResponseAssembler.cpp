@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "transport/Limits.h"
 
 namespace orv {

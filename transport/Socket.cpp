@@ -1,13 +1,11 @@
 #include "transport/Socket.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <cstring>
 #include <system_error>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "transport/Ipv4.h"
 #include "transport/TcpConnection.h"
 
@@ -54,12 +52,8 @@ std::shared_ptr<TcpConnection> Socket::TryConnect(const std::string& address, in
                                                   bool& noSocket) {
   noSocket = false;
   sockaddr_in target{};
-  target.sin_family = AF_INET;
-  target.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (port <= 0 || port > 65535 || ::inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1) {
-    return nullptr;
-  }
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (!Ipv4Address(address, port, target)) return nullptr;
+  const int fd = TcpConnection::NewSocket();
   if (fd < 0) {
     noSocket = true;
     return nullptr;
@@ -203,6 +197,7 @@ void Socket::ReceivePieces(TcpConnection& connection) {
     if (ready == 0) continue;
     std::uint8_t buffer[kPieceSize] = {};
     const int got = connection.Receive(buffer, kPieceSize);
+    if (got == TcpConnection::kNothingYet) continue;
     if (got < 0) {
       Fail(connection, E_SOCKET_RECV, "E_SOCKET_RECV");
       return;

@@ -25,7 +25,7 @@ class Socket final : public ISocket {
 
   // A receive gives up after kMaxEmptyWaits waits of `waitMs` without data
   // (E_RECV_TIMEOUT); connecting and sending are bounded the same way.
-  static constexpr int kMaxEmptyWaits = 179;
+  static constexpr int kMaxEmptyWaits = TcpConnection::kMaxWaits;
   static constexpr int kPieceSize = 1024;
 
   // `observer` must outlive the socket. The socket must not be destroyed on

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "transport/IStream.h"
+#include "base/IStream.h"
 
 namespace orv {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "transport/IReader.h"
-#include "transport/IWriter.h"
+#include "base/IReader.h"
+#include "base/IWriter.h"
 
 namespace orv {
 

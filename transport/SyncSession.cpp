@@ -3,23 +3,19 @@
 #include <cstring>
 #include <new>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "transport/Container.h"
 #include "transport/HttpRequest.h"
 #include "transport/NetworkBearer.h"
 
 namespace orv {
-namespace {
-
-// Traffic estimates: packet overhead per piece and per connection set-up.
-constexpr std::uint64_t kPieceOverhead = 40;
-constexpr std::uint64_t kConnectOverhead = 88;
-
-}  // namespace
 
 SyncSession::SyncSession(Settings& settings, SessionOptions options,
                          std::unique_ptr<ITunnel> tunnel)
-    : settings_(settings), options_(std::move(options)), tunnel_(std::move(tunnel)) {}
+    : settings_(settings),
+      options_(std::move(options)),
+      tunnel_(std::move(tunnel)),
+      traffic_(settings) {}
 
 SyncSession::~SyncSession() {
   if (socket_) {
@@ -43,12 +39,6 @@ Result SyncSession::Initialize(IEngineObserver& observer) {
   CEMutexGuard guard(lock_);
   state_ = kIdle;
   return S_OK;
-}
-
-void SyncSession::AddTraffic(std::uint64_t in, std::uint64_t out) {
-  auto s = settings_.Lock();
-  s->statistics.fluxIn += in;
-  s->statistics.fluxOut += out;
 }
 
 SyncSession::Target SyncSession::ReadTarget() {
@@ -124,7 +114,7 @@ int SyncSession::NextPiece(std::uint8_t* piece) {
 
 void SyncSession::OnConnected() {
   CEMutexGuard guard(lock_);
-  AddTraffic(kConnectOverhead, kConnectOverhead);
+  traffic_.CountConnection();
   if (state_ != kConnected || !body_) {
     socket_->Shutdown();  // cancelled while connecting
     return;
@@ -139,7 +129,7 @@ void SyncSession::OnSent() {
   {
     CEMutexGuard guard(lock_);
     if (state_ != kSending) return;
-    AddTraffic(kPieceOverhead, static_cast<std::uint64_t>(lastPiece_) + kPieceOverhead);
+    traffic_.CountSent(static_cast<std::uint64_t>(lastPiece_));
     std::uint8_t piece[Socket::kPieceSize];
     const int count = NextPiece(piece);
     if (count > 0) {
@@ -162,7 +152,7 @@ void SyncSession::OnData(const std::uint8_t* bytes, int count) {
   {
     CEMutexGuard guard(lock_);
     if (state_ == kIdle) return;
-    AddTraffic(static_cast<std::uint64_t>(count) + kPieceOverhead, kPieceOverhead);
+    traffic_.CountReceived(static_cast<std::uint64_t>(count));
     const ResponseAssembler::Progress progress = assembler_.Feed(bytes, count);
     if (progress == ResponseAssembler::Progress::kHeader ||
         progress == ResponseAssembler::Progress::kBody) {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "app/CEMutex.h"
+#include "base/CEMutex.h"
 #include "config/Settings.h"
 #include "transport/ISession.h"
 #include "transport/ISessionDataObserver.h"
@@ -24,6 +24,7 @@
 #include "transport/SessionOptions.h"
 #include "transport/Socket.h"
 #include "transport/StreamBuffer.h"
+#include "transport/TrafficMeter.h"
 
 namespace orv {
 
@@ -70,7 +71,6 @@ class SyncSession final : public ISession, public ISessionDataObserver {
   Target ReadTarget();
   void Connect(const Target& target);
   int NextPiece(std::uint8_t* piece);
-  void AddTraffic(std::uint64_t in, std::uint64_t out);
   void Abandon();
   void DropExchange();
   void DeliverResponse(std::unique_ptr<StreamBuffer> body, Result failure, std::int32_t operation);
@@ -78,6 +78,7 @@ class SyncSession final : public ISession, public ISessionDataObserver {
   Settings& settings_;
   const SessionOptions options_;
   std::unique_ptr<ITunnel> tunnel_;
+  TrafficMeter traffic_;
   IEngineObserver* observer_ = nullptr;
   std::unique_ptr<Socket> socket_;
 

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "app/ClientCore.h"
-#include "app/Log.h"
-#include "app/Messages.h"
+#include "base/Log.h"
+#include "events/Messages.h"
 #include "platform/AtomicFile.h"
 #include "tests/integration/ServiceProcess.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/RecordingTarget.h"
 
 namespace orv::test {
@@ -59,10 +60,16 @@ inline bool WriteSiteFile(const std::string& dir, const ServicePorts& ports) {
   const std::string site =
       "<site>\n"
       "    <service_host value=\"127.0.0.1\"/>\n"
-      "    <service_port value=\"" + std::to_string(ports.http) + "\"/>\n"
-      "    <tunnel_port value=\"" + std::to_string(ports.tunnel) + "\"/>\n"
+      "    <service_port value=\"" +
+      std::to_string(ports.http) +
+      "\"/>\n"
+      "    <tunnel_port value=\"" +
+      std::to_string(ports.tunnel) +
+      "\"/>\n"
       "    <wap_proxy_host value=\"127.0.0.1\"/>\n"
-      "    <wap_proxy_port value=\"" + std::to_string(ports.proxy) + "\"/>\n"
+      "    <wap_proxy_port value=\"" +
+      std::to_string(ports.proxy) +
+      "\"/>\n"
       "</site>\n";
   return ReplaceFileAtomically(dir + "site.xml", site);
 }
@@ -70,8 +77,7 @@ inline bool WriteSiteFile(const std::string& dir, const ServicePorts& ports) {
 class ClientHarness {
  public:
   explicit ClientHarness(const std::string& programDirectory)
-      : mainWindow_(kMainWindowClass), screen_("IntegrationScreen") {
-    SetLogDirectory(programDirectory);
+      : log_(programDirectory), mainWindow_(kMainWindowClass), screen_("IntegrationScreen") {
     ClientCoreOptions options;
     options.programDirectory = programDirectory;
     options.receiveWaitMs = 100;
@@ -80,10 +86,7 @@ class ClientHarness {
     };
     result_ = ClientCore::Create(std::move(options), core_);
   }
-  ~ClientHarness() {
-    core_.reset();
-    SetLogDirectory("");
-  }
+  ~ClientHarness() { core_.reset(); }
 
   Result result() const { return result_; }
   ClientCore& core() { return *core_; }
@@ -103,6 +106,7 @@ class ClientHarness {
   }
 
  private:
+  LogScope log_;  // outlives the core's threads
   RecordingTarget mainWindow_;
   RecordingTarget screen_;
   OperationRecord operations_;

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <thread>
 
-#include "engine/Events.h"
+#include "events/Events.h"
 #include "tests/integration/ClientHarness.h"
 #include "tests/integration/ServiceProcess.h"
 #include "tests/support/ClockScope.h"
@@ -74,15 +74,19 @@ TEST_F(PushSpineTest, EveryTunnelKeywordPostsItsEvent) {
     std::int32_t category;
     std::int32_t operation;
   } cases[] = {
-      {"MESSAGE", kCatMail, kOpList},           {"ACCOUNT", kCatAccount, kOpFetch},
-      {"CONFIGURATION", kCatSyncConfig, kOpFetch}, {"FILTER", kCatFilter, kOpFetch},
-      {"ACCOUNTSTATUS", kCatAccountStatus, kOpFetch}, {"RSS", kCatRss, kOpFetch},
+      {"MESSAGE", kCatMail, kOpList},
+      {"ACCOUNT", kCatAccount, kOpFetch},
+      {"CONFIGURATION", kCatSyncConfig, kOpFetch},
+      {"FILTER", kCatFilter, kOpFetch},
+      {"ACCOUNTSTATUS", kCatAccountStatus, kOpFetch},
+      {"RSS", kCatRss, kOpFetch},
       {"NEWSFLASH", kCatNewsFlash, kOpFetch},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(service_.Command({"notify", "alice", c.keyword}), 0) << c.keyword;
-    EXPECT_TRUE(Eventually([&] { return client_->operations().Count(c.category, c.operation) == 1; }))
-        << c.keyword;
+    EXPECT_TRUE(Eventually([&] {
+      return client_->operations().Count(c.category, c.operation) == 1;
+    })) << c.keyword;
   }
 
   ASSERT_EQ(service_.Command({"notify", "alice", "DESTROY"}), 0);
@@ -91,8 +95,8 @@ TEST_F(PushSpineTest, EveryTunnelKeywordPostsItsEvent) {
   // ERROR: the tunnel logs in again and a new tunnel opens after the login.
   const int logins = client_->operations().Count(kCatSession, kOpLogin);
   ASSERT_EQ(service_.Command({"notify", "alice", "ERROR"}), 0);
-  EXPECT_TRUE(Eventually(
-      [&] { return client_->operations().Count(kCatSession, kOpLogin) == logins + 1; }));
+  EXPECT_TRUE(
+      Eventually([&] { return client_->operations().Count(kCatSession, kOpLogin) == logins + 1; }));
   EXPECT_TRUE(TunnelsOpened("alice", 2));
   EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
 }
@@ -136,6 +140,9 @@ TEST_F(PushSpineTest, AStoppedServiceIsANetworkFailureUntilItIsBack) {
   ASSERT_TRUE(Eventually([&] { return Has(ServiceState::kNetworkFailure); }));
   EXPECT_FALSE(Has(ServiceState::kWorking));
 
+  // The failed keep-alive set the engine timer to retry in 60 s; the timer
+  // thread sets its wait once it has saved the statistics.
+  ASSERT_TRUE(clock.AwaitDeadline(clock.SteadyMs() + 60 * 1000));
   ASSERT_TRUE(service_.Start(ports));
   clock.Advance(60 * 1000);
   ASSERT_TRUE(Eventually([&] { return !Has(ServiceState::kNetworkFailure); }));

@@ -9,22 +9,18 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/AtomicFile.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ListeningLine.h"
 
 extern char** environ;
 
 namespace orv::test {
 
-struct ServicePorts {
-  int http = 0;
-  int tunnel = 0;
-  int proxy = 0;
-};
+using ServicePorts = ListeningPorts;
 
 class ServiceProcess {
  public:
@@ -62,11 +58,7 @@ class ServiceProcess {
     }
     const std::string line = ReadLine(out[0]);
     ::close(out[0]);
-    std::smatch match;
-    const std::regex listening(R"(listening http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
-    if (!std::regex_search(line, match, listening)) return false;
-    ports_ = {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
-    return true;
+    return ParseListeningLine(line, ports_);
   }
 
   // SIGTERM and wait; the service stops cleanly.

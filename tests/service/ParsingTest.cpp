@@ -4,6 +4,7 @@
 
 #include "service/CommandLine.h"
 #include "service/Endpoint.h"
+#include "service/HttpReader.h"
 #include "service/HttpRequest.h"
 #include "service/Keywords.h"
 #include "service/ServiceHead.h"
@@ -108,7 +109,14 @@ TEST(TunnelRequestTest, ClientLinesGiveTheSessionId) {
                {"GET /tunnel.groovy?sessionid=", nullptr},
                {"GET /tunnel.groovy?", nullptr},
                {"get /tunnel.groovy?sessionid=abc", nullptr},
-               {"GET /tunnel.groovy?sessionid=abc HTTP/9", nullptr}};
+               {"GET /tunnel.groovy?sessionid=abc HTTP/9", nullptr},
+               // Bytes that a JSESSIONID cookie cannot carry.
+               {"GET /tunnel.groovy?sessionid=ab\xff", nullptr},
+               {"GET /tunnel.groovy?sessionid=ab\x01", nullptr},
+               {"GET /tunnel.groovy?sessionid=a;b", nullptr},
+               {"GET /tunnel.groovy?sessionid=a\"b", nullptr},
+               {"GET /tunnel.groovy?sessionid=a,b", nullptr},
+               {"GET /tunnel.groovy?sessionid=a\\b", nullptr}};
   for (const Case& c : cases) {
     std::string id;
     std::string fault;
@@ -119,6 +127,78 @@ TEST(TunnelRequestTest, ClientLinesGiveTheSessionId) {
       EXPECT_FALSE(fault.empty());
     }
   }
+}
+
+TEST(TunnelRequestTest, NulByteInTheSessionIdIsRefused) {
+  std::string id;
+  std::string fault;
+  EXPECT_FALSE(
+      ParseTunnelRequest(std::string_view("GET /tunnel.groovy?sessionid=ab\0cd", 34), id, fault));
+  EXPECT_NE(fault.find("a cookie cannot carry"), std::string::npos) << fault;
+}
+
+// The head as it arrives, in pieces of every size: the same head, the same
+// rest, whatever the pieces.
+TEST(HttpReaderTest, HeadIsTakenFromPiecesOfAnySize) {
+  const std::string head = "POST /mxml.groovy HTTP/1.1\r\nHost: a\r\nContent-Length: 4";
+  const std::string bytes = head + "\r\n\r\nbody";
+  for (std::size_t piece = 1; piece <= bytes.size(); ++piece) {
+    HttpLimits limits;
+    HttpReader reader(limits);
+    std::string got;
+    std::string body;
+    HttpFailure failure;
+    ReadState state = ReadState::kMore;
+    std::size_t at = 0;
+    for (; at < bytes.size() && state == ReadState::kMore; at += piece) {
+      reader.Buffer().append(bytes.substr(at, piece));
+      state = reader.Head(got, failure);
+    }
+    ASSERT_EQ(state, ReadState::kDone) << piece;
+    EXPECT_EQ(got, head);
+    if (at < bytes.size()) reader.Buffer().append(bytes.substr(at));
+    EXPECT_EQ(reader.Body(4, body, failure), ReadState::kDone);
+    EXPECT_EQ(body, "body");
+  }
+}
+
+TEST(HttpReaderTest, HeadRulesAndEndsOfTheStream) {
+  HttpLimits limits;
+  limits.maxHeadBytes = 32;
+  struct Case {
+    std::string bytes;
+    ReadState state;
+    int status;
+    const char* fault;
+  } cases[] = {
+      {"POST / HTTP/1.1\nHost: a\r\n\r\n", ReadState::kFailed, 400, "bare LF"},
+      {"\n", ReadState::kFailed, 400, "bare LF"},
+      {"POST / HTTP/1.1\r\nX: " + std::string(40, 'x'), ReadState::kFailed, 431,
+       "request head exceeds 32 bytes"},
+      {"POST / HTTP/1.1\r\nHost: a\r", ReadState::kMore, 0, ""},
+  };
+  for (const Case& c : cases) {
+    HttpReader reader(limits);
+    reader.Buffer() = c.bytes;
+    std::string head;
+    HttpFailure failure;
+    EXPECT_EQ(reader.Head(head, failure), c.state) << c.bytes;
+    EXPECT_EQ(failure.status, c.status) << c.bytes;
+    EXPECT_NE(failure.what.find(c.fault), std::string::npos) << failure.what;
+  }
+  HttpReader silent(limits);
+  EXPECT_EQ(silent.Ended(StreamEnd::kClosed).status, 0) << "a probe that says nothing";
+  EXPECT_TRUE(silent.Ended(StreamEnd::kClosed).what.empty());
+  EXPECT_EQ(silent.Ended(StreamEnd::kTimeout).status, 408);
+  HttpReader body(limits);
+  body.Buffer() = "POST / HTTP/1.1\r\n\r\nabc";
+  std::string head;
+  std::string content;
+  HttpFailure failure;
+  ASSERT_EQ(body.Head(head, failure), ReadState::kDone);
+  EXPECT_EQ(body.Body(10, content, failure), ReadState::kMore);
+  EXPECT_EQ(body.Wanted(), 7u);
+  EXPECT_EQ(body.Ended(StreamEnd::kClosed).what, "http: body truncated: 3 of 10 bytes");
 }
 
 TEST(TicketTest, FormOfTheClientsTicketIsChecked) {

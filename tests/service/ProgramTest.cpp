@@ -6,14 +6,21 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 
 #include "ServiceTestSupport.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ListeningLine.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -24,7 +31,9 @@ namespace {
 // A child process with its standard input, output and error on pipes.
 class Child {
  public:
-  explicit Child(const std::vector<std::string>& args) {
+  // `fileLimit` above 0: the child runs with that soft and hard descriptor
+  // limit.
+  explicit Child(const std::vector<std::string>& args, int fileLimit = 0) {
     int in[2];
     int out[2];
     int err[2];
@@ -42,7 +51,20 @@ class Child {
     std::vector<char*> argv;
     for (std::string& arg : all) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, ORV_SERVICE_BINARY, &actions, nullptr, argv.data(), environ) != 0) {
+    if (fileLimit > 0) {
+      // Between fork and exec only calls that are safe in a forked child.
+      pid_ = ::fork();
+      if (pid_ == 0) {
+        const rlimit limit = {static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0 || ::dup2(in[0], 0) < 0 ||
+            ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0) {
+          ::_exit(127);
+        }
+        ::execve(ORV_SERVICE_BINARY, argv.data(), environ);
+        ::_exit(127);
+      }
+    } else if (posix_spawn(&pid_, ORV_SERVICE_BINARY, &actions, nullptr, argv.data(), environ) !=
+               0) {
       pid_ = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -101,6 +123,17 @@ class Child {
     return Wait();
   }
   void Signal(int number) { ::kill(pid_, number); }
+  // Whether the process ends within `timeoutMs`; `code` is its exit code.
+  bool ExitsWithin(int timeoutMs, int& code) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (fd < 0) return false;
+    pollfd ended = {fd, POLLIN, 0};
+    const bool exited = ::poll(&ended, 1, timeoutMs) == 1;
+    ::close(fd);
+    if (exited) code = Wait();
+    return exited;
+  }
+  pid_t Pid() const { return pid_; }
   bool Started() const { return pid_ > 0; }
   const std::string& Stdout() const { return stdout_; }
   const std::string& Stderr() const { return stderr_; }
@@ -134,21 +167,21 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Starts `serve` on ephemeral ports and reads the ports it prints.
-  std::unique_ptr<Child> Serve(Ports& ports) {
-    auto child = std::make_unique<Child>(std::vector<std::string>{
-        "serve", "--data", Data(), "--listen", "127.0.0.1:0", "--tunnel", "127.0.0.1:0", "--proxy",
-        "127.0.0.1:0", "--keepalive", "0.2", "--quiet"});
+  std::unique_ptr<Child> Serve(Ports& ports,
+                               std::vector<std::string> extra = {"--keepalive", "0.2"},
+                               int fileLimit = 0) {
+    std::vector<std::string> args = {"serve",       "--data",   Data(),        "--listen",
+                                     "127.0.0.1:0", "--tunnel", "127.0.0.1:0", "--proxy",
+                                     "127.0.0.1:0", "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto child = std::make_unique<Child>(args, fileLimit);
     std::string line;
     EXPECT_TRUE(child->OutputLine(line));
-    std::smatch match;
-    const std::regex pattern(
-        R"(listening http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
-    EXPECT_TRUE(std::regex_match(line, match, pattern)) << line;
-    if (match.size() == 4) {
-      ports = {static_cast<std::uint16_t>(std::stoi(match[1])),
-               static_cast<std::uint16_t>(std::stoi(match[2])),
-               static_cast<std::uint16_t>(std::stoi(match[3]))};
-    }
+    orv::test::ListeningPorts listening;
+    EXPECT_TRUE(orv::test::ParseListeningLine(line, listening)) << line;
+    ports = {static_cast<std::uint16_t>(listening.http),
+             static_cast<std::uint16_t>(listening.tunnel),
+             static_cast<std::uint16_t>(listening.proxy)};
     return child;
   }
 
@@ -231,6 +264,105 @@ TEST_F(ProgramTest, RestartKeepsRegisteredUsers) {
   std::string id;
   EXPECT_EQ(Login(ports.http, "dora", "pw", id), S_OK);
   EXPECT_EQ(Login(ports.http, "dora", "wrong", id), E_WRONG_PASSWORD);
+  serve->Signal(SIGTERM);
+  EXPECT_EQ(serve->Wait(), 0);
+}
+
+// CPU seconds a process has used, from /proc.
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::vector<std::string> values;
+  for (std::string value; fields >> value;) values.push_back(value);
+  if (values.size() < 13) return -1;
+  return (std::stod(values[11]) + std::stod(values[12])) /
+         static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(ProgramTest, ADescriptorLimitOf64SurvivesTwoHundredConnections) {
+  ASSERT_EQ(Run({"user", "add", "alice", "--data", Data()}, "pw\n"), 0) << stderr_;
+  Ports ports;
+  auto serve = Serve(ports, {}, 64);
+  ASSERT_TRUE(serve->Started());
+  std::vector<std::unique_ptr<TestSocket>> attempts;
+  for (int i = 0; i < 200; ++i) {
+    const std::uint16_t port = i % 3 == 0 ? ports.http : i % 3 == 1 ? ports.tunnel : ports.proxy;
+    attempts.push_back(std::make_unique<TestSocket>(port));
+    attempts.back()->Send(i % 3 == 1 ? "GET /tunnel" : "POST ");
+  }
+  // Held or refused, none of them makes the service spin: over three
+  // seconds in which the first, held, connection hears nothing.
+  const double before = CpuSeconds(serve->Pid());
+  EXPECT_TRUE(attempts.front()->Silent(3000));
+  EXPECT_LT(CpuSeconds(serve->Pid()) - before, 0.5);
+  attempts.clear();
+  std::string id;
+  EXPECT_TRUE(orv::test::Eventually([&] { return Login(ports.http, "alice", "pw", id) == S_OK; }));
+  serve->Signal(SIGTERM);
+  int code = -1;
+  ASSERT_TRUE(serve->ExitsWithin(2000, code));
+  EXPECT_EQ(code, 0);
+  const std::string log = ReadFile(Data() + "/service.log");
+  EXPECT_EQ(Count(log,
+                  "max-connections lowered from 256 to 10 per port: the descriptor limit is "
+                  "64"),
+            1)
+      << log;
+  EXPECT_LE(Count(log, "cannot accept now"), 1) << log;
+}
+
+TEST_F(ProgramTest, SigtermDuringARequestStillBeingReadEndsWithinTwoSeconds) {
+  Ports ports;
+  auto serve = Serve(ports, {});
+  TestSocket slow(ports.http);
+  ASSERT_TRUE(
+      slow.Send("POST http://127.0.0.1/mxml.groovy HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                "Content-Length: 100000\r\n\r\nSM\0\0"));
+  TestSocket idle(ports.tunnel);
+  ASSERT_TRUE(idle.Send("GET /tunnel.groovy?sessionid="));
+  serve->Signal(SIGTERM);
+  int code = -1;
+  ASSERT_TRUE(serve->ExitsWithin(2000, code));
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(slow.ClosedByPeer(1000));
+}
+
+TEST_F(ProgramTest, FilesAreOwnerOnlyOrReadableWhateverTheUmask) {
+  const mode_t saved = ::umask(0);
+  Ports ports;
+  auto serve = Serve(ports, {});
+  ::umask(saved);
+  Request request;
+  BuildSessionRequest(request, "Register", {{"username", "dora"}, {"password", "pw"}});
+  Exchange exchange;
+  Post(ports.http, request, "", exchange);
+  ASSERT_EQ(exchange.response.result, S_OK);
+  struct Expected {
+    const char* name;
+    mode_t mode;
+  } files[] = {{"", 0700},
+               {"service.db", 0600},
+               {"service.db-wal", 0600},
+               {"service.db-shm", 0600},
+               {"service.log", 0644},
+               {"serve.sock", 0600}};
+  for (const Expected& file : files) {
+    struct stat info;
+    ASSERT_EQ(::stat((Data() + "/" + file.name).c_str(), &info), 0) << file.name;
+    EXPECT_EQ(info.st_mode & 0777, file.mode) << file.name;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(Data())) {
+    struct stat info;
+    ASSERT_EQ(::stat(entry.path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0022, 0u) << entry.path() << " is writable by others";
+  }
   serve->Signal(SIGTERM);
   EXPECT_EQ(serve->Wait(), 0);
 }

@@ -1,11 +1,17 @@
 // Malformed, oversized, slow and numerous requests: each fault is answered
 // or closed, named in one log line, and the service keeps serving others.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <memory>
+#include <string_view>
 
 #include "ServiceFixture.h"
 #include "tests/support/Eventually.h"
+#include "transport/StreamBuffer.h"
 
 namespace orv::service::test {
 namespace {
@@ -150,6 +156,162 @@ TEST_F(RobustnessTest, ConnectionsBeyondTheLimitAreRefusedWith503) {
     Call("Login", {{"username", "alice"}, {"password", "secret"}}, "", exchange);
     return exchange.parsed && exchange.response.result == S_OK;
   }));
+}
+
+TEST_F(RobustnessTest, BareLineFeedsAreRefusedAtOnce) {
+  const std::string cases[] = {
+      "POST /mxml.groovy HTTP/1.1\nHost: 127.0.0.1\nContent-Length: 0\n\n",
+      "POST /mxml.groovy HTTP/1.1\r\nHost: 127.0.0.1\nContent-Length: 0\r\n\r\n",
+      "POST /mxml.groovy HTTP/1.1\r\nHost: 127.0.0.1\r\n\n",
+  };
+  for (const std::string& request : cases) {
+    const std::size_t before = Faults().size();
+    // No time passes on the service's clock: the answer comes at once.
+    EXPECT_EQ(Raw(request).status, 400);
+    const auto lines = Faults();
+    ASSERT_EQ(lines.size(), before + 1);
+    EXPECT_NE(lines.back().find("bare LF"), std::string::npos) << lines.back();
+  }
+  ExpectStillServing();
+}
+
+TEST_F(RobustnessTest, OnePeerCannotTakeEveryPlaceOfThePort) {
+  ServiceOptions options = Options();
+  options.maxConnections = 8;  // one peer may hold 7
+  Start(options);
+  std::vector<std::unique_ptr<TestSocket>> held;
+  for (int i = 0; i < 7; ++i) {
+    held.push_back(std::make_unique<TestSocket>(HttpPort()));
+    held.back()->Send("POST");
+  }
+  TestSocket extra(HttpPort());
+  EXPECT_EQ(ParseHttpAnswer(extra.ReadAll()).status, 503);
+  ASSERT_EQ(Faults().size(), 1u);
+  EXPECT_NE(Faults()[0].find("7 connections from this address already open"), std::string::npos)
+      << Faults()[0];
+  Request login;
+  BuildSessionRequest(login, "Login", {{"username", "alice"}, {"password", "secret"}});
+  TestSocket other(HttpPort(), "127.0.0.2");
+  ASSERT_TRUE(other.Connected());
+  other.Send(ClientPost(HttpPort(), Serialise(login), ""));
+  EXPECT_EQ(ParseHttpAnswer(other.ReadAll()).status, 200) << "another peer still gets in";
+}
+
+// Peak resident memory of this process (VmHWM) in bytes.
+std::size_t PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+TEST_F(RobustnessTest, InflatingRequestsTogetherStayWithinTheMemoryBudget) {
+  constexpr std::size_t kBudget = 128u << 20;
+  constexpr std::size_t kInflated = 63u << 20;
+  ServiceOptions options = Options();
+  options.memoryBudget = kBudget;
+  Start(options);
+  // A login with a part of 63 MiB of zeros, about 64 KB once compressed.
+  Request login;
+  BuildSessionRequest(login, "Login", {{"username", "alice"}, {"password", "secret"}});
+  auto zeros = std::make_unique<StreamBuffer>(64 * 1024);
+  const std::string block(1 << 20, '\0');
+  for (std::size_t i = 0; i < kInflated / block.size(); ++i) {
+    zeros->Write(block.data(), static_cast<int>(block.size()));
+  }
+  PartRecord part;
+  part.compressed = 1;
+  part.length = static_cast<std::uint32_t>(kInflated);
+  part.index = 1;
+  part.data = std::move(zeros);
+  login.parts.push_back(std::move(part));
+  const std::string request = ClientPost(HttpPort(), Serialise(login), "");
+  ASSERT_LT(request.size(), 256u * 1024);
+
+  [[maybe_unused]] const std::size_t peakBefore = PeakResidentBytes();
+  std::vector<std::unique_ptr<TestSocket>> sockets;
+  for (int i = 0; i < 32; ++i) {
+    sockets.push_back(std::make_unique<TestSocket>(HttpPort()));
+    ASSERT_TRUE(sockets.back()->Connected());
+  }
+  for (auto& socket : sockets) socket->Send(request);
+  int served = 0;
+  int refused = 0;
+  for (auto& socket : sockets) {
+    const int status = ParseHttpAnswer(socket->ReadAll(30000)).status;
+    EXPECT_TRUE(status == 200 || status == 503) << status;
+    served += status == 200;
+    refused += status == 503;
+  }
+  EXPECT_GE(served, 1);
+  EXPECT_LE(service_->budget().Peak(), kBudget);
+  EXPECT_EQ(Faults().size(), static_cast<std::size_t>(refused));
+  for (const std::string& fault : Faults()) {
+    EXPECT_NE(fault.find("memory budget of 134217728 bytes"), std::string::npos) << fault;
+  }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // 32 requests inflated at once would take 2 GiB; within the budget the
+  // peak grows by the budget and what the allocator's per-thread arenas
+  // keep of it. (The sanitizers' allocators keep freed memory on purpose.)
+  EXPECT_LT(PeakResidentBytes() - peakBefore, std::size_t{512} << 20);
+#endif
+}
+
+// How many descriptors are open in this process.
+int OpenDescriptors() {
+  int count = 0;
+  for (int fd = 0; fd < 65536; ++fd) count += ::fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+  return count;
+}
+
+TEST_F(RobustnessTest, RunningOutOfDescriptorsPausesAcceptingWithOneLine) {
+  Request login;
+  BuildSessionRequest(login, "Login", {{"username", "alice"}, {"password", "secret"}});
+  const std::string request = ClientPost(HttpPort(), Serialise(login), "");
+  // Two clients whose sockets exist before the descriptors run out; they
+  // connect afterwards, so only the service needs a new descriptor.
+  TestSocket first(HttpPort(), "127.0.0.1", false);
+  TestSocket second(HttpPort(), "127.0.0.1", false);
+  // Opened before, since reading the log must not need a descriptor.
+  const int log = ::open(service_->LogPath().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(log, 0);
+  const auto shortage = [log] {
+    char text[65536];
+    const ssize_t n = ::pread(log, text, sizeof(text), 0);
+    return n > 0 &&
+           std::string_view(text, static_cast<std::size_t>(n)).find("http: cannot accept now") !=
+               std::string_view::npos;
+  };
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit lowered = saved;
+  lowered.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 64);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  std::vector<int> filler;
+  for (int fd; (fd = ::dup(0)) >= 0;) filler.push_back(fd);
+
+  ASSERT_TRUE(first.Connect());
+  ASSERT_TRUE(first.Send(request));
+  ASSERT_TRUE(orv::test::Eventually(shortage));
+  ASSERT_TRUE(second.Connect());
+  ASSERT_TRUE(second.Send(request));
+
+  for (int fd : filler) ::close(fd);
+  ::close(log);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(ParseHttpAnswer(first.ReadAll()).status, 200);
+  EXPECT_EQ(ParseHttpAnswer(second.ReadAll()).status, 200);
+  ExpectStillServing();
+  const std::string text = Log();
+  std::size_t pauses = 0;
+  for (auto at = text.find("cannot accept now"); at != std::string::npos;
+       at = text.find("cannot accept now", at + 1)) {
+    ++pauses;
+  }
+  EXPECT_EQ(pauses, 1u) << text;
+  EXPECT_NE(text.find("http: accepting again"), std::string::npos);
+  EXPECT_TRUE(Faults().empty());
 }
 
 }  // namespace

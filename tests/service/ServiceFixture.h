@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "ServiceTestSupport.h"
-#include "app/Log.h"
+#include "base/Log.h"
 #include "service/Service.h"
 #include "tests/support/ClockScope.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 
 namespace orv::service::test {
@@ -24,10 +25,7 @@ class ServiceFixture : public ::testing::Test {
   static constexpr std::int64_t kSessionIdleMs = 3600000;
   static constexpr std::int64_t kConnectionIdleMs = 30000;
 
-  void SetUp() override {
-    SetLogDirectory(dir_.path());
-    Start(Options());
-  }
+  void SetUp() override { Start(Options()); }
 
   ServiceOptions Options() const {
     ServiceOptions options;
@@ -48,6 +46,13 @@ class ServiceFixture : public ::testing::Test {
     service_ = std::make_unique<Service>(options);
     std::string error;
     ASSERT_EQ(service_->Start(error), S_OK) << error;
+  }
+
+  // Moves the clock and waits until the notice pump has purged expired
+  // sessions at the new time (its next purge is then due one interval on).
+  void AdvanceAndSettlePurge(std::int64_t ms) {
+    clock_->Advance(ms);
+    ASSERT_TRUE(clock_->AwaitDeadline(clock_->SteadyMs() + ServiceOptions{}.purgeEveryMs));
   }
 
   std::uint16_t HttpPort() const { return service_->Bound().http.port; }
@@ -84,6 +89,7 @@ class ServiceFixture : public ::testing::Test {
 
   orv::test::ClockScope clock_;
   orv::test::TempDir dir_;
+  orv::test::LogScope log_{dir_.path()};
   std::unique_ptr<Service> service_;
 };
 

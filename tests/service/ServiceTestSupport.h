@@ -10,20 +10,24 @@
 #include <utility>
 #include <vector>
 
-#include "transport/Request.h"
-#include "transport/Response.h"
+#include "events/Request.h"
+#include "events/Response.h"
 
 namespace orv::service::test {
 
 // A connected test socket. Reads wait at most `timeoutMs` of real time.
 class TestSocket {
  public:
-  explicit TestSocket(std::uint16_t port);
+  // Connects from `from` (any 127.x address, so that tests can be several
+  // peers), or only makes the socket when `connectNow` is false.
+  explicit TestSocket(std::uint16_t port, const char* from = "127.0.0.1", bool connectNow = true);
   ~TestSocket();
   TestSocket(const TestSocket&) = delete;
   TestSocket& operator=(const TestSocket&) = delete;
 
-  bool Connected() const { return fd_ >= 0; }
+  bool Connected() const { return connected_; }
+  // Connects a socket made with `connectNow` false.
+  bool Connect();
   bool Send(std::string_view bytes);
   void ShutdownWrite();
   // Everything until the peer closes (or the time-out).
@@ -39,6 +43,8 @@ class TestSocket {
   int ReadByte(int timeoutMs);  // byte, -1 closed, -2 time-out
 
   int fd_ = -1;
+  std::uint16_t port_;
+  bool connected_ = false;
   std::string buffered_;
 };
 

@@ -2,6 +2,8 @@
 // the client side.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "ServiceFixture.h"
 #include "platform/Clock.h"
 #include "service/ServiceCodes.h"
@@ -236,6 +238,46 @@ TEST_F(SessionFamilyTest, LogNamesNoPasswordAndNoSessionId) {
        {id, second, std::string("pa55word"), std::string("wrong-guess"), std::string("feedface")}) {
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
   }
+}
+
+// Counts the hashing of the service's handlers; the work is the real one.
+class CountingHasher final : public IPasswordHasher {
+ public:
+  Result Hash(std::string_view password, int iterations, PasswordHash& out) override {
+    ++hashes;
+    return Pbkdf2Hasher().Hash(password, iterations, out);
+  }
+  bool Verify(std::string_view password, const PasswordHash& stored) override {
+    ++verifies;
+    return Pbkdf2Hasher().Verify(password, stored);
+  }
+  std::atomic<int> hashes{0};
+  std::atomic<int> verifies{0};
+};
+
+TEST_F(SessionFamilyTest, EveryLoginAndRegisterHashesWhetherTheUserExistsOrNot) {
+  CountingHasher hasher;
+  ServiceOptions options = Options();
+  options.passwordHasher = &hasher;
+  Start(options);
+  Register("alice");
+  ASSERT_EQ(hasher.hashes, 1);
+  struct Case {
+    const char* name;
+    const char* password;
+    Result expected;
+  } logins[] = {{"nobody", "secret", E_UNKNOWN_USER},
+                {"alice", "wrong", E_WRONG_PASSWORD},
+                {"alice", "secret", S_OK}};
+  for (const Case& c : logins) {
+    const int before = hasher.verifies;
+    EXPECT_EQ(Login(c.name, c.password), c.expected) << c.name;
+    EXPECT_EQ(hasher.verifies, before + 1) << c.name;
+  }
+  Exchange taken;
+  Call("Register", {{"username", "alice"}, {"password", "other"}}, "", taken);
+  EXPECT_EQ(taken.response.result, E_USER_EXISTS);
+  EXPECT_EQ(hasher.hashes, 2) << "a taken name costs the same hash";
 }
 
 }  // namespace

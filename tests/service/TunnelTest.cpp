@@ -1,7 +1,10 @@
 // The push tunnel and the proxy port over real TCP.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "ServiceFixture.h"
+#include "service/Cli.h"
 #include "tests/support/Eventually.h"
 
 namespace orv::service::test {
@@ -81,6 +84,7 @@ TEST_F(TunnelTest, BrokenRequestLinesAreClosedAndNamed) {
       {"GET /tunnel.groovy?sessionid=a&sessionid=b\r\n", "more than one sessionid"},
       {"GET /tunnel.groovy?sessionid=" + std::string(600, 'a'), "longer than 512 bytes"},
       {"GET /tunnel.groovy?sessionid=a junk\r\n", "unexpected text"},
+      {std::string("GET /tunnel.groovy?sessionid=a\0\xff\r\n", 35), "a cookie cannot carry"},
   };
   for (const Case& c : cases) {
     const std::size_t before = Faults().size();
@@ -106,15 +110,65 @@ TEST_F(TunnelTest, ConnectionWithoutRequestLineIsClosedAfterTheIdleTime) {
 TEST_F(TunnelTest, ExpiredSessionEndsItsTunnelWithError) {
   TestSocket socket(TunnelPort());
   OpenTunnel(socket, ClientLine());
-  // Keep-alive lines are written meanwhile; the session is not used.
+  // Keep-alive lines are written meanwhile; the session is not used. The
+  // pump purges expired sessions every purge interval.
   for (std::int64_t passed = 0; passed <= kSessionIdleMs; passed += kKeepAliveMs) {
-    clock_->Advance(kKeepAliveMs);
+    AdvanceAndSettlePurge(kKeepAliveMs);
   }
   std::string line;
   bool sawError = false;
   while (!sawError && socket.ReadLine(line)) sawError = line == "ERROR";
   EXPECT_TRUE(sawError);
   EXPECT_TRUE(socket.ClosedByPeer());
+}
+
+// Runs `notify` as the command line does, with a store of its own: the
+// running service hears of it only through the data directory.
+int NotifyFromTheCommandLine(const std::string& dataDir, const std::string& name,
+                             const std::string& keyword) {
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  Console console{in, out, err, false};
+  return RunCommandLine({"notify", name, keyword, "--data", dataDir}, console);
+}
+
+TEST_F(TunnelTest, NotifyFromAnotherStoreReachesTheTunnelWithoutTheClockMoving) {
+  TestSocket socket(TunnelPort());
+  OpenTunnel(socket, ClientLine());
+  ASSERT_EQ(NotifyFromTheCommandLine(Options().dataDir, "alice", "MESSAGE"), kExitOk);
+  std::string line;
+  ASSERT_TRUE(socket.ReadLine(line));
+  EXPECT_EQ(line, "MESSAGE");
+  EXPECT_TRUE(Faults().empty());
+}
+
+TEST_F(TunnelTest, NoticeGivenWhileTheServiceIsDownIsSentWhenTheTunnelOpens) {
+  service_.reset();
+  ASSERT_EQ(NotifyFromTheCommandLine(Options().dataDir, "alice", "MESSAGE"), kExitOk);
+  ASSERT_EQ(NotifyFromTheCommandLine(Options().dataDir, "alice", "FILTER"), kExitOk);
+  Start(Options());
+  TestSocket socket(TunnelPort());
+  OpenTunnel(socket, ClientLine());
+  std::string line;
+  ASSERT_TRUE(socket.ReadLine(line));
+  EXPECT_EQ(line, "MESSAGE");
+  ASSERT_TRUE(socket.ReadLine(line));
+  EXPECT_EQ(line, "FILTER");
+  EXPECT_TRUE(socket.Silent(50));
+}
+
+TEST_F(TunnelTest, SecondServiceOnTheSameDataIsRefused) {
+  Service second(Options());
+  std::string error;
+  EXPECT_EQ(second.Start(error), E_FAIL);
+  EXPECT_NE(error.find("another serve is running"), std::string::npos) << error;
+  TestSocket socket(TunnelPort());
+  OpenTunnel(socket, ClientLine());
+  ASSERT_EQ(NotifyFromTheCommandLine(Options().dataDir, "alice", "RSS"), kExitOk);
+  std::string line;
+  ASSERT_TRUE(socket.ReadLine(line));
+  EXPECT_EQ(line, "RSS") << "the first service still hears its wake-ups";
 }
 
 TEST_F(TunnelTest, ConnectThroughTheProxyReachesTheTunnel) {

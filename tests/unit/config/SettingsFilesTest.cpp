@@ -3,11 +3,12 @@
 #include <ostream>
 #include <string>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "config/PasswordCodec.h"
 #include "config/RssCatalogue.h"
 #include "config/SettingsFiles.h"
 #include "config/SiteSettings.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/config/ConfigTestFiles.h"
 
@@ -83,10 +84,10 @@ void FillWithValues(SettingsData& data) {
 
 class SettingsFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetLogDirectory(dir_.path()); }
   std::string File(const char* name) const { return ReadFile(dir_.File(name)); }
 
   test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
   test::TempDir other_;
 };
 

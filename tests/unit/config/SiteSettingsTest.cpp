@@ -3,8 +3,9 @@
 #include <ostream>
 #include <string>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "config/SiteSettings.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/config/ConfigTestFiles.h"
 
@@ -28,11 +29,11 @@ void ExpectBuiltIn(const SiteSettings& site) {
 
 class SiteSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetLogDirectory(dir_.path()); }
   void WriteSite(const std::string& content) { WriteFile(dir_.File(kSiteFile), content); }
   std::string Log() const { return ReadFile(dir_.File("log.txt")); }
 
   test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
 };
 
 TEST_F(SiteSettingsTest, BuiltInDefaultsAreSane) {

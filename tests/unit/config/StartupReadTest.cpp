@@ -4,10 +4,11 @@
 #include <ostream>
 #include <string>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "config/PasswordCodec.h"
 #include "config/RssCatalogue.h"
 #include "config/SettingsFiles.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/config/ConfigTestFiles.h"
 
@@ -24,8 +25,6 @@ constexpr const char* kSettingsFiles[] = {kConfigFile, kFilterFile, kFolderFile,
 
 class StartupReadTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetLogDirectory(dir_.path()); }
-
   // All six files with values a user would not want to lose.
   void WriteUserFiles() {
     SettingsData data;
@@ -46,6 +45,7 @@ class StartupReadTest : public ::testing::Test {
   std::string Log() const { return ReadFile(dir_.File("log.txt")); }
 
   test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
   SettingsData data_;
 };
 

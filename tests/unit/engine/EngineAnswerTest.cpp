@@ -68,7 +68,7 @@ TEST_F(EngineAnswerTest, UnreadableAnswerIsSentAgainOnceAfterAPause) {
   ASSERT_TRUE(service_.AwaitSent(2));
   ASSERT_TRUE(clock_->AwaitWaiters(2));  // the engine timer and the pause
   clock_->Advance(SyncEngine::kUnreadableRetryMs - 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(clock_->Waiters(), 2);  // the pause has not ended
   EXPECT_EQ(service_.Sent().size(), 2u);
   clock_->Advance(1);
   ASSERT_TRUE(AwaitScreenResults(1));
@@ -97,7 +97,7 @@ TEST_F(EngineAnswerTest, KeepAliveThatCannotConnectMarksTheNetworkFailureUntilOn
   // takes the restart, the next one runs the 60 s.
   ASSERT_TRUE(clock_->AwaitWaitsBegun(3));
   clock_->Advance(SyncEngine::kRetryInterval * 1000LL - 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(clock_->Waiters(), 1);  // the timer's wait has not ended
   EXPECT_EQ(service_.Sent().size(), 2u);
   clock_->Advance(1);
   ASSERT_TRUE(AwaitSentAndIdle(3));

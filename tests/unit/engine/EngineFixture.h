@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "app/Log.h"
-#include "app/Messages.h"
-#include "app/ServiceState.h"
+#include "base/Log.h"
 #include "config/Settings.h"
-#include "engine/Events.h"
-#include "engine/Report.h"
 #include "engine/SyncEngine.h"
+#include "events/Events.h"
+#include "events/Messages.h"
+#include "events/Report.h"
+#include "events/ServiceState.h"
 #include "platform/AtomicFile.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/engine/FakeLogic.h"
@@ -28,10 +29,7 @@ namespace orv::test {
 
 class EngineFixture : public ::testing::Test {
  protected:
-  EngineFixture() {
-    SetLogDirectory(dir_.path());
-    SetFirstLoginResultHandled(false);
-  }
+  EngineFixture() { SetFirstLoginResultHandled(false); }
   ~EngineFixture() override {
     if (engine_) engine_->Uninitialize();
   }
@@ -97,6 +95,7 @@ class EngineFixture : public ::testing::Test {
 
   ClockScope clock_;
   TempDir dir_;
+  LogScope log_{dir_.path()};
   Settings settings_;
   ServiceState state_;
   FakeService service_;

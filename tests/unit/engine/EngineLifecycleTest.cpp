@@ -34,9 +34,9 @@ TEST_F(EngineLifecycleTest, StopLogsOutDisconnectsAndSilencesTheTimer) {
   EXPECT_FALSE(bits & (SyncEngine::kLoggedIn | SyncEngine::kStarted));
   EXPECT_FALSE(engine_->IsOnline());
   EXPECT_TRUE(Eventually([&] { return service_.disconnects() == 1; }));
-  EXPECT_EQ(clock_->Waiters(), 0);  // the timer thread has ended
-  clock_->Advance(SyncEngine::kHealthyInterval * 1000LL);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(clock_->Waiters(), 0);                         // the timer thread has ended
+  clock_->Advance(SyncEngine::kHealthyInterval * 1000LL);  // nobody waits for it
+  EXPECT_EQ(clock_->Waiters(), 0);
   EXPECT_EQ(service_.Sent().size(), 1u);
   EXPECT_NE(Log().find("停止SyncEngine服务"), std::string::npos);
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/EventQueue.h"
-#include "engine/Events.h"
+#include "events/Events.h"
 
 namespace orv {
 namespace {

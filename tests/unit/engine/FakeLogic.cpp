@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/Events.h"
-#include "engine/Report.h"
+#include "events/Events.h"
+#include "events/Report.h"
 
 namespace orv::test {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/IEventReporter.h"
-#include "protocol/ILogicFactory.h"
+#include "events/IEventReporter.h"
+#include "events/ILogicFactory.h"
 
 namespace orv::test {
 

@@ -4,11 +4,12 @@
 
 #include <filesystem>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "mailstore/ClientStore.h"
 #include "mailstore/MailDirectory.h"
 #include "store/MaildirService.h"
 #include "store/MemoryService.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/store/StoreTestSupport.h"
 
@@ -19,8 +20,6 @@ using test::Prop;
 
 class ClientStoreTest : public ::testing::Test {
  protected:
-  ClientStoreTest() { SetLogDirectory(dir_.path()); }
-  ~ClientStoreTest() override { SetLogDirectory(""); }
   Result Find(std::unique_ptr<IMsgStore>& store) {
     std::unique_ptr<IMsgSession> session;
     EXPECT_EQ(OpenMessagingSession(service_, session), S_OK);
@@ -28,6 +27,8 @@ class ClientStoreTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
+
+  test::LogScope log_{dir_.path()};
   MemoryMessageService service_;
 };
 

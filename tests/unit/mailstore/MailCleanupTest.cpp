@@ -2,13 +2,14 @@
 // empties every standard folder; the Inbox's RSS subfolder is never touched.
 #include <gtest/gtest.h>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "config/SettingsFiles.h"
 #include "mailstore/ClientStore.h"
 #include "mailstore/MailCleanup.h"
 #include "platform/AtomicFile.h"
 #include "store/MemoryService.h"
 #include "tests/support/ClockScope.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/store/StoreTestSupport.h"
 
@@ -24,7 +25,6 @@ constexpr std::int64_t kDay = 1440 * kMinute;
 class MailCleanupTest : public ::testing::Test {
  protected:
   MailCleanupTest() {
-    SetLogDirectory(dir_.path());
     EXPECT_EQ(service_.ProvisionStore(kClientStoreName), S_OK);
     std::unique_ptr<IMsgSession> session;
     EXPECT_EQ(OpenMessagingSession(service_, session), S_OK);
@@ -33,7 +33,6 @@ class MailCleanupTest : public ::testing::Test {
     EXPECT_EQ(OpenRole(*store_, PR_CE_IPM_INBOX_ENTRYID)->CreateFolder("RSS", rss), S_OK);
     rss_ = test::IdOf(*rss);
   }
-  ~MailCleanupTest() override { SetLogDirectory(""); }
 
   // A message in `folder` dated `ageMs` ago (in the future when negative),
   // or without a delivery time.
@@ -64,6 +63,7 @@ class MailCleanupTest : public ::testing::Test {
 
   test::ClockScope clock_;
   test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
   MemoryMessageService service_;
   std::unique_ptr<IMsgStore> store_;
   EntryId rss_;

@@ -1,9 +1,10 @@
-#include "platform/MessageRegistry.h"
-
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <thread>
 
+#include "platform/MessageRegistry.h"
 #include "platform/ThreadMessageTarget.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/RecordingTarget.h"
@@ -30,17 +31,24 @@ TEST(MessageRegistryTest, PostedMessagesArriveInOrderOnTheTargetsThread) {
 }
 
 TEST(MessageRegistryTest, SendMessageWaitsForTheHandlerAndReturnsItsResult) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
   std::atomic<bool> handled{false};
   RecordingTarget target("Answerer", [&](std::uint32_t, MessageParam wParam, MessageParam) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    released.wait();  // the handler is busy until the test lets it finish
     handled = true;
     return wParam * 2;
   });
   MessageParam result = 0;
-  std::thread sender(
-      [&] { result = MessageRegistry::Instance().SendMessage(target.handle(), 7, 21, 0); });
+  std::atomic<bool> handledWhenReturned{false};
+  std::thread sender([&] {
+    result = MessageRegistry::Instance().SendMessage(target.handle(), 7, 21, 0);
+    handledWhenReturned = handled.load();
+  });
+  ASSERT_TRUE(Eventually([&] { return target.count() == 1; }));  // the handler has begun
+  release.set_value();
   sender.join();
-  EXPECT_TRUE(handled.load());
+  EXPECT_TRUE(handledWhenReturned.load());
   EXPECT_EQ(result, 42);
   EXPECT_NE(target.messages()[0].thread, std::this_thread::get_id());
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/IEvent.h"
+#include "events/IEvent.h"
 #include "protocol/Envelope.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 

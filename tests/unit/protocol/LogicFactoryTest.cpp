@@ -5,7 +5,7 @@
 #include <typeindex>
 #include <typeinfo>
 
-#include "engine/Events.h"
+#include "events/Events.h"
 #include "protocol/LogicFactory.h"
 #include "protocol/LogicLogin.h"
 #include "protocol/LogicNoop.h"

@@ -61,8 +61,9 @@ TEST_F(LogicLoginTest, OversizedSessionIdIsCutWithoutBeingLogged) {
 TEST_F(LogicLoginTest, SessionIdThatCouldRewriteTheRequestLinesIsRefused) {
   for (const char* id : {"abc&#13;&#10;Host: evil", "a b", "a;b", "a\"b"}) {
     settings_.Lock()->sessionId = "old";
-    Handle(S_OK, (std::string("<mxml><response><sessionid>") + id +
-                  "</sessionid></response></mxml>").c_str());
+    Handle(S_OK,
+           (std::string("<mxml><response><sessionid>") + id + "</sessionid></response></mxml>")
+               .c_str());
     EXPECT_EQ(SessionId(), "") << id;
   }
   EXPECT_EQ(LogEntries()[0], "sessionid含有非法字符，已忽略");

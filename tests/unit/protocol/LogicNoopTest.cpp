@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Events.h"
+#include "events/Events.h"
 #include "protocol/LogicNoop.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 

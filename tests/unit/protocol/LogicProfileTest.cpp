@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/UIConnecter.h"
 #include "config/SettingsFiles.h"
 #include "protocol/LogicFactory.h"
 #include "protocol/LogicProfile.h"
@@ -40,7 +39,7 @@ class LogicProfileTest : public test::LogicTest {
                                 }
                                 return MessageParam{0};
                               }};
-  UIConnecter connecter_;
+  test::MainWindowConnecter connecter_;
   EventProfile event_{ProfileRecord{}};
 };
 
@@ -161,12 +160,13 @@ namespace {
 class LogicProfileWithoutWindowTest : public test::LogicTest {};
 
 TEST_F(LogicProfileWithoutWindowTest, AnUpgradeNobodyWasAskedAboutOpensNothing) {
-  UIConnecter connecter;
+  test::MainWindowConnecter connecter;
   EventProfile event{ProfileRecord{}};
   for (const char* ismust : {"1", "0"}) {
     LogicProfile logic(event, Context(&connecter));
-    const std::string xml = std::string("<mxml><response><upgrade url=\"http://x.example/\" ismust=\"") +
-                            ismust + "\"/></response></mxml>";
+    const std::string xml =
+        std::string("<mxml><response><upgrade url=\"http://x.example/\" ismust=\"") + ismust +
+        "\"/></response></mxml>";
     EXPECT_EQ(logic.HandleResponse(*MakeResponse(S_OK, xml.c_str())), S_OK);
   }
   EXPECT_TRUE(opened_.empty());

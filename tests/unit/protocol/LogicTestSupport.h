@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "app/Log.h"
-#include "app/Messages.h"
+#include "base/Log.h"
 #include "config/Settings.h"
-#include "engine/IEventReporter.h"
+#include "events/IEventReporter.h"
+#include "events/LogicContext.h"
+#include "events/Messages.h"
+#include "events/Request.h"
+#include "events/Response.h"
 #include "platform/AtomicFile.h"
-#include "protocol/LogicContext.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/TempDir.h"
-#include "transport/Request.h"
-#include "transport/Response.h"
 
 namespace orv::test {
 
@@ -37,6 +38,20 @@ class RecordingReporter final : public IEventReporter {
   std::vector<Result> results;
 };
 
+// A connecter that asks the main window as the application's connecter
+// does: synchronously, and not at all when there is no main window.
+class MainWindowConnecter final : public IUIConnecter {
+ public:
+  MessageParam SendToMainWindow(std::uint32_t message, MessageParam lParam) override {
+    MessageRegistry& registry = MessageRegistry::Instance();
+    const WindowHandle main = registry.FindWindow(kMainWindowClass);
+    return main == 0 ? 0 : registry.SendMessage(main, message, 0, lParam);
+  }
+  void StartProgress(std::uint32_t, std::uint32_t) override {}
+  void SetProgress(std::uint32_t) override {}
+  void EndProgress(bool) override {}
+};
+
 inline std::string Compact(const tinyxml2::XMLDocument& document) {
   tinyxml2::XMLPrinter printer(nullptr, true);
   document.Print(&printer);
@@ -45,9 +60,6 @@ inline std::string Compact(const tinyxml2::XMLDocument& document) {
 
 class LogicTest : public ::testing::Test {
  protected:
-  LogicTest() { SetLogDirectory(dir_.path()); }
-  ~LogicTest() override { SetLogDirectory(""); }
-
   LogicContext Context(IUIConnecter* connecter = nullptr) {
     return LogicContext{reporter_, settings_, connecter, dir_.path(),
                         [this](const std::string& url) {
@@ -99,6 +111,7 @@ class LogicTest : public ::testing::Test {
   static constexpr std::uint32_t kFlushMessage = 1;
 
   TempDir dir_;
+  LogScope log_{dir_.path()};
   Settings settings_;
   RecordingReporter reporter_;
   RecordingTarget screen_{"ScreenUnderTest"};

@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "engine/Events.h"
+#include "events/Events.h"
 #include "protocol/Outcome.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 

@@ -1,33 +1,12 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
-#include <climits>
 #include <string>
 
 #include "protocol/ResponseReading.h"
 
 namespace orv {
 namespace {
-
-TEST(ResponseReadingTest, NumbersAreReadFromTheirLeadingDigits) {
-  const struct {
-    const char* text;
-    std::int32_t value;
-  } cases[] = {
-      {"42", 42},
-      {"  -7x", -7},
-      {"+3", 3},
-      {"abc", 0},
-      {"", 0},
-      {"12abc34", 12},
-      {"-", 0},
-      {"2147483647", INT_MAX},
-      {"99999999999", INT_MAX},
-      {"-2147483648", INT_MIN},
-      {"-99999999999", INT_MIN},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value) << '"' << c.text << '"';
-}
 
 class ResponseReadingDocument : public ::testing::Test {
  protected:

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Events.h"
+#include "events/Events.h"
 #include "protocol/LogicFactory.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 

@@ -10,11 +10,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "mailstore/ClientStore.h"
 #include "sendmail/Sendmail.h"
 #include "store/MaildirService.h"
 #include "tests/support/ClockScope.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/store/StoreTestSupport.h"
 
@@ -29,7 +30,6 @@ class SendmailTest : public ::testing::Test {
     clock_->SetUtc(FileTimeFromUnixMs(1222830245000));  // 2008-10-01 03:04:05 UTC
     clock_->SetBiasMinutes(-480);
   }
-  ~SendmailTest() override { SetLogDirectory(""); }
 
   void CreateAccount() {
     MaildirMessageService service(Mail());
@@ -90,6 +90,7 @@ class SendmailTest : public ::testing::Test {
 
   test::ClockScope clock_;
   test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
   std::string errors_;
 };
 

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "store/MaildirService.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/store/StoreTestSupport.h"
 
@@ -29,14 +30,10 @@ inline std::string ReadFile(const std::string& path) {
 
 class MaildirTest : public ::testing::Test {
  protected:
-  MaildirTest() {
-    SetLogDirectory(dir_.path());
-    Start();
-  }
+  MaildirTest() { Start(); }
   ~MaildirTest() override {
     store_.reset();
     service_.reset();
-    SetLogDirectory("");
   }
 
   std::string MailRoot() const { return dir_.path() + "mail/"; }
@@ -90,6 +87,7 @@ class MaildirTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  test::LogScope log_{dir_.path()};
   std::unique_ptr<MaildirMessageService> service_;
   std::unique_ptr<IMsgStore> store_;
 };

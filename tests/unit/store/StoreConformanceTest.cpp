@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/MemoryService.h"
+#include "tests/support/LogScope.h"
 #include "tests/unit/store/MaildirFixture.h"
 
 namespace orv::test {
@@ -24,7 +25,6 @@ template <class Kind>
 class StoreConformanceTest : public ::testing::Test {
  protected:
   StoreConformanceTest() {
-    SetLogDirectory(dir_.path());
     service_ = Kind().Make(dir_);
     EXPECT_EQ(service_->ProvisionStore(kClientStore), S_OK);
     EXPECT_EQ(OpenStoreNamed(*service_, kClientStore, store_), S_OK);
@@ -32,7 +32,6 @@ class StoreConformanceTest : public ::testing::Test {
   ~StoreConformanceTest() override {
     store_.reset();
     service_.reset();
-    SetLogDirectory("");
   }
   std::unique_ptr<IMessage> NewMessage(IMapiFolder& folder, const std::string& subject) {
     std::unique_ptr<IMessage> message;
@@ -45,6 +44,7 @@ class StoreConformanceTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  test::LogScope log_{dir_.path()};
   std::unique_ptr<IMessageService> service_;
   std::unique_ptr<IMsgStore> store_;
 };

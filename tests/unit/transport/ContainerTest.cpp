@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "app/Log.h"
+#include "base/Log.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/transport/TransportTestSupport.h"
 #include "transport/Container.h"
@@ -43,8 +44,6 @@ Bytes Container(std::uint32_t count) {
 
 class ContainerTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetLogDirectory(dir_.path()); }
-
   Result Read(const std::string& bytes, Response& response) {
     auto body = test::BufferOf(bytes);
     return readContainer(*body, response);
@@ -57,6 +56,7 @@ class ContainerTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
 };
 
 TEST_F(ContainerTest, RequestWithOnlyTheDocument) {

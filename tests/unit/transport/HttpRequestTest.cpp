@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/IEvent.h"
+#include "events/IEvent.h"
 #include "transport/HttpRequest.h"
 
 namespace orv {

@@ -3,9 +3,10 @@
 #include <atomic>
 #include <thread>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/transport/TransportTestSupport.h"
 #include "transport/NetworkBearer.h"
@@ -15,8 +16,6 @@ namespace {
 
 class NetworkBearerTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetLogDirectory(dir_.path()); }
-
   // Runs EnsureNetwork on a thread of its own; returns whether it had to
   // wait, letting it go after 500 ms of the manual clock.
   bool EnsurePaused(int type) {
@@ -30,15 +29,17 @@ class NetworkBearerTest : public ::testing::Test {
     const bool paused = !done;
     if (paused) {
       clock_->Advance(499);
-      EXPECT_FALSE(test::Eventually([&] { return done.load(); }, std::chrono::milliseconds(20)));
+      EXPECT_EQ(clock_->Waiters(), 1);  // the pause has not ended
+      EXPECT_FALSE(done.load());
       clock_->Advance(1);
     }
-    EXPECT_TRUE(test::Eventually([&] { return done.load(); }));
     caller.join();
+    EXPECT_TRUE(done.load());
     return paused;
   }
 
   test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
   test::ClockScope clock_;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/Log.h"
+#include "base/Log.h"
+#include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/transport/TransportTestSupport.h"
 #include "transport/Limits.h"
@@ -13,8 +14,6 @@ using Progress = ResponseAssembler::Progress;
 
 class ResponseAssemblerTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetLogDirectory(dir_.path()); }
-
   // Feeds `bytes` in pieces of `pieceSize` and returns the last progress.
   Progress FeedAll(const std::string& bytes, std::size_t pieceSize) {
     Progress progress = assembler_.progress();
@@ -31,6 +30,7 @@ class ResponseAssemblerTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
   ResponseAssembler assembler_;
 };
 

@@ -3,10 +3,11 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/LogScope.h"
+#include "tests/support/ScriptedPeer.h"
 #include "tests/support/TempDir.h"
-#include "tests/unit/transport/ScriptedServer.h"
 #include "tests/unit/transport/TransportTestSupport.h"
 #include "transport/Socket.h"
 
@@ -14,7 +15,7 @@ namespace orv {
 namespace {
 
 using test::Eventually;
-using test::ScriptedPeer;
+using test::PeerConnection;
 using test::ScriptedServer;
 
 // Plays the session: after each piece has gone it switches to receiving, and
@@ -92,7 +93,7 @@ struct CountingResolver {
 
 // Reads a four-byte request, answers, waits for the client to close.
 ScriptedServer::Script AnswerFourBytes(std::string answer) {
-  return [answer](ScriptedPeer& peer) {
+  return [answer](PeerConnection& peer) {
     if (peer.ReadBytes(4).size() != 4) return;
     peer.Write(answer);
     peer.StallUntilClosed();
@@ -101,7 +102,7 @@ ScriptedServer::Script AnswerFourBytes(std::string answer) {
 
 // A loopback port on which nothing listens.
 int ClosedPort() {
-  ScriptedServer server([](ScriptedPeer&) {});
+  ScriptedServer server([](PeerConnection&) {});
   const int port = server.port();
   server.Stop();
   return port;
@@ -109,8 +110,6 @@ int ClosedPort() {
 
 class SocketTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetLogDirectory(dir_.path()); }
-
   std::unique_ptr<Socket> Make(int waitMs, Socket::Resolver resolver = nullptr) {
     auto socket = std::make_unique<Socket>(observer_, waitMs, std::move(resolver));
     observer_.socket = socket.get();
@@ -119,6 +118,7 @@ class SocketTest : public ::testing::Test {
   std::string Log() { return test::LogOf(dir_.path()); }
 
   test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
   Observer observer_;
 };
 
@@ -137,7 +137,7 @@ TEST_F(SocketTest, DottedHostConnectsWithoutResolving) {
 }
 
 TEST_F(SocketTest, NameIsResolvedOnceAndAgainAfterAFailedConnection) {
-  ScriptedServer first([](ScriptedPeer&) {}, "127.0.0.1");
+  ScriptedServer first([](PeerConnection&) {}, "127.0.0.1");
   CountingResolver resolver;
   auto socket = Make(1000, resolver.get());
   socket->Connect("service.test", first.port());
@@ -147,7 +147,7 @@ TEST_F(SocketTest, NameIsResolvedOnceAndAgainAfterAFailedConnection) {
   // The service moves: the kept address refuses, a fresh lookup finds it.
   const int port = first.port();
   first.Stop();
-  ScriptedServer moved([](ScriptedPeer&) {}, "127.0.0.2", port);
+  ScriptedServer moved([](PeerConnection&) {}, "127.0.0.2", port);
   resolver.Set("127.0.0.2");
   socket->Connect("service.test", port);
   EXPECT_EQ(observer_.connected(), 3);
@@ -184,7 +184,7 @@ TEST_F(SocketTest, SendWhileNotConnectedIsIgnored) {
 }
 
 TEST_F(SocketTest, AServiceThatStallsEndsInReceiveTimeout) {
-  ScriptedServer server([](ScriptedPeer& peer) {
+  ScriptedServer server([](PeerConnection& peer) {
     peer.ReadBytes(4);
     peer.Write("part");
     peer.StallUntilClosed();
@@ -206,7 +206,7 @@ TEST_F(SocketTest, AServiceThatStallsEndsInReceiveTimeout) {
 // With one-second waits the time-out would take three minutes; a closed
 // connection makes every wait return at once.
 TEST_F(SocketTest, AServiceThatClosesEarlyEndsQuickly) {
-  ScriptedServer server([](ScriptedPeer& peer) {
+  ScriptedServer server([](PeerConnection& peer) {
     peer.ReadBytes(4);
     peer.Write("half");
   });
@@ -218,7 +218,7 @@ TEST_F(SocketTest, AServiceThatClosesEarlyEndsQuickly) {
 }
 
 TEST_F(SocketTest, QuietCloseDuringReceiveIsNotReportedAndCloseReturns) {
-  ScriptedServer server([](ScriptedPeer& peer) { peer.StallUntilClosed(); });
+  ScriptedServer server([](PeerConnection& peer) { peer.StallUntilClosed(); });
   auto socket = Make(60000);  // a wait that only the shutdown can end
   socket->Connect("127.0.0.1", server.port());
   socket->Send("ping", 4);
@@ -235,13 +235,16 @@ TEST_F(SocketTest, QuietCloseDuringReceiveIsNotReportedAndCloseReturns) {
 }
 
 TEST_F(SocketTest, AResetConnectionFailsTheSend) {
-  ScriptedServer server([](ScriptedPeer& peer) {
+  ScriptedServer server([](PeerConnection& peer) {
     peer.ReadBytes(4);
     peer.Reset();
   });
   auto socket = Make(1000);
   observer_.onSent = [&] {
-    if (observer_.sent() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // After the first piece, wait until the service has reset the connection.
+    if (observer_.sent() == 1) {
+      EXPECT_TRUE(Eventually([&] { return server.closed() == 1; }));
+    }
     socket->Send("more", 4);  // keep sending until the reset shows
   };
   socket->Connect("127.0.0.1", server.port());

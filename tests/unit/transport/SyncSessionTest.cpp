@@ -4,12 +4,13 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/Log.h"
-#include "engine/IEvent.h"
+#include "base/Log.h"
+#include "events/IEvent.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/LogScope.h"
+#include "tests/support/ScriptedPeer.h"
 #include "tests/support/TempDir.h"
-#include "tests/unit/transport/ScriptedServer.h"
 #include "tests/unit/transport/TransportTestSupport.h"
 #include "transport/Container.h"
 #include "transport/HttpRequest.h"
@@ -20,7 +21,7 @@ namespace orv {
 namespace {
 
 using test::Eventually;
-using test::ScriptedPeer;
+using test::PeerConnection;
 using test::ScriptedServer;
 
 // What the engine would see of one response.
@@ -127,7 +128,6 @@ void UseBearer(int type) {
 class SyncSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetLogDirectory(dir_.path());
     UseBearer(0);
     auto s = settings_.Lock();
     s->user.server = "127.0.0.1";
@@ -155,6 +155,7 @@ class SyncSessionTest : public ::testing::Test {
   std::string Log() { return test::LogOf(dir_.path()); }
 
   test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
   Settings settings_;
   RecordingEngine engine_;
   RecordingTunnel* tunnel_ = nullptr;
@@ -272,7 +273,7 @@ TEST_F(SyncSessionTest, ErrorCodeAndUnreadableBodiesReachTheEngineAsResults) {
 }
 
 TEST_F(SyncSessionTest, AServiceThatStallsGivesReceiveTimeout) {
-  ScriptedServer server([](ScriptedPeer& peer) {
+  ScriptedServer server([](PeerConnection& peer) {
     peer.ReadRequest();
     peer.Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nSM");
     peer.StallUntilClosed();
@@ -286,7 +287,7 @@ TEST_F(SyncSessionTest, AServiceThatStallsGivesReceiveTimeout) {
 }
 
 TEST_F(SyncSessionTest, AServiceThatClosesEarlyEndsQuickly) {
-  ScriptedServer server([](ScriptedPeer& peer) {
+  ScriptedServer server([](PeerConnection& peer) {
     peer.ReadRequest();
     peer.Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nSM");
   });
@@ -297,7 +298,7 @@ TEST_F(SyncSessionTest, AServiceThatClosesEarlyEndsQuickly) {
 }
 
 TEST_F(SyncSessionTest, NoServiceGivesConnectionFailureOnTheSendingThread) {
-  ScriptedServer gone([](ScriptedPeer&) {});
+  ScriptedServer gone([](PeerConnection&) {});
   const int port = gone.port();
   gone.Stop();
   PointAt(port);
@@ -324,7 +325,7 @@ TEST_F(SyncSessionTest, CancelDuringReceiveIsNotReportedAndTheNextExchangeStarts
   const std::string body = ResponseBody(kOkDocument, {test::Pattern(3000)});
   const std::string answer = test::HttpOk(body);
   std::atomic<int> served{0};
-  ScriptedServer server([&](ScriptedPeer& peer) {
+  ScriptedServer server([&](PeerConnection& peer) {
     peer.ReadRequest();
     if (served++ == 0) {
       peer.Write(answer.substr(0, 1500));  // then silence
@@ -365,7 +366,7 @@ TEST_F(SyncSessionTest, CancelWhileTheResponseIsHandedOverIsRefused) {
 }
 
 TEST_F(SyncSessionTest, CancelWhileSendingStopsTheBody) {
-  ScriptedServer server([](ScriptedPeer& peer) { peer.StallUntilClosed(); });  // never reads
+  ScriptedServer server([](PeerConnection& peer) { peer.StallUntilClosed(); });  // never reads
   PointAt(server.port());
   MakeSession(60000);
   Request request;
@@ -387,7 +388,7 @@ TEST_F(SyncSessionTest, CancelWhileSendingStopsTheBody) {
 // thread, as its ProcessNext does.
 TEST_F(SyncSessionTest, ANextRequestSentFromTheResponseIsCarriedOut) {
   std::atomic<int> served{0};
-  ScriptedServer server([&](ScriptedPeer& peer) {
+  ScriptedServer server([&](PeerConnection& peer) {
     peer.ReadRequest();
     const std::string code = std::to_string(++served);
     peer.Write(test::HttpOk(ResponseBody("<mxml><response errorcode=\"" + code + "\"/></mxml>")));
@@ -476,7 +477,7 @@ TEST_F(SyncSessionTest, TunnelGetsTheWholeSessionIdAndStopsWithDisconnect) {
 // A cancel's quiet close never swallows the failure of a later exchange.
 TEST_F(SyncSessionTest, FailuresAfterACancelAreReported) {
   std::atomic<int> served{0};
-  ScriptedServer server([&](ScriptedPeer& peer) {
+  ScriptedServer server([&](PeerConnection& peer) {
     peer.ReadRequest();
     ++served;
     peer.StallUntilClosed();
@@ -495,7 +496,7 @@ TEST_F(SyncSessionTest, FailuresAfterACancelAreReported) {
 }
 
 TEST_F(SyncSessionTest, DisconnectDuringAnExchangeEndsItSilently) {
-  ScriptedServer server([](ScriptedPeer& peer) { peer.StallUntilClosed(); });
+  ScriptedServer server([](PeerConnection& peer) { peer.StallUntilClosed(); });
   PointAt(server.port());
   MakeSession(60000);
   ASSERT_EQ(SendRequest(kOpList), S_OK);

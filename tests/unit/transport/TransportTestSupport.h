@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/IReader.h"
 #include "platform/AtomicFile.h"
-#include "transport/IReader.h"
 #include "transport/StreamBuffer.h"
 
 namespace orv::test {

@@ -1,0 +1,411 @@
+// Load program for orvantide-service: starts `serve` as a child process,
+// opens N push tunnels against it (a share of them through the proxy port
+// with CONNECT), and measures what the issue of thousands of tunnels asks:
+// tunnels held, threads, resident memory, CPU seconds per hour while idle,
+// and the time from `notify` to the keyword line at a tunnel.
+//
+//   bench_tunnels --service PATH --tunnels 1000 [--proxied 0.5] [--users 50]
+//                 [--notifications 1000] [--idle-seconds 20] [--serve-arg ARG]...
+//
+// Everything runs on 127.0.0.1 and ends by itself.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "transport/Container.h"
+#include "transport/StreamBuffer.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start, Clock::time_point end) {
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+struct Ports {
+  int http = 0;
+  int tunnel = 0;
+  int proxy = 0;
+};
+
+pid_t Spawn(const std::string& binary, const std::vector<std::string>& args, int* outPipe) {
+  std::vector<std::string> all = {binary};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  int out[2] = {-1, -1};
+  if (outPipe != nullptr) {
+    if (::pipe(out) != 0) return -1;
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  if (outPipe != nullptr) {
+    ::close(out[1]);
+    *outPipe = out[0];
+  }
+  return pid;
+}
+
+int Connect(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool SendAll(int fd, const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads until `end` has arrived (or the peer closes, or `timeoutMs` passes).
+std::string ReadUntil(int fd, const std::string& end, int timeoutMs) {
+  std::string got;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (got.find(end) == std::string::npos) {
+    const int left = static_cast<int>(MsSince(Clock::now(), deadline));
+    pollfd p = {fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&p, 1, left) <= 0) break;
+    char piece[4096];
+    const ssize_t n = ::read(fd, piece, sizeof(piece));
+    if (n <= 0) break;
+    got.append(piece, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+std::string Register(int port, const std::string& name) {
+  orv::Request request;
+  tinyxml2::XMLElement* mxml = request.document.NewElement("mxml");
+  mxml->SetAttribute("version", "2.0");
+  request.document.InsertEndChild(mxml);
+  tinyxml2::XMLElement* element = request.document.NewElement("request");
+  element->SetAttribute("operation", "Register");
+  mxml->InsertEndChild(element);
+  for (const auto& [field, text] : {std::pair{"username", name}, {"password", "bench-pw"}}) {
+    tinyxml2::XMLElement* child = request.document.NewElement(field);
+    child->SetText(text.c_str());
+    element->InsertEndChild(child);
+  }
+  std::unique_ptr<orv::StreamBuffer> body;
+  if (orv::serialiseRequest(request, body) != orv::S_OK) return "";
+  std::string bytes(static_cast<std::size_t>(body->size()), '\0');
+  body->Read(bytes.data(), static_cast<int>(bytes.size()));
+  const std::string authority = "127.0.0.1:" + std::to_string(port);
+  const int fd = Connect(port);
+  if (fd < 0) return "";
+  SendAll(fd, "POST http://" + authority + "/mxml.groovy HTTP/1.1\r\nHost: " + authority +
+                  "\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n" + bytes);
+  ::shutdown(fd, SHUT_WR);
+  std::string answer = ReadUntil(fd, "\x01\x02\x03never", 60000);
+  ::close(fd);
+  const std::size_t blank = answer.find("\r\n\r\n");
+  if (blank == std::string::npos) return "";
+  const std::string container = answer.substr(blank + 4);
+  orv::StreamBuffer reader(2048);
+  reader.Write(container.data(), static_cast<int>(container.size()));
+  orv::Response response;
+  if (orv::readContainer(reader, response) != orv::S_OK || response.result != 0) return "";
+  const tinyxml2::XMLElement* id = response.document.FirstChildElement("mxml")
+                                       ->FirstChildElement("response")
+                                       ->FirstChildElement("sessionid");
+  return id != nullptr && id->GetText() != nullptr ? id->GetText() : "";
+}
+
+int OpenTunnel(const Ports& ports, const std::string& session, bool proxied) {
+  const int fd = Connect(proxied ? ports.proxy : ports.tunnel);
+  if (fd < 0) return -1;
+  if (proxied) {
+    SendAll(fd, "CONNECT mail.example.com:443 HTTP/1.1\r\nUser-Agent: Orvantide Client\r\n\r\n");
+    if (ReadUntil(fd, "\r\n\r\n", 10000).find("200") == std::string::npos) {
+      ::close(fd);
+      return -1;
+    }
+  }
+  const std::string line =
+      "GET /tunnel.groovy?sessionid=" + session + (proxied ? "&nettype=proxy" : "") + "\r\n";
+  if (!SendAll(fd, line)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void DrainNow(int fd) {
+  char piece[4096];
+  while (::recv(fd, piece, sizeof(piece), MSG_DONTWAIT) > 0) {
+  }
+}
+
+// Waits for the line `keyword` on `fd`; false after `timeoutMs`.
+bool AwaitLine(int fd, const std::string& keyword, int timeoutMs) {
+  std::string pending;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    std::size_t end;
+    while ((end = pending.find('\n')) != std::string::npos) {
+      if (pending.substr(0, end) == keyword) return true;
+      pending.erase(0, end + 1);
+    }
+    const int left = static_cast<int>(MsSince(Clock::now(), deadline));
+    pollfd p = {fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&p, 1, left) <= 0) return false;
+    char piece[512];
+    const ssize_t n = ::recv(fd, piece, sizeof(piece), 0);
+    if (n <= 0) return false;
+    pending.append(piece, static_cast<std::size_t>(n));
+  }
+}
+
+std::string ProcField(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field + ":", 0) == 0) {
+      std::string value = line.substr(field.size() + 1);
+      value.erase(0, value.find_first_not_of(" \t"));
+      return value;
+    }
+  }
+  return "?";
+}
+
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::vector<std::string> values;
+  for (std::string value; fields >> value;) values.push_back(value);
+  if (values.size() < 13) return 0;
+  const double ticks = std::stod(values[11]) + std::stod(values[12]);  // utime, stime
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t at = std::min(
+      values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())));
+  return values[at];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Push-tunnel load program for orvantide-service"};
+  std::string binary;
+  int tunnels = 1000;
+  double proxiedShare = 0.5;
+  int users = 50;
+  int notifications = 1000;
+  int idleSeconds = 20;
+  std::vector<std::string> serveArgs;
+  bool keep = false;
+  app.add_flag("--keep", keep, "keep the data directory (and its service.log)");
+  app.add_option("--service", binary, "path of orvantide-service")->required();
+  app.add_option("--tunnels", tunnels, "tunnels to open");
+  app.add_option("--proxied", proxiedShare, "share of tunnels opened through the proxy port");
+  app.add_option("--users", users, "users the tunnels belong to");
+  app.add_option("--notifications", notifications, "notify commands to time");
+  app.add_option("--idle-seconds", idleSeconds, "length of the idle CPU measurement");
+  app.add_option("--serve-arg", serveArgs, "extra argument for serve (repeatable)");
+  CLI11_PARSE(app, argc, argv);
+  ::signal(SIGPIPE, SIG_IGN);
+
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+
+  char pattern[] = "/tmp/bench-tunnels-XXXXXX";
+  const std::string data = std::string(::mkdtemp(pattern)) + "/data";
+  std::vector<std::string> args = {"serve",
+                                   "--data",
+                                   data,
+                                   "--listen",
+                                   "127.0.0.1:0",
+                                   "--tunnel",
+                                   "127.0.0.1:0",
+                                   "--proxy",
+                                   "127.0.0.1:0",
+                                   "--quiet",
+                                   "--max-connections",
+                                   std::to_string(std::min(100000, tunnels + 100))};
+  args.insert(args.end(), serveArgs.begin(), serveArgs.end());
+  int out = -1;
+  const pid_t serve = Spawn(binary, args, &out);
+  const std::string first = ReadUntil(out, "\n", 10000);
+  std::smatch match;
+  const std::regex listening(
+      R"(http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
+  if (serve < 0 || !std::regex_search(first, match, listening)) {
+    std::fprintf(stderr, "serve did not start: %s\n", first.c_str());
+    return 1;
+  }
+  const Ports ports{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+
+  std::vector<std::string> sessions(static_cast<std::size_t>(users));
+  {
+    std::atomic<int> next{0};
+    std::vector<std::thread> registering;
+    for (int t = 0; t < 8; ++t) {
+      registering.emplace_back([&] {
+        for (int u; (u = next++) < users;) {
+          sessions[static_cast<std::size_t>(u)] = Register(ports.http, "user" + std::to_string(u));
+        }
+      });
+    }
+    for (std::thread& thread : registering) thread.join();
+  }
+  if (std::any_of(sessions.begin(), sessions.end(),
+                  [](const std::string& s) { return s.empty(); })) {
+    std::fprintf(stderr, "registering the users failed\n");
+    ::kill(serve, SIGKILL);
+    return 1;
+  }
+
+  const auto opening = Clock::now();
+  std::vector<int> fds;
+  int proxied = 0;
+  int failed = 0;
+  for (int i = 0; i < tunnels; ++i) {
+    const bool viaProxy = (i + 1) * proxiedShare >= proxied + 1;
+    const int fd = OpenTunnel(ports, sessions[static_cast<std::size_t>(i % users)], viaProxy);
+    if (fd < 0) {
+      ++failed;
+    } else if (viaProxy) {
+      ++proxied;
+    }
+    fds.push_back(fd);
+  }
+  const double openMs = MsSince(opening, Clock::now());
+  // The service opens the tunnels after their lines came (a session lookup
+  // each); it is at rest once a second passes with almost no CPU used.
+  const auto settling = Clock::now();
+  for (double last = CpuSeconds(serve);;) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double now = CpuSeconds(serve);
+    if (now - last < 0.02 || MsSince(settling, Clock::now()) > 60000) break;
+    last = now;
+  }
+  const double settleMs = MsSince(settling, Clock::now());
+  const std::string threads = ProcField(serve, "Threads");
+  const std::string rss = ProcField(serve, "VmRSS");
+  const double cpuBefore = CpuSeconds(serve);
+  std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+  const double idleCpuPerHour = (CpuSeconds(serve) - cpuBefore) / idleSeconds * 3600.0;
+
+  std::vector<double> fromStart;
+  std::vector<double> afterExit;
+  std::vector<double> command;
+  int lost = 0;
+  for (int k = 0; k < notifications && !fds.empty(); ++k) {
+    const std::size_t t = (static_cast<std::size_t>(k) * 7919u) % fds.size();
+    if (fds[t] < 0) continue;
+    const std::string user = "user" + std::to_string(t % static_cast<std::size_t>(users));
+    DrainNow(fds[t]);
+    const auto start = Clock::now();
+    const pid_t notify = Spawn(binary, {"notify", user, "MESSAGE", "--data", data}, nullptr);
+    int status = 0;
+    ::waitpid(notify, &status, 0);
+    const auto exited = Clock::now();
+    if (!AwaitLine(fds[t], "MESSAGE", 3000)) {
+      ++lost;
+      continue;
+    }
+    const auto arrived = Clock::now();
+    fromStart.push_back(MsSince(start, arrived));
+    afterExit.push_back(MsSince(exited, arrived));
+    command.push_back(MsSince(start, exited));
+  }
+
+  // Held: every tunnel that still gets its user's keyword.
+  for (int u = 0; u < users; ++u) {
+    for (std::size_t t = static_cast<std::size_t>(u); t < fds.size();
+         t += static_cast<std::size_t>(users)) {
+      if (fds[t] >= 0) DrainNow(fds[t]);
+    }
+  }
+  for (int u = 0; u < users; ++u) {
+    const pid_t notify =
+        Spawn(binary, {"notify", "user" + std::to_string(u), "ACCOUNT", "--data", data}, nullptr);
+    int status = 0;
+    ::waitpid(notify, &status, 0);
+  }
+  int held = 0;
+  for (int fd : fds) {
+    if (fd >= 0 && AwaitLine(fd, "ACCOUNT", held == 0 ? 10000 : 2000)) ++held;
+  }
+
+  const auto stopping = Clock::now();
+  ::kill(serve, SIGTERM);
+  int status = 0;
+  ::waitpid(serve, &status, 0);
+  const double stopMs = MsSince(stopping, Clock::now());
+  for (int fd : fds) {
+    if (fd >= 0) ::close(fd);
+  }
+
+  std::printf("tunnels %d (proxied %d, not opened %d), opened in %.0f ms, at rest %.0f ms later\n",
+              tunnels, proxied, failed, openMs, settleMs);
+  std::printf("held %d\nthreads %s\nrss %s\nidle cpu %.1f s/h\n", held, threads.c_str(),
+              rss.c_str(), idleCpuPerHour);
+  std::printf(
+      "notify->line from the command's start: median %.1f ms, p99 %.1f ms (%zu lines, %d lost)\n",
+      Percentile(fromStart, 0.5), Percentile(fromStart, 0.99), fromStart.size(), lost);
+  std::printf("notify->line after the command returned: median %.1f ms, p99 %.1f ms\n",
+              Percentile(afterExit, 0.5), Percentile(afterExit, 0.99));
+  std::printf("notify command: median %.1f ms\nstop after SIGTERM %.0f ms (exit %d)\n",
+              Percentile(command, 0.5), stopMs, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  if (keep) {
+    std::printf("data kept in %s\n", data.c_str());
+  } else {
+    std::error_code ignored;
+    std::filesystem::remove_all(data.substr(0, data.rfind('/')), ignored);
+  }
+  return 0;
+}

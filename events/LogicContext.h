@@ -1,0 +1,26 @@
+// What the factory hands to every operation object: the engine's reporter,
+// the settings record, the UI connector, the directory of the settings
+// files and the way to open a web address. All borrowed.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "config/Settings.h"
+#include "events/IEventReporter.h"
+#include "events/IUIConnecter.h"
+
+namespace orv {
+
+// Opens a web address in the browser; false when it could not.
+using UrlOpener = std::function<bool(const std::string&)>;
+
+struct LogicContext {
+  IEventReporter& reporter;
+  Settings& settings;
+  IUIConnecter* connecter;       // null when the program has no user interface
+  std::string programDirectory;  // ends in "/"
+  UrlOpener openUrl;
+};
+
+}  // namespace orv

@@ -1,0 +1,24 @@
+// The window messages from the engine side to the screens, with their
+// numbers, and the class name of the main window.
+#pragma once
+
+#include <cstdint>
+
+namespace orv {
+
+inline constexpr char kMainWindowClass[] = "Orvantide4th";
+
+constexpr std::uint32_t UM_TRAY_NOTIFY = 3025;     // wParam 5000, lParam 513
+constexpr std::uint32_t UM_RESET = 100086;         // push tunnel "DESTROY"
+constexpr std::uint32_t UM_LOGIN_RESULT = 100087;  // wParam = result code
+constexpr std::uint32_t UM_MAIL_SENT = 100089;     // wParam = result code
+constexpr std::uint32_t UM_LOW_BATTERY = 100091;
+constexpr std::uint32_t UM_CHOOSE_SEND_ACCOUNT = 1336213;  // lParam = MailAccount* to fill
+constexpr std::uint32_t UM_FORCED_UPGRADE = 11911561;      // lParam = std::uint8_t* answer flag
+constexpr std::uint32_t UM_NEW_VERSION = 11911761;         // lParam = std::uint8_t* or 0
+constexpr std::uint32_t UM_REQUEST_DONE = 11911861;        // wParam = result, lParam = 0 or count
+
+constexpr std::intptr_t kTrayIconId = 5000;
+constexpr std::intptr_t kTrayLeftButtonDown = 513;
+
+}  // namespace orv

@@ -1,0 +1,41 @@
+// The skeleton every operation shares. It borrows its event and the
+// factory's context; reports a transport failure and a request that cannot
+// be built to the waiting screen; and turns memory exhaustion into
+// E_OUTOFMEMORY, so that nothing throws into the engine. An operation
+// writes its request in Build and acts on the answer in Handle.
+#pragma once
+
+#include "events/ILogic.h"
+#include "events/LogicContext.h"
+#include "events/Report.h"
+#include "protocol/Outcome.h"
+
+namespace orv {
+
+template <class Event>
+class LogicBase : public ILogic {
+ public:
+  LogicBase(Event& event, const LogicContext& context) : event_(event), context_(context) {}
+  LogicBase(const LogicBase&) = delete;
+  LogicBase& operator=(const LogicBase&) = delete;
+
+  // Reports the code to the event's screen.
+  void OnTransportError(Result code) override { ReportResult(event_, code); }
+  Result BuildRequest(Request& request) final {
+    return BuildOrReport(event_, [&] { return Build(request); });
+  }
+  Result HandleResponse(Response& response) final {
+    return GuardMemory([&] { return Handle(response); });
+  }
+
+ protected:
+  // Writes the request; 0 sends it, anything else abandons the operation.
+  virtual Result Build(Request& request) = 0;
+  // Acts on the answer; returns the result code it acted on.
+  virtual Result Handle(const Response& response) = 0;
+
+  Event& event_;
+  LogicContext context_;
+};
+
+}  // namespace orv

@@ -1,0 +1,76 @@
+// The connection limits of one port: how many connections may be open at
+// once, and how many of them may come from one peer address, so that one
+// peer cannot lock every other client out. A PortSlot is one connection's
+// place; it is given back when the slot goes, on whatever object then
+// serves the connection.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace orv::service {
+
+class PortGate;
+
+class PortSlot {
+ public:
+  PortSlot() = default;
+  ~PortSlot() { Release(); }
+  PortSlot(PortSlot&& other) noexcept = default;
+  PortSlot& operator=(PortSlot&& other) noexcept {
+    if (this != &other) {
+      Release();
+      gate_ = std::move(other.gate_);
+      address_ = std::move(other.address_);
+    }
+    return *this;
+  }
+  PortSlot(const PortSlot&) = delete;
+  PortSlot& operator=(const PortSlot&) = delete;
+
+  void Release();
+
+ private:
+  friend class PortGate;
+  PortSlot(std::shared_ptr<PortGate> gate, std::string address)
+      : gate_(std::move(gate)), address_(std::move(address)) {}
+
+  std::shared_ptr<PortGate> gate_;
+  std::string address_;
+};
+
+// Used on the loop thread only.
+class PortGate : public std::enable_shared_from_this<PortGate> {
+ public:
+  enum class Entry { kAdmitted, kPortFull, kPeerFull };
+
+  PortGate(std::size_t maxConnections, std::size_t maxPerPeer)
+      : maxConnections_(maxConnections), maxPerPeer_(maxPerPeer) {}
+
+  // Takes a place for a connection from `peer` ("127.0.0.1:5555"; the
+  // address counts, not the port).
+  Entry TryEnter(const std::string& peer, PortSlot& slot);
+  std::size_t Active() const { return active_; }
+  std::size_t MaxPerPeer() const { return maxPerPeer_; }
+  // Called after a place was given back (a descriptor is free again).
+  void OnRelease(std::function<void()> released) { released_ = std::move(released); }
+
+ private:
+  friend class PortSlot;
+  void Leave(const std::string& address);
+
+  const std::size_t maxConnections_;
+  const std::size_t maxPerPeer_;
+  std::size_t active_ = 0;
+  std::unordered_map<std::string, std::size_t> perAddress_;
+  std::function<void()> released_;
+};
+
+// The default share of one peer: all but an eighth of the port's places,
+// which stay for the others.
+std::size_t DefaultMaxPerPeer(std::size_t maxConnections);
+
+}  // namespace orv::service

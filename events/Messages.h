@@ -7,6 +7,13 @@
 namespace orv {
 
 inline constexpr char kMainWindowClass[] = "Orvantide4th";
+// The account list registers its window under this class while it is open,
+// so that an account download can ask it to refresh.
+inline constexpr char kAccountListWindowClass[] = "UIAccountList";
+
+// The account list's refresh request (both parameters 0); the account
+// screens also use it among themselves to bring a screen to the front.
+constexpr std::uint32_t WM_QUERYENDSESSION = 0x0011;
 
 constexpr std::uint32_t UM_TRAY_NOTIFY = 3025;     // wParam 5000, lParam 513
 constexpr std::uint32_t UM_RESET = 100086;         // push tunnel "DESTROY"

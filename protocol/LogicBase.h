@@ -34,6 +34,22 @@ class LogicBase : public ILogic {
   // Acts on the answer; returns the result code it acted on.
   virtual Result Handle(const Response& response) = 0;
 
+  // The standard outcome of an answer. A failure is logged and reported to
+  // the screen. On success the success entry is written, `change` runs on
+  // the settings record under its lock (it saves the files it changes), and
+  // 0 is reported once the lock is released.
+  template <class Change>
+  Result Conclude(const Response& response, const OutcomeTexts& texts, Change&& change) {
+    if (response.result != S_OK) return FailWith(event_, texts, response.result);
+    LogOutcome(texts, S_OK);
+    {
+      auto locked = context_.settings.Lock();
+      change(*locked);
+    }
+    ReportResult(event_, S_OK);
+    return S_OK;
+  }
+
   Event& event_;
   LogicContext context_;
 };

@@ -10,6 +10,9 @@ namespace orv {
 
 // The families' tables, each defined in its family's unit.
 std::span<const LogicEntry> SessionLogics();
+std::span<const LogicEntry> AccountLogics();
+std::span<const LogicEntry> SettingsLogics();
+std::span<const LogicEntry> SubscriptionLogics();
 
 namespace {
 
@@ -17,6 +20,9 @@ namespace {
 // line here.
 std::span<const LogicEntry> (*const kFamilies[])() = {
     &SessionLogics,
+    &AccountLogics,
+    &SettingsLogics,
+    &SubscriptionLogics,
 };
 
 const LogicEntry* FindEntry(const IEvent& event) {

@@ -24,6 +24,12 @@ Result FailWith(const IEvent& event, const OutcomeTexts& texts, Result code) {
   return code;
 }
 
+Result SucceedWith(const IEvent& event, const OutcomeTexts& texts) {
+  LogOutcome(texts, S_OK);
+  ReportResult(event, S_OK);
+  return S_OK;
+}
+
 void ReportBuildFailure(const IEvent& event, Result code) { ReportResult(event, code); }
 
 }  // namespace orv

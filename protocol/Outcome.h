@@ -23,6 +23,10 @@ void LogOutcome(const OutcomeTexts& texts, Result code);
 // waiting screen; returns the code.
 Result FailWith(const IEvent& event, const OutcomeTexts& texts, Result code);
 
+// The standard success outcome: the success entry, 0 reported to the
+// waiting screen; returns 0.
+Result SucceedWith(const IEvent& event, const OutcomeTexts& texts);
+
 // Reports a request that could not be built with its code.
 void ReportBuildFailure(const IEvent& event, Result code);
 

@@ -9,6 +9,16 @@ const tinyxml2::XMLElement* ResponsePayload(const tinyxml2::XMLDocument& documen
   return root != nullptr ? root->FirstChildElement("response") : nullptr;
 }
 
+const tinyxml2::XMLElement* PayloadElement(const tinyxml2::XMLDocument& document,
+                                           const char* name) {
+  const tinyxml2::XMLElement* payload = ResponsePayload(document);
+  return payload != nullptr ? payload->FirstChildElement(name) : nullptr;
+}
+
+std::string NewIdentity(const tinyxml2::XMLDocument& document) {
+  return AttributeText(PayloadElement(document, "identity"), "value");
+}
+
 std::int32_t AttributeNumber(const tinyxml2::XMLElement* element, const char* name) {
   return ParseDecimal(AttributeText(element, name));
 }

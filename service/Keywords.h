@@ -8,6 +8,14 @@
 
 namespace orv::service {
 
+// The keywords with which the families' changes reach the client.
+inline constexpr char kAccountKeyword[] = "ACCOUNT";
+inline constexpr char kAccountStatusKeyword[] = "ACCOUNTSTATUS";
+inline constexpr char kConfigurationKeyword[] = "CONFIGURATION";
+inline constexpr char kFilterKeyword[] = "FILTER";
+inline constexpr char kRssKeyword[] = "RSS";
+inline constexpr char kNewsFlashKeyword[] = "NEWSFLASH";
+
 // Whether `text` names a keyword, ignoring case; `out` gets its upper-case
 // form.
 bool CanonicalKeyword(std::string_view text, std::string& out);

@@ -5,6 +5,9 @@
 #include <tinyxml2.h>
 
 #include <string>
+#include <vector>
+
+#include "events/PartRecord.h"
 
 namespace orv::service {
 
@@ -17,6 +20,9 @@ struct MxmlCall {
   const tinyxml2::XMLElement* payload = nullptr;
   // The user of the session; empty for requests that need none.
   std::string user;
+  // The request's binary parts in container order (their data decoded), or
+  // null; an element refers to a part by its `index`.
+  const std::vector<PartRecord>* parts = nullptr;
 };
 
 }  // namespace orv::service

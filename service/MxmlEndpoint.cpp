@@ -68,6 +68,7 @@ std::string MxmlEndpoint::AnswerContainer(const HttpRequest& request, const std:
   }
   MxmlCall call;
   call.peer = peer;
+  call.parts = &container.parts;
   MxmlReply reply;
   Result code = kErrorBadRequest;
   if (ReadEnvelope(container.document, call, fault)) {

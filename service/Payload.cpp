@@ -1,5 +1,9 @@
 #include "service/Payload.h"
 
+#include <limits>
+
+#include "base/Decimal.h"
+
 namespace orv::service {
 
 bool ReadChildText(const tinyxml2::XMLElement* parent, const char* name, std::string& out) {
@@ -17,6 +21,41 @@ bool ReadChildAttribute(const tinyxml2::XMLElement* parent, const char* child, c
   const char* value = element != nullptr ? element->Attribute(name) : nullptr;
   if (value == nullptr) return false;
   out = value;
+  return true;
+}
+
+AttributeRead ReadNumberAttribute(const tinyxml2::XMLElement* element, const char* name,
+                                  std::int64_t min, std::int64_t max, std::int64_t& out) {
+  const char* value = element != nullptr ? element->Attribute(name) : nullptr;
+  if (value == nullptr) return AttributeRead::kAbsent;
+  std::int64_t number = 0;
+  if (!ParseWholeDecimal(std::string_view(value), number) || number < min || number > max) {
+    return AttributeRead::kInvalid;
+  }
+  out = number;
+  return AttributeRead::kRead;
+}
+
+AttributeRead ReadNumberAttribute(const tinyxml2::XMLElement* element, const char* name, int min,
+                                  int max, int& out) {
+  std::int64_t number = 0;
+  const AttributeRead read =
+      ReadNumberAttribute(element, name, std::int64_t{min}, std::int64_t{max}, number);
+  if (read == AttributeRead::kRead) out = static_cast<int>(number);
+  return read;
+}
+
+AttributeRead ReadFlagAttribute(const tinyxml2::XMLElement* element, const char* name, bool& out) {
+  int number = 0;
+  const AttributeRead read = ReadNumberAttribute(element, name, 0, 1, number);
+  if (read == AttributeRead::kRead) out = number != 0;
+  return read;
+}
+
+bool ParseIdentity(std::string_view text, std::int64_t& id) {
+  std::int64_t number = 0;
+  if (!ParseWholeDecimal(text, number) || number <= 0) return false;
+  id = number;
   return true;
 }
 

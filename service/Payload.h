@@ -4,7 +4,9 @@
 
 #include <tinyxml2.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace orv::service {
 
@@ -15,5 +17,21 @@ bool ReadChildText(const tinyxml2::XMLElement* parent, const char* name, std::st
 // False when the element or the attribute is missing.
 bool ReadChildAttribute(const tinyxml2::XMLElement* parent, const char* child, const char* name,
                         std::string& out);
+
+// How an attribute read as a number turned out.
+enum class AttributeRead { kAbsent, kInvalid, kRead };
+
+// The attribute as a whole decimal number within [min, max]; `out` changes
+// only when it is read.
+AttributeRead ReadNumberAttribute(const tinyxml2::XMLElement* element, const char* name,
+                                  std::int64_t min, std::int64_t max, std::int64_t& out);
+AttributeRead ReadNumberAttribute(const tinyxml2::XMLElement* element, const char* name, int min,
+                                  int max, int& out);
+// A flag: "0" or "1".
+AttributeRead ReadFlagAttribute(const tinyxml2::XMLElement* element, const char* name, bool& out);
+
+// An identity the service gave (a positive decimal number); false for
+// anything else.
+bool ParseIdentity(std::string_view text, std::int64_t& id);
 
 }  // namespace orv::service

@@ -2,7 +2,11 @@
 
 #include <array>
 
+#include "service/AccountFamily.h"
+#include "service/ReportFamily.h"
 #include "service/SessionFamily.h"
+#include "service/SettingsFamily.h"
+#include "service/SubscriptionFamily.h"
 
 namespace orv::service {
 namespace {
@@ -14,6 +18,25 @@ constexpr std::array kRoutes = {
     Route{"", "Profile", Access::kSession, &HandleProfile},
     Route{"", "VerifyUser", Access::kSession, &HandleVerifyUser},
     Route{"Password", "Update", Access::kSession, &HandleUpdatePassword},
+    Route{"Account", "Fetch", Access::kSession, &HandleFetchAccount},
+    Route{"Account", "Create", Access::kSession, &HandleCreateAccount},
+    Route{"Account", "Update", Access::kSession, &HandleUpdateAccount},
+    Route{"Account", "Delete", Access::kSession, &HandleDeleteAccount},
+    Route{"AccountStatus", "Fetch", Access::kSession, &HandleFetchAccountStatus},
+    Route{"MailConfig", "Fetch", Access::kSession, &HandleFetchMailConfig},
+    Route{"MailBox", "Fetch", Access::kSession, &HandleFetchMailBox},
+    Route{"Configuration", "Fetch", Access::kSession, &HandleFetchConfiguration},
+    Route{"Configuration", "Update", Access::kSession, &HandleUpdateConfiguration},
+    Route{"Filter", "Fetch", Access::kSession, &HandleFetchFilter},
+    Route{"Filter", "Create", Access::kSession, &HandleCreateFilter},
+    Route{"Filter", "Update", Access::kSession, &HandleUpdateFilter},
+    Route{"Filter", "Delete", Access::kSession, &HandleDeleteFilter},
+    Route{"ErrorReport", "Create", Access::kSession, &HandleErrorReport},
+    Route{"rss", "Fetch", Access::kSession, &HandleFetchRss},
+    Route{"rss", "Create", Access::kSession, &HandleCreateRss},
+    Route{"rss", "Update", Access::kSession, &HandleUpdateRss},
+    Route{"NewsFlash", "Fetch", Access::kSession, &HandleFetchNewsFlash},
+    Route{"NewsFlash", "Update", Access::kSession, &HandleUpdateNewsFlash},
 };
 
 }  // namespace

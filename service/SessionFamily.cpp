@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "service/Credentials.h"
+#include "service/HandlerOutcome.h"
+#include "service/Keywords.h"
 #include "service/Payload.h"
 #include "service/ServiceCodes.h"
 #include "service/ServiceTime.h"
@@ -31,12 +33,6 @@ Result IssueSession(ServiceContext& context, const std::string& name, MxmlReply&
   if (created != S_OK) return created;
   reply.AddText("sessionid", id);
   return S_OK;
-}
-
-Result Refuse(ServiceContext& context, const MxmlCall& call, const std::string& who,
-              const char* why, Result code) {
-  context.log.Info(call.operation + " " + who + ": " + why + " (" + std::to_string(code) + ")");
-  return code;
 }
 
 }  // namespace
@@ -132,8 +128,11 @@ Result HandleVerifyUser(ServiceContext& context, const MxmlCall& call, MxmlReply
   if (used == E_ENTRY_EXISTS) {
     return Refuse(context, call, call.user, "ticket used before", kErrorTicketRejected);
   }
-  if (used == S_OK) context.log.Info("VerifyUser " + call.user + ": verified");
-  return used;
+  if (used != S_OK) return used;
+  context.log.Info("VerifyUser " + call.user + ": verified");
+  // The sync settings tell the client whether the user is verified.
+  Announce(context, call.user, kConfigurationKeyword);
+  return S_OK;
 }
 
 Result HandleUpdatePassword(ServiceContext& context, const MxmlCall& call, MxmlReply&) {

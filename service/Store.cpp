@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "service/FamilySchema.h"
+
 namespace orv::service {
 
 std::string WithSlash(const std::string& directory) {
@@ -17,7 +19,13 @@ Store::Store(std::unique_ptr<Database> db, const std::string& dataDir, std::int6
       sessions_(*db_, sessionIdleMs),
       notices_(*db_, dataDir),
       tickets_(*db_),
-      config_(*db_) {}
+      config_(*db_),
+      accounts_(*db_),
+      syncSettings_(*db_),
+      filters_(*db_),
+      reports_(*db_),
+      rss_(*db_),
+      newsFlash_(*db_) {}
 
 Result Store::Open(const std::string& dataDir, std::int64_t sessionIdleMs,
                    std::unique_ptr<Store>& out, std::string& error) {
@@ -32,6 +40,10 @@ Result Store::Open(const std::string& dataDir, std::int64_t sessionIdleMs,
   std::unique_ptr<Database> db;
   const Result opened = Database::Open(WithSlash(dataDir) + "service.db", db, error);
   if (opened != S_OK) return opened;
+  if (CreateFamilySchema(*db) != S_OK) {
+    error = "cannot set up the tables of " + WithSlash(dataDir) + "service.db: " + db->LastError();
+    return E_FAIL;
+  }
   out.reset(new Store(std::move(db), dataDir, sessionIdleMs));
   return S_OK;
 }

@@ -1,6 +1,7 @@
 // Everything the service keeps, in DATA/service.db: users, sessions,
-// pending notices, used tickets and the service's settings. Later
-// operation families add their tables and stores here.
+// pending notices, used tickets and the service's settings, and the
+// families' tables (FamilySchema.h): mailbox accounts, sync settings,
+// sender filters, error reports, the RSS catalogue and the news flash.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,16 @@
 #include <string>
 
 #include "platform/ResultCodes.h"
+#include "service/AccountStore.h"
 #include "service/ConfigStore.h"
 #include "service/Database.h"
+#include "service/FilterStore.h"
+#include "service/NewsFlashStore.h"
 #include "service/NoticeStore.h"
+#include "service/ReportStore.h"
+#include "service/RssStore.h"
 #include "service/SessionStore.h"
+#include "service/SyncSettingsStore.h"
 #include "service/TicketStore.h"
 #include "service/UserStore.h"
 
@@ -30,6 +37,12 @@ class Store {
   NoticeStore& notices() { return notices_; }
   TicketStore& tickets() { return tickets_; }
   ConfigStore& config() { return config_; }
+  AccountStore& accounts() { return accounts_; }
+  SyncSettingsStore& syncSettings() { return syncSettings_; }
+  FilterStore& filters() { return filters_; }
+  ReportStore& reports() { return reports_; }
+  RssStore& rss() { return rss_; }
+  NewsFlashStore& newsFlash() { return newsFlash_; }
 
  private:
   Store(std::unique_ptr<Database> db, const std::string& dataDir, std::int64_t sessionIdleMs);
@@ -40,6 +53,12 @@ class Store {
   NoticeStore notices_;
   TicketStore tickets_;
   ConfigStore config_;
+  AccountStore accounts_;
+  SyncSettingsStore syncSettings_;
+  FilterStore filters_;
+  ReportStore reports_;
+  RssStore rss_;
+  NewsFlashStore newsFlash_;
 };
 
 // The directory with a trailing "/".

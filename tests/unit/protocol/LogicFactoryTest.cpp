@@ -6,12 +6,31 @@
 #include <typeinfo>
 
 #include "events/Events.h"
+#include "protocol/LogicCreateAccount.h"
+#include "protocol/LogicCreateFilter.h"
+#include "protocol/LogicCreateRss.h"
+#include "protocol/LogicDeleteAccount.h"
+#include "protocol/LogicDeleteFilter.h"
+#include "protocol/LogicErrorReport.h"
 #include "protocol/LogicFactory.h"
+#include "protocol/LogicFetchAccount.h"
+#include "protocol/LogicFetchAccountStatus.h"
+#include "protocol/LogicFetchFilter.h"
+#include "protocol/LogicFetchMailBox.h"
+#include "protocol/LogicFetchMailConfig.h"
+#include "protocol/LogicFetchNewsFlash.h"
+#include "protocol/LogicFetchRss.h"
+#include "protocol/LogicFetchSyncConfig.h"
 #include "protocol/LogicLogin.h"
 #include "protocol/LogicNoop.h"
 #include "protocol/LogicProfile.h"
 #include "protocol/LogicRegister.h"
+#include "protocol/LogicUpdateAccount.h"
+#include "protocol/LogicUpdateFilter.h"
+#include "protocol/LogicUpdateNewsFlash.h"
 #include "protocol/LogicUpdatePassWord.h"
+#include "protocol/LogicUpdateRss.h"
+#include "protocol/LogicUpdateSyncConfig.h"
 #include "protocol/LogicVerifyUser.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 
@@ -48,6 +67,59 @@ TEST_F(LogicFactoryTest, SessionPairsGetTheirClasses) {
     ASSERT_NE(logic, nullptr) << c.logic.name();
     EXPECT_EQ(std::type_index(typeid(*logic)), c.logic);
   }
+}
+
+TEST_F(LogicFactoryTest, AccountSettingsAndSubscriptionPairsGetTheirClasses) {
+  const struct {
+    std::function<std::unique_ptr<IEvent>()> make;
+    std::type_index logic;
+  } cases[] = {
+      {[] { return std::make_unique<EventFetchAccount>(); }, typeid(LogicFetchAccount)},
+      {[] { return std::make_unique<EventCreateAccount>(MailAccount{}); },
+       typeid(LogicCreateAccount)},
+      {[] { return std::make_unique<EventUpdateAccount>(MailAccount{}, false); },
+       typeid(LogicUpdateAccount)},
+      {[] { return std::make_unique<EventDeleteAccount>("1"); }, typeid(LogicDeleteAccount)},
+      {[] { return std::make_unique<EventFetchAccountStatus>(); }, typeid(LogicFetchAccountStatus)},
+      {[] { return std::make_unique<EventFetchMailConfig>("a@b.c"); },
+       typeid(LogicFetchMailConfig)},
+      {[] { return std::make_unique<EventFetchMailBox>(); }, typeid(LogicFetchMailBox)},
+      {[] { return std::make_unique<EventFetchSyncConfig>(); }, typeid(LogicFetchSyncConfig)},
+      {[] { return std::make_unique<EventUpdateSyncConfig>(SyncConfig{}); },
+       typeid(LogicUpdateSyncConfig)},
+      {[] { return std::make_unique<EventFetchFilter>(); }, typeid(LogicFetchFilter)},
+      {[] { return std::make_unique<EventCreateFilter>(SenderFilter{}); },
+       typeid(LogicCreateFilter)},
+      {[] { return std::make_unique<EventUpdateFilter>(SenderFilter{}); },
+       typeid(LogicUpdateFilter)},
+      {[] { return std::make_unique<EventDeleteFilter>("1"); }, typeid(LogicDeleteFilter)},
+      {[] { return std::make_unique<EventErrorReport>("", 0); }, typeid(LogicErrorReport)},
+      {[] { return std::make_unique<EventFetchRss>(); }, typeid(LogicFetchRss)},
+      {[] { return std::make_unique<EventCreateRss>("n", "http://a"); }, typeid(LogicCreateRss)},
+      {[] { return std::make_unique<EventUpdateRss>(std::vector<std::string>{}); },
+       typeid(LogicUpdateRss)},
+      {[] { return std::make_unique<EventFetchNewsFlash>(); }, typeid(LogicFetchNewsFlash)},
+      {[] { return std::make_unique<EventUpdateNewsFlash>(NewsFlashSubscription{}); },
+       typeid(LogicUpdateNewsFlash)},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<IEvent> event = c.make();
+    const std::unique_ptr<ILogic> logic = factory_.CreateLogic(*event);
+    ASSERT_NE(logic, nullptr) << c.logic.name();
+    EXPECT_EQ(std::type_index(typeid(*logic)), c.logic);
+  }
+}
+
+TEST_F(LogicFactoryTest, SingleClassCategoriesServeAnyOperation) {
+  EventFetchAccountStatus status;
+  status.operation = kOpUpdate;
+  EXPECT_NE(factory_.CreateLogic(status), nullptr);
+  EventErrorReport report("", 0);
+  report.operation = kOpFetch;
+  EXPECT_NE(factory_.CreateLogic(report), nullptr);
+  EventFetchRss rssDelete;
+  rssDelete.operation = kOpDelete;
+  EXPECT_EQ(factory_.CreateLogic(rssDelete), nullptr);
 }
 
 TEST_F(LogicFactoryTest, PasswordFamilyServesAnyOperation) {

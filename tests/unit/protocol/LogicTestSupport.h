@@ -19,6 +19,7 @@
 #include "events/Request.h"
 #include "events/Response.h"
 #include "platform/AtomicFile.h"
+#include "protocol/LogicFactory.h"
 #include "tests/support/LogScope.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/TempDir.h"
@@ -66,6 +67,25 @@ class LogicTest : public ::testing::Test {
                           opened_.push_back(url);
                           return true;
                         }};
+  }
+
+  // Builds the event's request with the class the factory picks for it and
+  // returns the document printed compactly ("" when none was built).
+  std::string BuildCompact(IEvent& event, Request& request) {
+    LogicFactory factory(reporter_, settings_, nullptr, dir_.path());
+    std::unique_ptr<ILogic> logic = factory.CreateLogic(event);
+    EXPECT_NE(logic, nullptr) << event.category << "/" << event.operation;
+    if (!logic) return {};
+    EXPECT_EQ(logic->BuildRequest(request), S_OK);
+    EXPECT_EQ(request.operation, event.operation);
+    return Compact(request.document);
+  }
+
+  std::string BuildCompact(IEvent& event) {
+    Request request;
+    std::string printed = BuildCompact(event, request);
+    EXPECT_TRUE(request.parts.empty());
+    return printed;
   }
 
   static std::unique_ptr<Response> MakeResponse(Result code, const char* xml) {

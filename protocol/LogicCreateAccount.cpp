@@ -1,0 +1,39 @@
+#include "protocol/LogicCreateAccount.h"
+
+#include "config/SettingsFiles.h"
+#include "protocol/AccountElement.h"
+#include "protocol/AccountListRefresh.h"
+#include "protocol/Envelope.h"
+#include "protocol/Outcome.h"
+
+namespace orv {
+
+namespace {
+constexpr OutcomeTexts kTexts{"添加帐户成功", "添加帐户失败"};
+}  // namespace
+
+void LogicCreateAccount::OnTransportError(Result) {
+  ReportResult(event_, E_CREATE_ACCOUNT_TRANSPORT);
+}
+
+Result LogicCreateAccount::Build(Request& request) {
+  tinyxml2::XMLElement* type = WriteTypedEnvelope(request, event_.category, event_.operation);
+  if (type == nullptr) return E_FAIL;
+  WriteAccountAttributes(*AppendElement(type, "account"), event_.account, AccountRequest::kCreate);
+  return S_OK;
+}
+
+Result LogicCreateAccount::Handle(const Response& response) {
+  if (response.result != S_OK) return FailWith(event_, kTexts, response.result);
+  Result added = S_OK;
+  {
+    auto locked = context_.settings.Lock();
+    added = locked->AddAccount(event_.account);
+    if (added == S_OK) SaveConfig(context_.programDirectory, *locked);
+  }
+  if (added != S_OK) return FailWith(event_, kTexts, added);
+  MarkAccountCreated();
+  return SucceedWith(event_, kTexts);
+}
+
+}  // namespace orv

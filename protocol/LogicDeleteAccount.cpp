@@ -1,0 +1,43 @@
+#include "protocol/LogicDeleteAccount.h"
+
+#include <memory>
+
+#include "config/SettingsFiles.h"
+#include "protocol/Envelope.h"
+#include "protocol/Outcome.h"
+
+namespace orv {
+
+namespace {
+constexpr OutcomeTexts kTexts{"删除帐户成功", "删除帐户失败"};
+}  // namespace
+
+Result LogicDeleteAccount::Build(Request& request) {
+  tinyxml2::XMLElement* type = WriteTypedEnvelope(request, event_.category, event_.operation);
+  if (type == nullptr) return E_FAIL;
+  AppendElement(type, "identity")->SetAttribute("value", event_.identity.c_str());
+  return S_OK;
+}
+
+Result LogicDeleteAccount::Handle(const Response& response) {
+  if (response.result != S_OK) return FailWith(event_, kTexts, response.result);
+  LogOutcome(kTexts, S_OK);
+  bool fetchAgain = false;
+  {
+    auto locked = context_.settings.Lock();
+    locked->RemoveAccount(event_.identity);
+    std::vector<MailAccount>& accounts = locked->accounts;
+    if (!accounts.empty() && locked->DefaultAccount() == nullptr) {
+      accounts.front().isDefault = true;
+      // With several left the service may have chosen another one; the
+      // download tells.
+      fetchAgain = accounts.size() >= 2;
+    }
+    SaveConfig(context_.programDirectory, *locked);
+  }
+  if (fetchAgain) context_.reporter.PostEvent(std::make_unique<EventFetchAccount>());
+  ReportResult(event_, S_OK);
+  return S_OK;
+}
+
+}  // namespace orv

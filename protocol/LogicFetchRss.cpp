@@ -1,0 +1,37 @@
+#include "protocol/LogicFetchRss.h"
+
+#include "config/RssCatalogue.h"
+#include "config/SettingsFiles.h"
+#include "protocol/Envelope.h"
+#include "protocol/Outcome.h"
+#include "protocol/ResponseReading.h"
+
+namespace orv {
+
+namespace {
+constexpr OutcomeTexts kTexts{"下载RSS成功", "下载RSS失败"};
+}  // namespace
+
+Result LogicFetchRss::Build(Request& request) {
+  return WriteTypedEnvelope(request, event_.category, event_.operation) != nullptr ? S_OK : E_FAIL;
+}
+
+Result LogicFetchRss::Handle(const Response& response) {
+  if (response.result != S_OK) return FailWith(event_, kTexts, response.result);
+  const tinyxml2::XMLElement* payload = ResponsePayload(response.document);
+  Result replaced = S_OK;
+  {
+    auto locked = context_.settings.Lock();
+    RssCatalogue& catalogue = *locked->catalogue;
+    replaced =
+        payload != nullptr ? catalogue.ReplaceRoot(*payload) : catalogue.ReplaceRootWithDefault();
+    if (replaced == S_OK) {
+      catalogue.Root()->SetName("rss");
+      SaveCatalogue(context_.programDirectory, *locked);
+    }
+  }
+  if (replaced != S_OK) return FailWith(event_, kTexts, replaced);
+  return SucceedWith(event_, kTexts);
+}
+
+}  // namespace orv

@@ -2,7 +2,13 @@
 
 #include <ostream>
 
+#include "service/AccountCommand.h"
+#include "service/ConfigCommand.h"
+#include "service/FilterCommand.h"
+#include "service/NewsFlashCommand.h"
 #include "service/NotifyCommand.h"
+#include "service/ReportsCommand.h"
+#include "service/RssCommand.h"
 #include "service/ServeCommand.h"
 #include "service/UpgradeCommand.h"
 #include "service/UserCommand.h"
@@ -23,6 +29,18 @@ Commands:
                            tell a user that something changed
   upgrade set URL [--must]|clear|show --data DIR
                            announce a client upgrade
+  account add|change|remove|list|providers USER ... --data DIR
+                           a user's mailbox accounts
+  config show|set USER [KEY=VALUE...] --data DIR
+                           a user's sync settings
+  filter add|remove|list USER ... --data DIR
+                           a user's sender filters
+  reports list|show [ID] --data DIR
+                           the error reports clients uploaded
+  rss list|add-category|add-feed|remove|limit ... --data DIR
+                           the RSS catalogue and subscription limits
+  newsflash show|set USER [KEY=VALUE...] --data DIR
+                           a user's news-flash subscription
 
 Run 'orvantide-service COMMAND --help' for the options of a command.
 )";
@@ -44,6 +62,12 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
   if (command == "user") return RunUser(rest, console);
   if (command == "notify") return RunNotify(rest, console);
   if (command == "upgrade") return RunUpgrade(rest, console);
+  if (command == "account") return RunAccount(rest, console);
+  if (command == "config") return RunConfig(rest, console);
+  if (command == "filter") return RunFilter(rest, console);
+  if (command == "reports") return RunReports(rest, console);
+  if (command == "rss") return RunRss(rest, console);
+  if (command == "newsflash") return RunNewsFlash(rest, console);
   console.err << "orvantide-service: unknown command '" << command << "'\n"
               << "Try 'orvantide-service --help'.\n";
   return kExitUsage;

@@ -1,4 +1,5 @@
-// The command line of orvantide-service: serve, user, notify, upgrade.
+// The command line of orvantide-service: serve, user, notify, upgrade and the
+// families' account, config, filter, reports, rss and newsflash.
 #pragma once
 
 #include <string>

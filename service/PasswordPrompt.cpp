@@ -45,11 +45,12 @@ bool Ask(Console& console, const char* prompt, std::string& line) {
 
 }  // namespace
 
-bool ReadPassword(Console& console, std::string& password, std::string& error) {
+bool ReadPassword(Console& console, std::string& password, std::string& error,
+                  const char* missing) {
   std::string first;
   if (!console.interactive) {
     if (!ReadLine(console.in, first) || first.empty()) {
-      error = "no password on standard input (or use --password)";
+      error = missing;
       return false;
     }
     password = first;

@@ -1,8 +1,9 @@
 // orvantide-demo: the client's core against a running orvantide-service, on
-// the command line. It registers (or logs in) the given user, keeps the push
-// tunnel open and tells what the client does with each notification, until
-// the time is up or the user presses Ctrl-C. The password is read from
-// standard input.
+// the command line. It registers (or logs in) the given user, downloads
+// what a first login downloads, keeps the push tunnel open and tells what
+// the client does with each notification, until the time is up or the user
+// presses Ctrl-C; then it tells what the client holds. The password is read
+// from standard input.
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "app/ClientCore.h"
+#include "app/FirstLoginDownloads.h"
+#include "config/SettingsFiles.h"
 #include "events/Events.h"
 #include "events/Messages.h"
 #include "platform/Clock.h"
@@ -48,6 +51,7 @@ const char* OperationName(std::int32_t category, std::int32_t operation) {
       {kCatAccountStatus, kOpFetch, "download the account status"},
       {kCatRss, kOpFetch, "download the RSS catalogue"},
       {kCatNewsFlash, kOpFetch, "download the news-flash subscription"},
+      {kCatErrorReport, kOpCreate, "upload an error report"},
   };
   for (const Name& name : kNames) {
     if (name.category == category && name.operation == operation) return name.text;
@@ -75,12 +79,14 @@ struct Arguments {
   std::string user;
   std::string password;
   int seconds = 10;
+  bool login = false;  // the user exists on the service: log in, do not register
 };
 
 constexpr char kUsage[] =
-    "usage: orvantide-demo --dir DIR --user NAME [--seconds N] < password\n"
+    "usage: orvantide-demo --dir DIR --user NAME [--seconds N] [--login] < password\n"
     "DIR holds the client's files and a site.xml that names the service;\n"
-    "the password is the first line of standard input.\n";
+    "the password is the first line of standard input. --login logs in as a\n"
+    "user the service has already instead of registering one.\n";
 
 // 0 with `args` filled; 2 (after the usage text) for a wrong command line.
 int Parse(int argc, char** argv, Arguments& args) {
@@ -89,6 +95,7 @@ int Parse(int argc, char** argv, Arguments& args) {
   app.add_option("--dir", args.dir)->required();
   app.add_option("--user", args.user)->required();
   app.add_option("--seconds", args.seconds)->check(CLI::PositiveNumber);
+  app.add_flag("--login", args.login);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError&) {
@@ -108,6 +115,51 @@ int Parse(int argc, char** argv, Arguments& args) {
     return 2;
   }
   return 0;
+}
+
+// What the login and registration screens do next: a first login here
+// downloads the accounts, the sync settings, the filters and the RSS
+// catalogue; a registration downloads the sync settings.
+void AfterLogin(ClientCore& core, bool registered, bool login) {
+  if (registered) return;
+  if (login) {
+    Say("first login here: the client downloads the mailbox accounts, the sync settings, "
+        "the sender filters and the RSS catalogue");
+    PostFirstLoginDownloads(core.engine(), 0);
+  } else {
+    core.engine().PostEvent(std::make_unique<EventFetchSyncConfig>());
+  }
+  auto s = core.settings().Lock();
+  s->system.firstLogin = false;
+  s->registrationStatus = true;
+  s->activeStatus = 1;
+  SaveConfig(core.programDirectory(), *s);
+  SaveLocal(core.programDirectory(), *s);
+}
+
+std::string Clock24(std::int32_t minutes) {
+  char text[8];
+  std::snprintf(text, sizeof(text), "%02d:%02d", minutes / 60 % 24, minutes % 60);
+  return text;
+}
+
+void TellWhatTheClientHolds(ClientCore& core) {
+  auto s = core.settings().Lock();
+  Say("the client holds " + std::to_string(s->accounts.size()) + " mailbox account(s):");
+  for (const MailAccount& account : s->accounts) {
+    Say("  " + account.identity + " " + account.address + " (" + account.receiveServer + ")" +
+        (account.isDefault ? ", default" : "") + ", status " + std::to_string(account.status));
+  }
+  const SyncConfig& sync = s->sync;
+  Say("sync settings: " +
+      (sync.allDay != 0 ? std::string("all day")
+                        : Clock24(sync.startTime) + " to " + Clock24(sync.endTime)) +
+      ", download " + std::to_string(sync.download) + ", account limit " +
+      std::to_string(sync.accountLimit));
+  Say("sender filters: " + std::to_string(s->filters.size()));
+  for (const SenderFilter& filter : s->filters) {
+    Say(std::string("  ") + (filter.type == 2 ? "white " : "black ") + filter.address);
+  }
 }
 
 int Run(const Arguments& args) {
@@ -141,8 +193,12 @@ int Run(const Arguments& args) {
     Say("orvantide-demo: the client could not start");
   } else {
     const bool registered = core->settings().Lock()->registrationStatus;
-    if (registered) {
+    if (registered || args.login) {
       UserRecord user = core->settings().Lock()->user;
+      if (!registered) {
+        user.userName = args.user;
+        user.password = args.password;
+      }
       Say("logging in as " + user.userName + " at " + user.server + ":" +
           std::to_string(user.port));
       core->engine().PostEvent(std::make_unique<EventLogin>(user, screenHandle));
@@ -156,8 +212,10 @@ int Run(const Arguments& args) {
     const std::int64_t deadline = Clock().SteadyMs() + std::int64_t{args.seconds} * 1000;
     while (!g_interrupted && Clock().SteadyMs() < deadline && answer == -1) Clock().SleepMs(50);
     if (answer == 0) {
+      AfterLogin(*core, registered, args.login);
       Say("logged in; the push tunnel is open and waits for notifications");
       while (!g_interrupted && Clock().SteadyMs() < deadline) Clock().SleepMs(50);
+      TellWhatTheClientHolds(*core);
       const TrafficStatistics traffic = core->settings().Lock()->statistics;
       Say("done: " + std::to_string(traffic.fluxOut) + " bytes sent, " +
           std::to_string(traffic.fluxIn) + " bytes received (estimated)");

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The demo: builds the client's core and orvantide-service, starts the
-# service on free loopback ports, lets the client register a user, open the
-# push tunnel and react to the service's notifications, then stops both.
+# service on free loopback ports, gives it a user with a mailbox account and
+# sync settings, lets the client log in for the first time (downloading
+# them), open the push tunnel and react to the changes the service's
+# commands make, then stops both.
 # Set ORV_SKIP_DEPS=1 to skip the package installation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,19 +50,34 @@ cat >"$work/client/site.xml" <<SITE
 </site>
 SITE
 
-echo "== the client registers 'demo' and keeps the push tunnel open (files in $work/client)"
-echo "demo-password" | build/demo/orvantide-demo --dir "$work/client" --user demo --seconds 8 &
+data=(--data "$work/service")
+echo "== the service gets a user 'demo' with a mailbox account and sync settings"
+echo "demo-password" | "$service" user add demo "${data[@]}"
+echo "mailbox-password" | "$service" account add demo demo@163.com --name 工作 "${data[@]}"
+"$service" config set demo allday=0 starttime=480 endtime=1200 "${data[@]}"
+
+echo "== the client logs in as 'demo' for the first time (files in $work/client)"
+echo "demo-password" | build/demo/orvantide-demo --dir "$work/client" --user demo --login \
+  --seconds 10 &
 client_pid=$!
 for _ in $(seq 100); do
   grep -q "tunnel: open for demo" "$work/service/service.log" 2>/dev/null && break
   sleep 0.1
 done
 
-for keyword in MESSAGE FILTER CONFIGURATION; do
-  sleep 1
-  echo "== the service notifies: $keyword"
-  "$service" notify demo "$keyword" --data "$work/service" >/dev/null
-done
+sleep 1
+echo "== the service adds a second mailbox account (ACCOUNT)"
+echo "other-password" | "$service" account add demo demo@example.org --receive pop.example.org \
+  --send smtp.example.org "${data[@]}"
+sleep 1
+echo "== the service adds a sender to the black list (FILTER)"
+"$service" filter add demo spam@example.org "${data[@]}"
+sleep 1
+echo "== the service changes the sync settings (CONFIGURATION)"
+"$service" config set demo download=3 "${data[@]}"
+sleep 1
+echo "== the service notifies: MESSAGE"
+"$service" notify demo MESSAGE "${data[@]}" >/dev/null
 wait "$client_pid"
 
 echo "== the service's log"

@@ -82,6 +82,45 @@ class ServiceProcess {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Runs an administrative command with `input` on its standard input (a
+  // mailbox password) and its standard output kept in `output`; returns
+  // its exit code.
+  int Command(std::vector<std::string> args, const std::string& input, std::string& output) {
+    args.push_back("--data");
+    args.push_back(data_);
+    int in[2];
+    int out[2];
+    if (::pipe(in) != 0) return -1;
+    if (::pipe(out) != 0) {
+      ::close(in[0]);
+      ::close(in[1]);
+      return -1;
+    }
+    // Written before the child starts: the pipe holds the few bytes, and
+    // a child that ends without reading cannot make the write fail.
+    const ssize_t written = ::write(in[1], input.data(), input.size());
+    (void)written;
+    ::close(in[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t child = -1;
+    const bool spawned = Spawn(args, &actions, child);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    output.clear();
+    char piece[4096];
+    for (ssize_t n; (n = ::read(out[0], piece, sizeof(piece))) > 0;) output.append(piece, n);
+    ::close(out[0]);
+    if (!spawned) return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   const ServicePorts& ports() const { return ports_; }
   std::string Log() const {
     std::string content;

@@ -8,6 +8,7 @@ packages=(
   libtinyxml2-dev zlib1g-dev libsqlite3-dev libssl-dev libcli11-dev libboost-dev
   libgmime-3.0-dev python3 neomutt
   clang libclang-rt-14-dev clang-format
+  qt6-base-dev fonts-wqy-microhei libglib2.0-dev dbus-daemon
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -10,8 +10,9 @@
 #
 # Tests follow their code: tests/unit/X/... sits on the layer of X and may
 # include X and the test helpers of lower folders (tests/unit/store's
-# fixtures serve the mail tests); tests/support sits on base; tests/integration and tests/service
-# sit above the programs. Exits 1 and names every violation.
+# fixtures serve the mail tests); tests/support sits on base; tests/integration,
+# tests/service and tests/ui sit above the programs. Exits 1 and names every
+# violation.
 set -euo pipefail
 
 # From the bottom up; folders on one line form one layer. Names not yet in
@@ -31,7 +32,7 @@ protocol
 app
 ui setup service demo sendmail bench
 fuzz
-tests/integration tests/service
+tests/integration tests/service tests/ui
 '
 
 # Prints "FILE<TAB>INCLUDED" for every project include of every C++ file,

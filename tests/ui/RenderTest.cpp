@@ -1,0 +1,43 @@
+// The pictures of every screen and state (ui_tests --render DIR) still
+// render: each file is written and shows something.
+#include <QDir>
+#include <QImage>
+#include <QSet>
+#include <QTest>
+
+#include "tests/support/TempDir.h"
+#include "tests/ui/Renderer.h"
+#include "tests/ui/Suites.h"
+
+namespace orv::test {
+
+class RenderTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void EveryScreenAndStateRenders();
+};
+
+void RenderTest::EveryScreenAndStateRenders() {
+  TempDir dir;
+  const QString path = QString::fromStdString(dir.path());
+  const int written = RenderAll(path);
+  const QStringList files = QDir(path).entryList({"*.png"}, QDir::Files);
+  QCOMPARE(files.size(), written);
+  QVERIFY(written >= 40);
+  for (const QString& name : files) {
+    const QImage image(path + name);
+    QVERIFY2(image.width() >= 240 && image.height() >= 320, qPrintable(name));
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4) {
+      for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
+    }
+    QVERIFY2(colours.size() > 20, qPrintable(name + " looks blank"));
+  }
+}
+
+ORV_UI_SUITE(RenderTest);
+
+}  // namespace orv::test
+
+#include "RenderTest.moc"

@@ -1,0 +1,271 @@
+#include "tests/ui/Renderer.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "events/Messages.h"
+#include "events/ServiceState.h"
+#include "tests/ui/UiHarness.h"
+#include "ui/Commands.h"
+#include "ui/Prompts.h"
+#include "ui/Screen.h"
+
+namespace orv::test {
+
+namespace {
+
+const QColor kDesk(0x6b, 0x70, 0x7a);
+
+// The main window as a person sees it: the window with its pages, the open
+// menus where they pop up, and a message box centred over a dimmed window.
+QImage Compose(OrvantideUI& window) {
+  struct Layer {
+    QPixmap pixmap;
+    QPoint at;
+    bool dims;
+  };
+  std::vector<Layer> layers = {{window.grab(), QPoint(0, 0), false}};
+  const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+  for (QMenu* menu : window.findChildren<QMenu*>()) {
+    if (menu->isVisible()) layers.push_back({menu->grab(), menu->pos() - origin, false});
+  }
+  for (PromptBox* box : window.findChildren<PromptBox*>()) {
+    if (!box->isVisible()) continue;
+    const QPixmap pixmap = box->grab();
+    const QPoint centred((window.width() - pixmap.width()) / 2,
+                         (window.height() - pixmap.height()) / 2);
+    layers.push_back({pixmap, centred, true});
+  }
+  QRect bounds;
+  for (const Layer& layer : layers) bounds |= QRect(layer.at, layer.pixmap.size());
+  QImage image(bounds.size(), QImage::Format_ARGB32);
+  image.fill(kDesk);
+  QPainter painter(&image);
+  painter.translate(-bounds.topLeft());
+  for (const Layer& layer : layers) {
+    if (layer.dims) painter.fillRect(window.rect(), QColor(0, 0, 0, 90));
+    painter.drawPixmap(layer.at, layer.pixmap);
+    if (layer.dims) {
+      painter.setPen(QColor(0x33, 0x33, 0x33));
+      painter.drawRect(QRect(layer.at, layer.pixmap.size()).adjusted(0, 0, -1, -1));
+    }
+  }
+  return image;
+}
+
+class Renderer {
+ public:
+  explicit Renderer(QString dir) : dir_(std::move(dir)) {}
+
+  void Save(const QString& name, UiHarness& h) {
+    h.Settle();
+    if (!Compose(*h.window).save(dir_ + "/" + name + ".png", "PNG")) failed_ = true;
+    ++written_;
+  }
+  int result() const { return failed_ ? 0 : written_; }
+
+ private:
+  QString dir_;
+  int written_ = 0;
+  bool failed_ = false;
+};
+
+void Registered(SettingsData& s, bool autoLogin) {
+  s.registrationStatus = true;
+  s.activeStatus = 1;
+  s.system.autoLogin = autoLogin;
+  s.user.userName = "alice_01";
+  s.user.password = "secret#1";
+}
+
+std::unique_ptr<UiHarness> Working(std::uint32_t state = ServiceState::kWorking) {
+  auto h = std::make_unique<UiHarness>([](SettingsData& s) { Registered(s, true); });
+  h->Start();
+  h->Post(UM_LOGIN_RESULT, 0);
+  h->app.state = state;
+  h->Advance(OrvantideUI::kStatusIntervalMs);
+  return h;
+}
+
+void TypeCredentials(UiHarness& h, bool withConfirmation) {
+  h.Type("userName", "alice_01");
+  h.Type("password", "secret#1");
+  if (withConfirmation) h.Type("confirmation", "secret#1");
+}
+
+void RenderStart(Renderer& r) {
+  UiHarness first;
+  first.Start();
+  r.Save("logo", first);
+
+  UiHarness busy([](SettingsData& s) { Registered(s, true); });
+  busy.Start();
+  r.Save("logo-busy", busy);
+}
+
+void RenderRegistration(Renderer& r) {
+  UiHarness h;
+  h.Start();
+  h.Post(UM_SHOW_REGISTER);
+  r.Save("register", h);
+  h.Type("userName", "alice-01");
+  h.Type("password", "secret#1");
+  h.Type("confirmation", "secret#1");
+  h.window->TopScreen()->PressCommand(kCmdRegister);
+  r.Save("register-validation-message", h);
+  h.Answer(true);
+  h.Type("userName", "alice_01");
+  h.window->TopScreen()->PressCommand(kCmdRegister);
+  r.Save("register-busy", h);
+  MessageRegistry::Instance().PostMessage(h.window->TopScreen()->window(), UM_REQUEST_DONE,
+                                          E_USER_EXISTS, 0);
+  r.Save("register-user-exists", h);
+}
+
+void RenderLogin(Renderer& r) {
+  UiHarness h([](SettingsData& s) { Registered(s, false); });
+  h.Start();
+  r.Save("login", h);
+  TypeCredentials(h, false);
+  h.window->TopScreen()->PressCommand(kCmdLogin);
+  r.Save("login-busy", h);
+  MessageRegistry::Instance().PostMessage(h.window->TopScreen()->window(), UM_REQUEST_DONE, 0, 0);
+  r.Save("login-success", h);
+
+  UiHarness failed([](SettingsData& s) { Registered(s, true); });
+  failed.Start();
+  failed.Post(UM_LOGIN_RESULT, E_SOCKET_CONN);
+  r.Save("login-network-error", failed);
+  failed.Answer(true);
+  r.Save("login-after-network-error", failed);
+}
+
+void RenderBusyIndicator(Renderer& r) {
+  auto h = Working();
+  h->Command(kCmdCheckMail);
+  for (int frame = 0; frame < 8; ++frame) {
+    r.Save(QString("busy-frame-%1").arg(frame), *h);
+    h->Advance(200);
+  }
+  h->app.reporter.cancelResult = E_CANCEL_REFUSED;
+  h->window->waitDialog().PressCancel();
+  r.Save("busy-cancel-refused", *h);
+  h->Answer(true);
+  h->Post(UM_REQUEST_DONE, 0, 2);
+  r.Save("check-mail-result", *h);
+}
+
+void RenderStatusLine(Renderer& r) {
+  const struct {
+    const char* name;
+    std::uint32_t state;
+  } states[] = {{"working", ServiceState::kWorking},
+                {"outside-working-time", ServiceState::kOutsideWorkingTime},
+                {"paused", ServiceState::kPausedByUser},
+                {"not-logged-in", ServiceState::kNoActiveAccount},
+                {"network-failure", ServiceState::kNetworkFailure},
+                {"account-status-2", ServiceState::kAccountStatus2}};
+  for (const auto& state : states) {
+    auto h = Working(state.state);
+    r.Save(QString("main-status-%1").arg(state.name), *h);
+  }
+}
+
+void RenderMenus(Renderer& r) {
+  auto h = Working();
+  h->window->softKeys().right()->click();
+  r.Save("main-menu", *h);
+  for (const auto& [name, title] :
+       {std::pair{"main-menu-advanced", 1}, std::pair{"main-menu-help", 2}}) {
+    int seen = 0;
+    for (QAction* action : h->window->menu()->actions()) {
+      if (action->menu() == nullptr || ++seen != title) continue;
+      // Where the menu would open it: left of its entry, inside the window.
+      QMenu* submenu = action->menu();
+      const QSize size = submenu->sizeHint();
+      const QPoint entry =
+          h->window->menu()->mapToGlobal(h->window->menu()->actionGeometry(action).topLeft());
+      const QPoint bottom = h->window->mapToGlobal(QPoint(0, h->window->height()));
+      submenu->popup(
+          QPoint(entry.x() - size.width() + 8, std::min(entry.y(), bottom.y() - size.height())));
+      r.Save(name, *h);
+      submenu->hide();
+    }
+  }
+  h->window->menu()->hide();
+}
+
+void RenderMainWindowProcedures(Renderer& r) {
+  const struct {
+    const char* name;
+    std::function<void(UiHarness&)> act;
+  } scenes[] = {
+      {"about", [](UiHarness& h) { h.Command(kCmdAbout); }},
+      {"not-built-yet", [](UiHarness& h) { h.Command(kCmdMailboxes); }},
+      {"confirm-exit", [](UiHarness& h) { h.Command(kCmdExit); }},
+      {"confirm-pause", [](UiHarness& h) { h.Command(kCmdPauseService); }},
+      {"confirm-reset", [](UiHarness& h) { h.Command(kCmdReset); }},
+      {"low-battery", [](UiHarness& h) { h.Post(UM_LOW_BATTERY); }},
+      {"mail-sent", [](UiHarness& h) { h.Post(UM_MAIL_SENT, 0); }},
+      {"verification-busy", [](UiHarness& h) { h.Command(kCmdVerifyUser); }},
+      {"upgrade-check-busy", [](UiHarness& h) { h.Command(kCmdCheckUpgrade); }},
+      {"new-version",
+       [](UiHarness& h) {
+         std::uint8_t answer = 1;
+         // Sent from this thread: the question opens, nobody waits.
+         MessageRegistry::Instance().SendMessage(h.window->window(), UM_NEW_VERSION, 0,
+                                                 reinterpret_cast<MessageParam>(&answer));
+       }},
+      {"forced-upgrade",
+       [](UiHarness& h) {
+         std::uint8_t answer = 1;
+         MessageRegistry::Instance().SendMessage(h.window->window(), UM_FORCED_UPGRADE, 0,
+                                                 reinterpret_cast<MessageParam>(&answer));
+       }},
+      {"choose-send-account",
+       [](UiHarness& h) {
+         MailAccount record;
+         MessageRegistry::Instance().SendMessage(h.window->window(), UM_CHOOSE_SEND_ACCOUNT, 0,
+                                                 reinterpret_cast<MessageParam>(&record));
+       }},
+  };
+  for (const auto& scene : scenes) {
+    auto h = Working();
+    {
+      auto s = h->Lock();
+      MailAccount work;
+      work.name = "工作";
+      work.address = "alice@work.example";
+      work.isDefault = true;
+      MailAccount home;
+      home.name = "home";
+      home.address = "alice@home.example";
+      home.status = 2;
+      s->accounts = {work, home};
+    }
+    scene.act(*h);
+    r.Save(scene.name, *h);
+  }
+}
+
+}  // namespace
+
+int RenderAll(const QString& dir) {
+  if (!QDir().mkpath(dir)) return 0;
+  Renderer renderer(dir);
+  RenderStart(renderer);
+  RenderRegistration(renderer);
+  RenderLogin(renderer);
+  RenderBusyIndicator(renderer);
+  RenderStatusLine(renderer);
+  RenderMenus(renderer);
+  RenderMainWindowProcedures(renderer);
+  return renderer.result();
+}
+
+}  // namespace orv::test

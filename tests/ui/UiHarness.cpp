@@ -1,0 +1,94 @@
+#include "tests/ui/UiHarness.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "events/Report.h"
+#include "ui/StringTable.h"
+
+namespace orv::test {
+
+UiHarness::UiHarness(const std::function<void(SettingsData&)>& prepare) {
+  SetFirstLoginResultHandled(false);
+  if (prepare) prepare(*app.GetSettings().Lock());
+  MainWindowParts parts;
+  parts.app = &app;
+  parts.sms = &sms;
+  parts.timers = &timers;
+  parts.trayAvailable = true;
+  parts.openFile = [this](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  };
+  parts.exited = [this] { exited = true; };
+  window = std::make_unique<OrvantideUI>(std::move(parts));
+}
+
+UiHarness::~UiHarness() {
+  window.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void UiHarness::Start(bool hasCommandLine) {
+  window->Start(hasCommandLine);
+  Settle();
+}
+
+void UiHarness::Settle() {
+  for (int round = 0; round < 8; ++round) {
+    window->dispatcher().AwaitIdle();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+void UiHarness::Post(std::uint32_t message, MessageParam wParam, MessageParam lParam) {
+  MessageRegistry::Instance().PostMessage(window->window(), message, wParam, lParam);
+  Settle();
+}
+
+void UiHarness::Command(int command) {
+  window->Command(command);
+  Settle();
+}
+
+void UiHarness::Advance(std::int64_t ms) {
+  timers.Advance(ms);
+  Settle();
+}
+
+PromptBox* UiHarness::Box() {
+  PromptBox* top = nullptr;
+  for (PromptBox* box : window->findChildren<PromptBox*>()) {
+    if (box->isVisible()) top = box;
+  }
+  return top;
+}
+
+QString UiHarness::BoxText() {
+  PromptBox* box = Box();
+  return box != nullptr ? box->text() : QString();
+}
+
+int UiHarness::BoxCount() {
+  int count = 0;
+  for (PromptBox* box : window->findChildren<PromptBox*>()) count += box->isVisible() ? 1 : 0;
+  return count;
+}
+
+void UiHarness::Answer(bool ok, bool settle) {
+  PromptBox* box = Box();
+  if (box == nullptr) return;
+  QPushButton* button = ok ? box->okButton() : box->cancelButton();
+  if (button != nullptr) button->click();
+  if (settle) Settle();
+}
+
+void UiHarness::Type(const char* field, const QString& text) {
+  Screen* screen = window->TopScreen();
+  if (screen == nullptr) return;
+  if (auto* edit = screen->findChild<QLineEdit*>(field)) edit->setText(text);
+}
+
+}  // namespace orv::test

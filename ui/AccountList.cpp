@@ -1,0 +1,36 @@
+#include "ui/AccountList.h"
+
+#include <QHeaderView>
+
+#include "ui/Pictures.h"
+#include "ui/StringTable.h"
+
+namespace orv {
+
+QTreeWidget* NewAccountList(QWidget* parent, const QRect& geometry) {
+  auto* list = new QTreeWidget(parent);
+  list->setGeometry(geometry);
+  list->setRootIsDecorated(false);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setColumnCount(3);
+  list->setHeaderLabels(
+      {Text(IDS_COLUMN_NAME), Text(IDS_COLUMN_ADDRESS), Text(IDS_COLUMN_DEFAULT)});
+  const int width = geometry.width() - 4;
+  list->header()->setStretchLastSection(true);
+  list->setColumnWidth(0, width * 30 / 100);
+  list->setColumnWidth(1, width * 50 / 100);
+  return list;
+}
+
+void FillAccountList(QTreeWidget* list, const std::vector<MailAccount>& accounts) {
+  list->clear();
+  for (const MailAccount& account : accounts) {
+    auto* row = new QTreeWidgetItem(list);
+    row->setIcon(0, pictures::AccountStatus(account.status));
+    row->setText(0, QString::fromUtf8(account.name));
+    row->setText(1, QString::fromUtf8(account.address));
+    if (account.isDefault) row->setText(2, Text(IDS_COLUMN_DEFAULT));
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,18 @@
+// The list of mailbox accounts as the screens show it: the status icon and
+// the name, the address, Default for the default account.
+#pragma once
+
+#include <QTreeWidget>
+#include <vector>
+
+#include "config/Settings.h"
+
+namespace orv {
+
+// A list with the columns Name (30 % of the width), Address (50 %)
+// and Default (the rest).
+QTreeWidget* NewAccountList(QWidget* parent, const QRect& geometry);
+// Replaces the rows with one per account, in order.
+void FillAccountList(QTreeWidget* list, const std::vector<MailAccount>& accounts);
+
+}  // namespace orv

@@ -1,0 +1,32 @@
+// The input rules of the registration and login screens, on the UTF-8 form
+// of what was typed.
+#pragma once
+
+#include <string_view>
+
+namespace orv {
+
+// Each text field takes at most this many characters.
+constexpr int kCredentialFieldLimit = 16;
+
+// 6 to 16 bytes, each a letter A-Z or a-z, a digit or "_".
+bool IsValidUserName(std::string_view utf8);
+// 6 to 16 bytes, each from 0x21 to 0x7F: no spaces, control characters or
+// non-ASCII characters.
+bool IsValidPassword(std::string_view utf8);
+
+// The first failing check, in the screens' order.
+enum class CredentialFault {
+  kNone,
+  kUserNameEmpty,
+  kUserNameFormat,
+  kPasswordEmpty,
+  kPasswordFormat,
+  kConfirmation,  // empty, or different from the password
+};
+
+// `confirmation` null: the login screen, which has none.
+CredentialFault CheckCredentials(std::string_view userName, std::string_view password,
+                                 const std::string_view* confirmation);
+
+}  // namespace orv

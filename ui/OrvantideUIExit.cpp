@@ -1,0 +1,106 @@
+// Exit, reset and the low-battery alert.
+#include <filesystem>
+
+#include "config/SettingsFiles.h"
+#include "ui/OrvantideUI.h"
+#include "ui/Prompts.h"
+#include "ui/StringTable.h"
+
+namespace orv {
+
+void OrvantideUI::AskExit() {
+  Confirm(this, Text(IDS_CONFIRM_EXIT), [this](bool ok) {
+    if (ok) Exit();
+  });
+}
+
+// Nothing may reach the engine or the settings once the application's
+// Shutdown has begun: the window leaves the registry (a sender still
+// waiting is released without an answer), every page and box closes, and
+// Shutdown runs on the dispatcher after what was queued before it, while
+// the logo shows.
+void OrvantideUI::Exit() {
+  if (exiting_) return;
+  exiting_ = true;
+  statusTimer_->Stop();
+  batteryTimer_->Stop();
+  verificationTimer_->Stop();
+  tray_.Remove();
+  MessageRegistry::Instance().Unregister(window_);
+  target_->Close();
+  DismissPrompts(this);
+  CloseOpenScreens();
+  wait_->Close();
+  if (!IsWindowHidden()) logo_->ShowLogo(true);
+  dispatcher_->Finish([this, tasks = tasks_] {
+    app_.Shutdown();
+    tasks->RunOnUiThread([this] { ExitDone(); });
+  });
+}
+
+void OrvantideUI::ExitDone() {
+  logo_->CloseLogo();
+  hide();
+  exitDone_ = true;
+  if (parts_.exited) parts_.exited();
+}
+
+void OrvantideUI::AskReset() {
+  Confirm(this, Text(IDS_CONFIRM_RESET), [this](bool ok) {
+    if (ok) Reset();
+  });
+}
+
+void OrvantideUI::Reset() {
+  {
+    auto s = settings_.Lock();
+    s->Reset();
+    SaveStatistic(programDirectory_, *s);
+    SaveLocal(programDirectory_, *s);
+    SaveConfig(programDirectory_, *s);
+    SaveFilter(programDirectory_, *s);
+  }
+  // The mail store and the files: on the dispatcher, off the user-
+  // interface thread.
+  dispatcher_->Run([this, tasks = tasks_] {
+    const Result cleaned = app_.CleanClientStore(-1);
+    if (cleaned == S_OK) {
+      std::error_code ignored;
+      std::filesystem::remove_all(programDirectory_ + "PIMBackup", ignored);
+    }
+    tasks->RunOnUiThread([this, cleaned] {
+      // Without the store the reset stops here and the client runs on.
+      if (cleaned != S_OK) return;
+      Notice(this, Text(IDS_RESET_DONE), [this] { Exit(); });
+    });
+  });
+}
+
+void OrvantideUI::LowBattery() {
+  CloseOpenScreens();
+  if (batteryAlert_) return;
+  batteryAlert_ = true;
+  batteryTimer_->Start(kBatteryAlertMs);
+  Confirm(this, Text(IDS_LOW_BATTERY), [this](bool ok) {
+    batteryTimer_->Stop();
+    batteryAlert_ = false;
+    if (ok) {
+      Exit();
+      return;
+    }
+    {
+      auto s = settings_.Lock();
+      s->system.powerLimit = false;
+      SaveConfig(programDirectory_, *s);
+    }
+    Notice(this, Text(IDS_POWER_LIMIT_CANCELLED));
+  });
+}
+
+// Nobody answered within 10 seconds: the client closes.
+void OrvantideUI::BatteryAlertExpired() {
+  batteryAlert_ = false;
+  Exit();
+}
+
+}  // namespace orv

@@ -1,0 +1,35 @@
+// The login screen: user name, password, Auto login, the network choice;
+// Exit and Log in. After the first login (or as a different user) it
+// posts the initial downloads and waits for the sync settings.
+#pragma once
+
+#include "ui/CredentialForm.h"
+#include "ui/Screen.h"
+
+namespace orv {
+
+class UILogin final : public Screen {
+ public:
+  explicit UILogin(const ScreenContext& context);
+
+  void Initialize() override;
+  const CredentialForm& form() const { return form_; }
+  bool userChanged() const { return userChanged_; }
+  bool initialDownloadRunning() const { return initialDownload_; }
+
+ protected:
+  void OnCommand(int command) override;
+  void OnRequestDone(Result code, MessageParam lParam) override;
+
+ private:
+  void LogIn();
+  void Failed(Result code);
+  void StartInitialDownload();
+  void Succeeded();
+
+  CredentialForm form_;
+  bool userChanged_ = false;
+  bool initialDownload_ = false;
+};
+
+}  // namespace orv

@@ -1,0 +1,57 @@
+#include "ui/UIRegister.h"
+
+#include "events/Events.h"
+#include "events/Report.h"
+#include "ui/Commands.h"
+#include "ui/Prompts.h"
+
+namespace orv {
+
+UIRegister::UIRegister(const ScreenContext& context)
+    : Screen(context, kCmdRegister, kCmdExit),
+      form_(CredentialForm::Build(&body(), IDS_REGISTER_HEADING, /*withConfirmation=*/true,
+                                  /*withAutoLogin=*/false)) {
+  softKeys().SetLeft(Text(IDS_KEY_EXIT), kCmdExit);
+  softKeys().SetRight(Text(IDS_KEY_REGISTER), kCmdRegister);
+}
+
+void UIRegister::OnCommand(int command) {
+  if (command == kCmdRegister) {
+    SignUp();
+  } else if (command == kCmdExit) {
+    Confirm(this, Text(IDS_CONFIRM_EXIT), [this](bool ok) {
+      if (!ok) return;
+      mainWindow().CloseMainWindow();
+      CloseScreen();
+    });
+  }
+}
+
+void UIRegister::SignUp() {
+  const CredentialFault fault = form_.Check();
+  if (fault != CredentialFault::kNone) {
+    Notice(this, Text(FaultMessage(fault)));
+    return;
+  }
+  settings().Lock()->system.connectType = form_.ConnectType();
+  waitDialog().Start(Text(IDS_WAIT_REGISTER));
+  PostPending(
+      std::make_unique<EventRegister>(Utf8(form_.userName), Utf8(form_.password), window()));
+}
+
+void UIRegister::OnRequestDone(Result code, MessageParam) {
+  if (code != S_OK) {
+    waitDialog().Close();
+    Notice(this, Text(code == E_USER_EXISTS ? IDS_USER_EXISTS : IDS_NETWORK_ERROR));
+    return;
+  }
+  settings().Lock()->system.firstLogin = false;
+  Post(std::make_unique<EventFetchSyncConfig>());
+  waitDialog().Close();
+  mainWindow().NoteRegistrationFinished();
+  mainWindow().Command(kCmdMailboxes);
+  SetFirstLoginResultHandled(true);
+  CloseScreen();
+}
+
+}  // namespace orv

@@ -10,8 +10,9 @@
 #
 # Tests follow their code: tests/unit/X/... sits on the layer of X and may
 # include X and the test helpers of lower folders (tests/unit/store's
-# fixtures serve the mail tests); tests/support sits on base; tests/integration,
-# tests/service and tests/ui sit above the programs. Exits 1 and names every
+# fixtures serve the mail tests); tests/support sits on base; tests/integration
+# and tests/service sit above the programs, and tests/ui (which uses the
+# integration tests' service process) above them. Exits 1 and names every
 # violation.
 set -euo pipefail
 
@@ -32,7 +33,8 @@ protocol
 app
 ui setup service demo sendmail bench
 fuzz
-tests/integration tests/service tests/ui
+tests/integration tests/service
+tests/ui
 '
 
 # Prints "FILE<TAB>INCLUDED" for every project include of every C++ file,

@@ -10,10 +10,16 @@
 namespace orv::test {
 
 UiHarness::UiHarness(const std::function<void(SettingsData&)>& prepare) {
-  SetFirstLoginResultHandled(false);
   if (prepare) prepare(*app.GetSettings().Lock());
+  Build();
+}
+
+UiHarness::UiHarness(IApplication& application) : application_(&application) { Build(); }
+
+void UiHarness::Build() {
+  SetFirstLoginResultHandled(false);
   MainWindowParts parts;
-  parts.app = &app;
+  parts.app = application_;
   parts.sms = &sms;
   parts.timers = &timers;
   parts.trayAvailable = true;

@@ -19,6 +19,8 @@ class UiHarness {
  public:
   // `prepare` may change the settings before the window exists.
   explicit UiHarness(const std::function<void(SettingsData&)>& prepare = nullptr);
+  // The window over another application face (not owned).
+  explicit UiHarness(IApplication& application);
   ~UiHarness();
   UiHarness(const UiHarness&) = delete;
   UiHarness& operator=(const UiHarness&) = delete;
@@ -49,8 +51,8 @@ class UiHarness {
   // Types into a field of the top screen, found by object name.
   void Type(const char* field, const QString& text);
 
-  Settings::Locked Lock() { return app.GetSettings().Lock(); }
-  std::string File(const std::string& name) { return app.GetProgramDirectory() + name; }
+  Settings::Locked Lock() { return application_->GetSettings().Lock(); }
+  std::string File(const std::string& name) { return application_->GetProgramDirectory() + name; }
 
   ScriptedApplication app;
   ManualUiTimers timers;
@@ -58,6 +60,11 @@ class UiHarness {
   std::vector<std::string> opened;  // files the help opened
   bool exited = false;
   std::unique_ptr<OrvantideUI> window;
+
+ private:
+  void Build();
+
+  IApplication* application_ = &app;
 };
 
 }  // namespace orv::test

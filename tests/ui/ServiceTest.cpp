@@ -1,0 +1,164 @@
+// The main window and its screens over the real client core against
+// orvantide-service on 127.0.0.1: results and questions come from the
+// engine's own threads through the window registry.
+#include <QTest>
+#include <mutex>
+
+#include "config/SettingsFiles.h"
+#include "protocol/LogicFactory.h"
+#include "tests/integration/ClientHarness.h"
+#include "tests/integration/ServiceProcess.h"
+#include "tests/support/LogScope.h"
+#include "tests/support/TempDir.h"
+#include "tests/ui/CoreApplication.h"
+#include "tests/ui/Suites.h"
+#include "tests/ui/UiHarness.h"
+#include "ui/Commands.h"
+#include "ui/UILogin.h"
+#include "ui/UIRegister.h"
+
+namespace orv::test {
+
+class ServiceTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void RegisterThenLogInThroughTheScreens();
+  void WrongPasswordIsToldByTheLoginScreen();
+  void OptionalUpgradeFromTheMenuIsAskedAndOpenedOnYes();
+  void RefusedForcedUpgradeEndsTheProgram();
+
+ private:
+  bool Register(const QString& name, const QString& password);
+  bool LogIn(const QString& name, const QString& password, const QString& told);
+  std::vector<std::string> Opened() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return opened_;
+  }
+
+  std::unique_ptr<TempDir> serviceDir_;
+  std::unique_ptr<TempDir> clientDir_;
+  std::unique_ptr<LogScope> log_;
+  std::unique_ptr<ServiceProcess> service_;
+  std::unique_ptr<CoreApplication> app_;
+  std::unique_ptr<UiHarness> h_;
+  std::mutex mutex_;
+  std::vector<std::string> opened_;  // by the engine's I/O thread
+};
+
+void ServiceTest::init() {
+  opened_.clear();
+  serviceDir_ = std::make_unique<TempDir>();
+  clientDir_ = std::make_unique<TempDir>();
+  log_ = std::make_unique<LogScope>(clientDir_->path());
+  service_ = std::make_unique<ServiceProcess>(serviceDir_->path());
+  QVERIFY(service_->Start());
+  QVERIFY(WriteSiteFile(clientDir_->path(), service_->ports()));
+  ClientCoreOptions options;
+  options.programDirectory = clientDir_->path();
+  options.wrapFactory = [this](std::unique_ptr<ILogicFactory> factory) {
+    static_cast<LogicFactory*>(factory.get())->SetUrlOpener([this](const std::string& url) {
+      std::lock_guard<std::mutex> guard(mutex_);
+      opened_.push_back(url);
+      return true;
+    });
+    return factory;
+  };
+  std::unique_ptr<ClientCore> core;
+  QCOMPARE(ClientCore::Create(std::move(options), core), S_OK);
+  app_ = std::make_unique<CoreApplication>(std::move(core));
+  h_ = std::make_unique<UiHarness>(*app_);
+  h_->Start();
+}
+
+void ServiceTest::cleanup() {
+  h_.reset();
+  app_.reset();
+  service_.reset();
+  log_.reset();
+}
+
+bool ServiceTest::Register(const QString& name, const QString& password) {
+  h_->window->logo().softKeys().right()->click();
+  h_->Settle();
+  if (h_->Top<UIRegister>() == nullptr) return false;
+  h_->Type("userName", name);
+  h_->Type("password", password);
+  h_->Type("confirmation", password);
+  h_->Top<UIRegister>()->PressCommand(kCmdRegister);
+  // On success the screen closes without a message.
+  return QTest::qWaitFor([&] { return h_->window->TopScreen() == nullptr; }, 20000);
+}
+
+bool ServiceTest::LogIn(const QString& name, const QString& password, const QString& told) {
+  h_->Post(UM_SHOW_LOGIN);
+  if (h_->Top<UILogin>() == nullptr) return false;
+  h_->Type("userName", name);
+  h_->Type("password", password);
+  h_->Top<UILogin>()->PressCommand(kCmdLogin);
+  return QTest::qWaitFor([&] { return h_->BoxText() == told; }, 20000);
+}
+
+void ServiceTest::RegisterThenLogInThroughTheScreens() {
+  QVERIFY(Register("alice_01", "secret#1"));
+  {
+    auto s = h_->Lock();
+    QVERIFY(s->registrationStatus);
+    QCOMPARE(s->user.userName, std::string("alice_01"));
+    QVERIFY(!s->system.firstLogin);
+  }
+  QCOMPARE(h_->BoxText(), QString("此功能尚在开发中，敬请期待。"));  // the mailboxes come next
+  h_->Answer(true);
+  QVERIFY(h_->window->statusLine() != nullptr);
+
+  QVERIFY(LogIn("alice_01", "secret#1", "登录成功"));
+  h_->Answer(true);
+  QVERIFY(h_->window->TopScreen() == nullptr);
+  QVERIFY(h_->Lock()->loggedIn);
+}
+
+void ServiceTest::WrongPasswordIsToldByTheLoginScreen() {
+  QVERIFY(Register("bob_0001", "secret#1"));
+  h_->Answer(true);
+  QVERIFY(LogIn("bob_0001", "wrong#pw", "密码错误"));
+  QVERIFY(h_->Top<UILogin>() != nullptr);
+  QVERIFY(!h_->Lock()->system.autoLogin);
+}
+
+void ServiceTest::OptionalUpgradeFromTheMenuIsAskedAndOpenedOnYes() {
+  QCOMPARE(service_->Command({"upgrade", "set", "http://example.test/orvantide.cab"}), 0);
+  QVERIFY(Register("carol_01", "secret#1"));
+  h_->Answer(true);
+  h_->Command(kCmdCheckUpgrade);
+  // Asked by the engine's I/O thread, which waits for the answer.
+  QVERIFY(QTest::qWaitFor([&] { return h_->BoxText() == "检测到新版本，是否需要升级?"; }, 20000));
+  QVERIFY(!h_->window->waitDialog().IsOpen());
+  QVERIFY(Opened().empty());
+  h_->Answer(true);
+  QVERIFY(QTest::qWaitFor([&] { return !Opened().empty(); }, 20000));
+  QCOMPARE(Opened(), std::vector<std::string>{"http://example.test/orvantide.cab"});
+}
+
+void ServiceTest::RefusedForcedUpgradeEndsTheProgram() {
+  QCOMPARE(service_->Command({"upgrade", "set", "http://example.test/orvantide.cab", "--must"}), 0);
+  QVERIFY(Register("dave_001", "secret#1"));
+  h_->Answer(true);
+  h_->Command(kCmdCheckUpgrade);
+  QVERIFY(QTest::qWaitFor(
+      [&] { return h_->BoxText() == "系统需要强制升级，请选择确定，否则系统将自动退出!"; }, 20000));
+  h_->Answer(false);
+  QVERIFY(QTest::qWaitFor([&] { return h_->exited; }, 20000));
+  QVERIFY(app_->shutDown());
+  QVERIFY(Opened().empty());
+  SettingsData saved;
+  QVERIFY(LoadLocal(clientDir_->path(), saved));
+  QVERIFY(saved.forcedUpgradePending);
+}
+
+ORV_UI_SUITE(ServiceTest);
+
+}  // namespace orv::test
+
+#include "ServiceTest.moc"

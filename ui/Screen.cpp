@@ -4,6 +4,8 @@
 
 #include "events/Messages.h"
 #include "ui/Commands.h"
+#include "ui/Prompts.h"
+#include "ui/StringTable.h"
 
 namespace orv {
 
@@ -67,6 +69,14 @@ void Screen::PostPending(std::unique_ptr<IEvent> event) {
 }
 
 void Screen::Post(std::unique_ptr<IEvent> event) { context_.dispatcher->Post(std::move(event)); }
+
+void Screen::AskExit() {
+  Confirm(this, Text(IDS_CONFIRM_EXIT), [this](bool ok) {
+    if (!ok) return;
+    mainWindow().CloseMainWindow();
+    CloseScreen();
+  });
+}
 
 void Screen::OnMessage(std::uint32_t message, MessageParam wParam, MessageParam lParam) {
   if (message != UM_REQUEST_DONE || closed_) return;

@@ -62,6 +62,9 @@ class Screen : public Page, public IUserInterface {
   void PostPending(std::unique_ptr<IEvent> event);
   // Hands an event over that nobody waits for.
   void Post(std::unique_ptr<IEvent> event);
+  // Asks whether to leave the program; on OK closes the main window and
+  // this screen.
+  void AskExit();
   Settings& settings() { return *context_.settings; }
   IMainWindow& mainWindow() { return *context_.mainWindow; }
   const ScreenContext& context() const { return context_; }

@@ -34,11 +34,7 @@ void UILogin::OnCommand(int command) {
   if (command == kCmdLogin) {
     LogIn();
   } else if (command == kCmdExit) {
-    Confirm(this, Text(IDS_CONFIRM_EXIT), [this](bool ok) {
-      if (!ok) return;
-      mainWindow().CloseMainWindow();
-      CloseScreen();
-    });
+    AskExit();
   }
 }
 

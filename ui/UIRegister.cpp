@@ -19,11 +19,7 @@ void UIRegister::OnCommand(int command) {
   if (command == kCmdRegister) {
     SignUp();
   } else if (command == kCmdExit) {
-    Confirm(this, Text(IDS_CONFIRM_EXIT), [this](bool ok) {
-      if (!ok) return;
-      mainWindow().CloseMainWindow();
-      CloseScreen();
-    });
+    AskExit();
   }
 }
 

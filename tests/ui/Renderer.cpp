@@ -75,16 +75,8 @@ class Renderer {
   bool failed_ = false;
 };
 
-void Registered(SettingsData& s, bool autoLogin) {
-  s.registrationStatus = true;
-  s.activeStatus = 1;
-  s.system.autoLogin = autoLogin;
-  s.user.userName = "alice_01";
-  s.user.password = "secret#1";
-}
-
 std::unique_ptr<UiHarness> Working(std::uint32_t state = ServiceState::kWorking) {
-  auto h = std::make_unique<UiHarness>([](SettingsData& s) { Registered(s, true); });
+  auto h = std::make_unique<UiHarness>([](SettingsData& s) { MakeRegistered(s, true); });
   h->Start();
   h->Post(UM_LOGIN_RESULT, 0);
   h->app.state = state;
@@ -103,7 +95,7 @@ void RenderStart(Renderer& r) {
   first.Start();
   r.Save("logo", first);
 
-  UiHarness busy([](SettingsData& s) { Registered(s, true); });
+  UiHarness busy([](SettingsData& s) { MakeRegistered(s, true); });
   busy.Start();
   r.Save("logo-busy", busy);
 }
@@ -128,7 +120,7 @@ void RenderRegistration(Renderer& r) {
 }
 
 void RenderLogin(Renderer& r) {
-  UiHarness h([](SettingsData& s) { Registered(s, false); });
+  UiHarness h([](SettingsData& s) { MakeRegistered(s, false); });
   h.Start();
   r.Save("login", h);
   TypeCredentials(h, false);
@@ -137,7 +129,7 @@ void RenderLogin(Renderer& r) {
   MessageRegistry::Instance().PostMessage(h.window->TopScreen()->window(), UM_REQUEST_DONE, 0, 0);
   r.Save("login-success", h);
 
-  UiHarness failed([](SettingsData& s) { Registered(s, true); });
+  UiHarness failed([](SettingsData& s) { MakeRegistered(s, true); });
   failed.Start();
   failed.Post(UM_LOGIN_RESULT, E_SOCKET_CONN);
   r.Save("login-network-error", failed);

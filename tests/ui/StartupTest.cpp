@@ -35,18 +35,6 @@ class StartupTest : public QObject {
   void FailedLastRunOffersAnErrorReportAfterTheLogin();
 };
 
-namespace {
-
-void Registered(SettingsData& s, bool autoLogin) {
-  s.registrationStatus = true;
-  s.activeStatus = 1;
-  s.system.autoLogin = autoLogin;
-  s.user.userName = "stored_user";
-  s.user.password = "stored!pw";
-}
-
-}  // namespace
-
 void StartupTest::FirstStartShowsTheLogoWithLoginAndRegister() {
   UiHarness h;
   h.Start();
@@ -75,7 +63,7 @@ void StartupTest::LogoKeysOpenTheirScreens() {
 }
 
 void StartupTest::RegisteredWithAutoLoginShowsTheBusyLogoAndLogsIn() {
-  UiHarness h([](SettingsData& s) { Registered(s, true); });
+  UiHarness h([](SettingsData& s) { MakeRegistered(s, true); });
   h.Start();
   QVERIFY(h.window->logo().IsShown());
   QVERIFY(h.window->logo().IsBusy());
@@ -84,7 +72,7 @@ void StartupTest::RegisteredWithAutoLoginShowsTheBusyLogoAndLogsIn() {
   const auto logins = h.app.reporter.Posted<EventLogin>();
   QCOMPARE(logins.size(), 1u);
   QCOMPARE(logins[0]->window, WindowHandle{0});
-  QCOMPARE(logins[0]->user.userName, std::string("stored_user"));
+  QCOMPARE(logins[0]->user.userName, std::string("alice_01"));
   QVERIFY(h.window->statusLine() != nullptr);
 
   h.Post(UM_LOGIN_RESULT, 0);
@@ -93,7 +81,7 @@ void StartupTest::RegisteredWithAutoLoginShowsTheBusyLogoAndLogsIn() {
 }
 
 void StartupTest::RegisteredWithoutAutoLoginOpensTheLoginScreen() {
-  UiHarness h([](SettingsData& s) { Registered(s, false); });
+  UiHarness h([](SettingsData& s) { MakeRegistered(s, false); });
   h.Start();
   QVERIFY(!h.window->logo().IsShown());
   QVERIFY(h.Top<UILogin>() != nullptr);
@@ -117,7 +105,7 @@ void StartupTest::StartedWithACommandLine() {
 }
 
 void StartupTest::AutostartedActiveAccountStaysHiddenAfterTheLogin() {
-  UiHarness h([](SettingsData& s) { Registered(s, true); });
+  UiHarness h([](SettingsData& s) { MakeRegistered(s, true); });
   h.Start(/*hasCommandLine=*/true);
   QVERIFY(h.window->IsWindowHidden());
   QVERIFY(!h.window->logo().IsShown());
@@ -129,7 +117,7 @@ void StartupTest::AutostartedActiveAccountStaysHiddenAfterTheLogin() {
 
 void StartupTest::PendingForcedUpgradeIsAskedFirst() {
   UiHarness h([](SettingsData& s) {
-    Registered(s, true);
+    MakeRegistered(s, true);
     s.forcedUpgradePending = true;
     s.platform = "POCKETPC";
     s.partnerId = "77";
@@ -152,7 +140,7 @@ void StartupTest::PendingForcedUpgradeIsAskedFirst() {
 
 void StartupTest::RefusedForcedUpgradeEndsTheProgramAndAsksAgainNextTime() {
   UiHarness h([](SettingsData& s) {
-    Registered(s, true);
+    MakeRegistered(s, true);
     s.forcedUpgradePending = true;
   });
   h.Start();
@@ -187,7 +175,7 @@ void StartupTest::LoginResults_data() {
 void StartupTest::LoginResults() {
   QFETCH(int, code);
   QFETCH(QString, message);
-  UiHarness h([](SettingsData& s) { Registered(s, true); });
+  UiHarness h([](SettingsData& s) { MakeRegistered(s, true); });
   h.Start();
   h.Post(UM_LOGIN_RESULT, code);
   QVERIFY(!h.window->logo().IsShown());
@@ -201,14 +189,14 @@ void StartupTest::LoginResults() {
 }
 
 void StartupTest::NetworkFailureFillsTheLoginScreenWithTheStoredUser() {
-  UiHarness h([](SettingsData& s) { Registered(s, true); });
+  UiHarness h([](SettingsData& s) { MakeRegistered(s, true); });
   h.Start();
   h.Post(UM_LOGIN_RESULT, E_SOCKET_CONN);
   h.Answer(true);
   auto* login = h.Top<UILogin>();
   QVERIFY(login != nullptr);
-  QCOMPARE(login->form().userName->text(), QString("stored_user"));
-  QCOMPARE(login->form().password->text(), QString("stored!pw"));
+  QCOMPARE(login->form().userName->text(), QString("alice_01"));
+  QCOMPARE(login->form().password->text(), QString("secret#1"));
   QVERIFY(login->form().autoLogin->isChecked());
   // The flag is used once: the next login screen starts empty.
   h.Post(UM_SHOW_LOGIN);
@@ -219,7 +207,7 @@ void StartupTest::NetworkFailureFillsTheLoginScreenWithTheStoredUser() {
 // the main window has handled the first success, later successes stay
 // quiet and failures still arrive.
 void StartupTest::SecondSuccessfulLoginOfTheRunIsNotReported() {
-  UiHarness h([](SettingsData& s) { Registered(s, true); });
+  UiHarness h([](SettingsData& s) { MakeRegistered(s, true); });
   h.Start();
   UserRecord user;
   EventLogin login(user);
@@ -237,7 +225,7 @@ void StartupTest::SecondSuccessfulLoginOfTheRunIsNotReported() {
 
 void StartupTest::FailedLastRunOffersAnErrorReportAfterTheLogin() {
   UiHarness h([](SettingsData& s) {
-    Registered(s, true);
+    MakeRegistered(s, true);
     s.lastRunFailed = true;
   });
   h.Start();

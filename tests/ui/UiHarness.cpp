@@ -9,6 +9,14 @@
 
 namespace orv::test {
 
+void MakeRegistered(SettingsData& s, bool autoLogin) {
+  s.registrationStatus = true;
+  s.activeStatus = 1;
+  s.system.autoLogin = autoLogin;
+  s.user.userName = "alice_01";
+  s.user.password = "secret#1";
+}
+
 UiHarness::UiHarness(const std::function<void(SettingsData&)>& prepare) {
   if (prepare) prepare(*app.GetSettings().Lock());
   Build();

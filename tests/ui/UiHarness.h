@@ -15,6 +15,9 @@
 
 namespace orv::test {
 
+// A registered, active user "alice_01" with the password "secret#1".
+void MakeRegistered(SettingsData& s, bool autoLogin);
+
 class UiHarness {
  public:
   // `prepare` may change the settings before the window exists.

@@ -38,7 +38,8 @@ struct MainWindowParts {
   IUiTimers* timers;
   // Whether the desktop has a system tray; without one, hiding minimizes.
   bool trayAvailable = true;
-  // Opens a local file (the help) in the desktop's viewer.
+  // Opens a local file (the help) in the desktop's viewer; the program
+  // gives OpenLocalFile (ui/LocalFile.h).
   std::function<bool(const std::string& path)> openFile;
   // Runs once the exit is complete (the application's Shutdown has run).
   std::function<void()> exited;

@@ -3,6 +3,7 @@
 #include "config/SettingsFiles.h"
 #include "events/Events.h"
 #include "events/Report.h"
+#include "platform/Clock.h"
 #include "ui/Commands.h"
 #include "ui/OrvantideUI.h"
 #include "ui/Profile.h"
@@ -49,9 +50,11 @@ void OrvantideUI::Startup() {
       Exit();
       return;
     }
+    // As the menu's version check does, without its busy indicator.
     ProfileRecord profile;
     {
       auto s = settings_.Lock();
+      s->lastProfileTime = Clock().UtcNow();
       profile = ProfileOf(*s);
     }
     dispatcher_->Post(std::make_unique<EventProfile>(std::move(profile)));

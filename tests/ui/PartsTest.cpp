@@ -5,7 +5,9 @@
 #include <QTest>
 
 #include "tests/support/ClockScope.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui/Suites.h"
+#include "ui/LocalFile.h"
 #include "ui/Pictures.h"
 #include "ui/StringTable.h"
 #include "ui/VerificationTicket.h"
@@ -23,6 +25,7 @@ class PartsTest : public QObject {
   void EmbeddedPicturesAreWhatTheirSourceDraws();
   void PicturesHaveTheirPlacesSizes();
   void ChineseTextsLiveOnlyInTheStringTable();
+  void AMissingHelpFileIsNotHandedToTheDesktop();
 };
 
 void PartsTest::TicketHoldsTheUtcTimeAndTheRandomPart_data() {
@@ -106,6 +109,12 @@ void PartsTest::ChineseTextsLiveOnlyInTheStringTable() {
   QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(", ")));
   QCOMPARE(Text(IDS_PRODUCT_NAME), QString("墨隼"));
   QCOMPARE(Text(IDS_NOTICE_TITLE), QString("提示"));
+}
+
+void PartsTest::AMissingHelpFileIsNotHandedToTheDesktop() {
+  TempDir dir;
+  QVERIFY(!OpenLocalFile(dir.File("index.html")));
+  QVERIFY(!OpenLocalFile(dir.path()));  // a folder is not a file to show
 }
 
 ORV_UI_SUITE(PartsTest);

@@ -5,6 +5,7 @@
 #include "events/Events.h"
 #include "events/Messages.h"
 #include "events/Report.h"
+#include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/ui/Suites.h"
@@ -116,6 +117,7 @@ void StartupTest::AutostartedActiveAccountStaysHiddenAfterTheLogin() {
 }
 
 void StartupTest::PendingForcedUpgradeIsAskedFirst() {
+  ClockScope clock;
   UiHarness h([](SettingsData& s) {
     MakeRegistered(s, true);
     s.forcedUpgradePending = true;
@@ -133,6 +135,7 @@ void StartupTest::PendingForcedUpgradeIsAskedFirst() {
   QCOMPARE(p.platform, std::string("POCKETPC"));
   QCOMPARE(p.device + "," + p.charset + "," + p.screen, std::string("dopod,UTF-8,320*240"));
   QCOMPARE(p.partnerId, std::string("77"));
+  QCOMPARE(h.Lock()->lastProfileTime, clock->UtcNow());
   // Then the start-up goes on: the login.
   QCOMPARE(h.app.reporter.Posted<EventLogin>().size(), 1u);
   QVERIFY(h.window->waitDialog().isHidden());

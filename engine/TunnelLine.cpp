@@ -31,6 +31,8 @@ bool SameLetters(std::string_view line, std::string_view keyword) {
   return true;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 }  // namespace
 
 TunnelLine ClassifyTunnelLine(std::string_view line) {
@@ -64,6 +66,17 @@ std::unique_ptr<IEvent> FetchEventFor(TunnelLine kind) {
       break;
   }
   return nullptr;
+}
+
+bool IsConnectEstablished(std::string_view statusLine) {
+  constexpr std::string_view kVersion = "HTTP/1.";
+  constexpr std::string_view kStatus = " 200";
+  if (statusLine.size() < kVersion.size() + 1 + kStatus.size()) return false;
+  if (statusLine.substr(0, kVersion.size()) != kVersion) return false;
+  if (!IsDigit(statusLine[kVersion.size()])) return false;
+  const std::string_view rest = statusLine.substr(kVersion.size() + 1);
+  if (rest.substr(0, kStatus.size()) != kStatus) return false;
+  return rest.size() == kStatus.size() || rest[kStatus.size()] == ' ';
 }
 
 }  // namespace orv

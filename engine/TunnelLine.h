@@ -33,4 +33,10 @@ TunnelLine ClassifyTunnelLine(std::string_view line);
 // unknown lines).
 std::unique_ptr<IEvent> FetchEventFor(TunnelLine kind);
 
+// Whether the WAP gateway proxy's first reply line (without its line end)
+// accepts the CONNECT: a status line "HTTP/1.x 200", optionally followed by
+// a blank and a reason. Any other line, even one that holds "200"
+// elsewhere, refuses it.
+bool IsConnectEstablished(std::string_view statusLine);
+
 }  // namespace orv

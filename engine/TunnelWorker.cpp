@@ -133,7 +133,7 @@ bool TunnelWorker::ConnectThroughProxy(const std::string& host) {
   traffic_.CountSent(request.size());
   std::string reply;
   const int read = connection_.ReadLine(reply, kLineLimit);
-  if (read != TunnelConnection::kLineRead || reply.find("200") == std::string::npos) {
+  if (read != TunnelConnection::kLineRead || !IsConnectEstablished(reply)) {
     logNumber("CMWAP sockReader.ReadLine(buffer, BUFFERSIZE) error result:", read);
     return false;
   }

@@ -202,11 +202,15 @@ void Socket::ReceivePieces(TcpConnection& connection) {
       Fail(connection, E_SOCKET_RECV, "E_SOCKET_RECV");
       return;
     }
-    // 0 bytes: the peer has closed; the turns keep counting to the time-out.
-    if (got > 0) {
-      turns = 0;
-      observer_.OnData(buffer, got);
+    // 0 bytes: the peer has closed, so nothing more can come. The exchange
+    // ends now with the code of an answer that stopped short, instead of
+    // running through the remaining waits, each of which returns at once.
+    if (got == 0) {
+      Fail(connection, E_RECV_TIMEOUT, "服务器已关闭连接，应答不完整");
+      return;
     }
+    turns = 0;
+    observer_.OnData(buffer, got);
   }
 }
 

@@ -24,7 +24,9 @@ class Socket final : public ISocket {
   using Resolver = std::function<Result(const std::string& host, int port, std::string& address)>;
 
   // A receive gives up after kMaxEmptyWaits waits of `waitMs` without data
-  // (E_RECV_TIMEOUT); connecting and sending are bounded the same way.
+  // (E_RECV_TIMEOUT), and at once with the same code when the peer closes
+  // before the answer is complete; connecting and sending are bounded the
+  // same way as a receive.
   static constexpr int kMaxEmptyWaits = TcpConnection::kMaxWaits;
   static constexpr int kPieceSize = 1024;
 

@@ -203,9 +203,10 @@ TEST_F(SocketTest, AServiceThatStallsEndsInReceiveTimeout) {
   EXPECT_NE(Log().find("E_RECV_TIMEOUT"), std::string::npos);
 }
 
-// With one-second waits the time-out would take three minutes; a closed
-// connection makes every wait return at once.
-TEST_F(SocketTest, AServiceThatClosesEarlyEndsQuickly) {
+// A closed connection ends the exchange at its first empty receive, with
+// the code of an answer that stopped short; the socket does not go on
+// through the 179 waits of the time-out.
+TEST_F(SocketTest, AServiceThatClosesEarlyEndsAtOnce) {
   ScriptedServer server([](PeerConnection& peer) {
     peer.ReadBytes(4);
     peer.Write("half");
@@ -215,6 +216,10 @@ TEST_F(SocketTest, AServiceThatClosesEarlyEndsQuickly) {
   socket->Send("ping", 4);
   ASSERT_TRUE(Eventually([&] { return !observer_.errors().empty(); }, std::chrono::seconds(20)));
   EXPECT_EQ(observer_.errors(), std::vector<Result>{E_RECV_TIMEOUT});
+  EXPECT_EQ(observer_.data(), "half");
+  const std::string log = Log();
+  EXPECT_NE(log.find("服务器已关闭连接，应答不完整"), std::string::npos) << log;
+  EXPECT_EQ(log.find("E_RECV_TIMEOUT"), std::string::npos) << log;
 }
 
 TEST_F(SocketTest, QuietCloseDuringReceiveIsNotReportedAndCloseReturns) {

@@ -181,6 +181,19 @@ TEST_F(TunnelHandlerTest, ProxyAnswerWithout200IsAFailedAttempt) {
   EXPECT_EQ(second->ReadUntil("\r\n\r\n").rfind("CONNECT ", 0), 0u);
 }
 
+TEST_F(TunnelHandlerTest, ProxyReplyWith200OnlyInItsReasonIsAFailedAttempt) {
+  UseProxy("mail.example.com");
+  MakeTunnel(443, peer_.port());
+  auto proxy = StartConnected("S1");
+  ASSERT_NE(proxy, nullptr);
+  proxy->ReadUntil("\r\n\r\n");
+  proxy->Write("HTTP/1.1 502 Bad 200\r\n\r\n");
+  std::string rest;
+  EXPECT_TRUE(proxy->AwaitClosedByClient(&rest));
+  EXPECT_EQ(rest, "");  // no request line
+  EXPECT_TRUE(LogHas("CMWAP sockReader.ReadLine(buffer, BUFFERSIZE) error result:0"));
+}
+
 TEST_F(TunnelHandlerTest, ServerNameThatWouldSplitTheConnectRequestIsNotSent) {
   UseProxy("mail.example.com\r\nX-Injected: 1");
   MakeTunnel(443, peer_.port());

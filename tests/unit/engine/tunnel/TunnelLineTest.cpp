@@ -72,6 +72,32 @@ TEST(TunnelFetchEventTest, EachKeywordAsksForItsDownloadWithoutAWindow) {
   }
 }
 
+struct ProxyReplyCase {
+  const char* line;
+  bool established;
+};
+
+TEST(TunnelProxyReplyTest, OnlyAStatusLineOf200AcceptsTheConnect) {
+  const std::vector<ProxyReplyCase> cases = {
+      {"HTTP/1.1 200 Connection established", true},
+      {"HTTP/1.0 200 OK", true},
+      {"HTTP/1.1 200", true},
+      {"HTTP/1.1 502 Bad 200", false},
+      {"HTTP/1.1 403 Forbidden", false},
+      {"HTTP/1.1 2000 OK", false},
+      {"HTTP/1.1 20", false},
+      {"HTTP/1.1  200 OK", false},
+      {"HTTP/1.x 200 OK", false},
+      {"HTTP/2 200 OK", false},
+      {"http/1.1 200 OK", false},
+      {" HTTP/1.1 200 OK", false},
+      {"200 OK", false},
+      {"XHTTP/1.1 200 OK", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsConnectEstablished(c.line), c.established) << c.line;
+}
+
 struct MinuteCase {
   int now;
   int last;

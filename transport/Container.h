@@ -21,16 +21,23 @@
 
 namespace orv {
 
+// No limit on the size of a container that is written.
+constexpr std::int64_t kUnlimitedBody = -1;
+
 // Prints `document` compactly into a new part 0 (type 1), adds it in front
 // of `parts` and writes the container for all parts into a new `body`
 // (2048-byte blocks). The parts' readers are consumed. 0 on success;
 // otherwise `body` is null and the code of writeContainer (or E_OUTOFMEMORY)
-// is returned.
+// is returned. With a `maxBodyBytes` of 0 or more, a container that would
+// be larger is refused with E_FAIL and a log line, before a part's data is
+// read.
 Result serialiseContainer(tinyxml2::XMLDocument& document, std::vector<PartRecord>& parts,
-                          std::unique_ptr<StreamBuffer>& body);
+                          std::unique_ptr<StreamBuffer>& body,
+                          std::int64_t maxBodyBytes = kUnlimitedBody);
 
 // serialiseContainer for a request: its document and its binary parts.
-Result serialiseRequest(Request& request, std::unique_ptr<StreamBuffer>& body);
+Result serialiseRequest(Request& request, std::unique_ptr<StreamBuffer>& body,
+                        std::int64_t maxBodyBytes = kUnlimitedBody);
 
 // Writes the container for `parts`, in index order. The indices must be
 // 0 .. N-1, each once, and every type 1, 2 or 3. A plain part copies exactly

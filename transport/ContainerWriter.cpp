@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kDocumentBlock = 1024;
 constexpr int kBodyBlock = 2048;
+constexpr std::uint32_t kContainerHeaderBytes = 14;
 constexpr std::uint32_t kPartHeaderBytes = 10;
 
 Result Fault(const char* what) {
@@ -134,19 +135,36 @@ Result PrintDocumentPart(tinyxml2::XMLDocument& document, PartRecord& part) {
   return S_OK;
 }
 
+// The container's size from the recorded lengths, before any data is read
+// (a compressed part counts as its plain length; its packed size is checked
+// once it is known).
+std::int64_t PlannedSize(const std::vector<PartRecord>& parts) {
+  std::int64_t size = kContainerHeaderBytes;
+  for (const PartRecord& part : parts) size += kPartHeaderBytes + std::int64_t{part.length};
+  return size;
+}
+
+bool WithinLimit(std::int64_t size, std::int64_t maxBodyBytes) {
+  if (maxBodyBytes < 0 || size <= maxBodyBytes) return true;
+  logNumber("SM container: larger than the request limit, bytes ", size);
+  return false;
+}
+
 }  // namespace
 
 Result serialiseContainer(tinyxml2::XMLDocument& document, std::vector<PartRecord>& parts,
-                          std::unique_ptr<StreamBuffer>& body) {
+                          std::unique_ptr<StreamBuffer>& body, std::int64_t maxBodyBytes) {
   body.reset();
   try {
     PartRecord documentPart;
     if (PrintDocumentPart(document, documentPart) != S_OK) return E_OUTOFMEMORY;
     parts.insert(parts.begin(), std::move(documentPart));
+    if (!WithinLimit(PlannedSize(parts), maxBodyBytes)) return E_FAIL;
     auto written = std::make_unique<StreamBuffer>(kBodyBlock);
     const Result result = writeContainer(*written, parts);
     if (result != S_OK) return result;
     if (written->Status() != S_OK) return E_OUTOFMEMORY;
+    if (!WithinLimit(written->size(), maxBodyBytes)) return E_FAIL;
     body = std::move(written);
     return S_OK;
   } catch (const std::bad_alloc&) {
@@ -154,8 +172,9 @@ Result serialiseContainer(tinyxml2::XMLDocument& document, std::vector<PartRecor
   }
 }
 
-Result serialiseRequest(Request& request, std::unique_ptr<StreamBuffer>& body) {
-  return serialiseContainer(request.document, request.parts, body);
+Result serialiseRequest(Request& request, std::unique_ptr<StreamBuffer>& body,
+                        std::int64_t maxBodyBytes) {
+  return serialiseContainer(request.document, request.parts, body, maxBodyBytes);
 }
 
 }  // namespace orv

@@ -9,6 +9,9 @@ namespace orv {
 
 // Largest response body (HTTP Content-Length) that is collected.
 constexpr std::int64_t kMaxBodyBytes = 64LL * 1024 * 1024;
+// Largest request body that is sent; a larger request is refused before
+// any of it is read or sent.
+constexpr std::int64_t kMaxRequestBodyBytes = 64LL * 1024 * 1024;
 // Largest amount of decoded data (document and parts, after inflating) that
 // one container may yield.
 constexpr std::int64_t kMaxDecodedBytes = 64LL * 1024 * 1024;

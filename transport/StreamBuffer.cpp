@@ -10,10 +10,10 @@ StreamBuffer::StreamBuffer(int blockSize) : blockSize_(blockSize > 0 ? blockSize
   if (!AppendBlock()) status_ = E_FAIL;
 }
 
-int StreamBuffer::size() const {
+std::int64_t StreamBuffer::size() const {
   if (blocks_.empty()) return 0;
-  const auto full = static_cast<int>(blocks_.size() - readBlock_ - 1);
-  return blockSize_ * full + writeOffset_ - readOffset_;
+  const auto full = static_cast<std::int64_t>(blocks_.size() - readBlock_ - 1);
+  return std::int64_t{blockSize_} * full + writeOffset_ - readOffset_;
 }
 
 // Drops the freed blocks in front of the read block, then appends one.

@@ -27,8 +27,8 @@ class StreamBuffer final : public IStream {
   int Write(const void* buffer, int length) override;
   Result Status() override { return status_; }
 
-  // Number of unread bytes.
-  int size() const;
+  // Number of unread bytes; 64-bit, since a body may pass 2 GiB.
+  std::int64_t size() const;
 
  private:
   bool AppendBlock();

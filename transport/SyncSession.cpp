@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "transport/Container.h"
 #include "transport/HttpRequest.h"
+#include "transport/Limits.h"
 #include "transport/NetworkBearer.h"
 
 namespace orv {
@@ -67,7 +68,7 @@ void SyncSession::Abandon() {
 Result SyncSession::Send(Request& request) {
   if (!socket_ || observer_ == nullptr) return E_FAIL;
   std::unique_ptr<StreamBuffer> body;
-  const Result written = serialiseRequest(request, body);
+  const Result written = serialiseRequest(request, body, kMaxRequestBodyBytes);
   if (written != S_OK) return written;
   const Target target = ReadTarget();
   {

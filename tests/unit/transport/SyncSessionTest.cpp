@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 #include "base/Log.h"
@@ -14,6 +15,7 @@
 #include "tests/unit/transport/TransportTestSupport.h"
 #include "transport/Container.h"
 #include "transport/HttpRequest.h"
+#include "transport/Limits.h"
 #include "transport/NetworkBearer.h"
 #include "transport/SyncSession.h"
 
@@ -223,6 +225,43 @@ TEST_F(SyncSessionTest, LargeBodyGoesOutWhole) {
   ASSERT_EQ(readContainer(*body, parsed), S_OK);
   ASSERT_EQ(parsed.parts.size(), 1u);
   EXPECT_EQ(test::Drain(*parsed.parts[0].data), attachment);
+}
+
+// Zero bytes without end, counting what was asked of it.
+class CountingZeros final : public IReader {
+ public:
+  int Read(void* buffer, int length) override {
+    std::memset(buffer, 0, static_cast<std::size_t>(length));
+    taken += length;
+    return length;
+  }
+  Result Status() override { return S_OK; }
+  std::int64_t taken = 0;
+};
+
+TEST_F(SyncSessionTest, ABodyOverTheLimitIsRefusedBeforeAnythingIsReadOrSent) {
+  ScriptedServer server(test::Answer(test::HttpOk(ResponseBody(kOkDocument))));
+  PointAt(server.port());
+  MakeSession();
+  Request request;
+  request.operation = kOpCreate;
+  request.document.Parse("<mxml><request/></mxml>");
+  auto zeros = std::make_unique<CountingZeros>();
+  CountingZeros* counted = zeros.get();
+  PartRecord part;
+  part.index = 1;
+  part.length = static_cast<std::uint32_t>(kMaxRequestBodyBytes);  // with the headers: over it
+  part.data = std::move(zeros);
+  request.parts.push_back(std::move(part));
+  EXPECT_EQ(session_->Send(request), E_FAIL);
+  EXPECT_EQ(counted->taken, 0);
+  EXPECT_EQ(engine_.sent(), 0);
+  EXPECT_TRUE(engine_.errors().empty());
+  EXPECT_NE(Log().find("SM container: larger than the request limit"), std::string::npos);
+  // The session is ready for the next request.
+  EXCHANGE(kOpList);
+  EXPECT_EQ(server.connections(), 1);
+  EXPECT_EQ(engine_.responses().size(), 1u);
 }
 
 TEST_F(SyncSessionTest, ResponseOverManyPiecesIsHandedOverOnceWhenComplete) {

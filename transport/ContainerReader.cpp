@@ -10,6 +10,7 @@
 #include "transport/BigEndian.h"
 #include "transport/Compression.h"
 #include "transport/Container.h"
+#include "transport/DocumentBudget.h"
 #include "transport/Limits.h"
 #include "transport/StreamCopy.h"
 
@@ -113,7 +114,7 @@ class ContainerReader {
   bool Fits(std::int64_t length) const { return length <= kMaxDecodedBytes - decoded_; }
 
   Result ReadDocument(const PartHeader& header, std::uint32_t index) {
-    if (!Fits(header.length))
+    if (!Fits(header.length) || header.length > kMaxDocumentBytes)
       return PartFault("SM container: part exceeds the size limit, part ", index);
     std::string text;
     std::uint32_t left = header.length;
@@ -127,6 +128,11 @@ class ContainerReader {
       left -= piece;
     }
     decoded_ += header.length;
+    std::string fault;
+    if (!WithinDocumentBudget(text, ResponseDocumentBudget(), fault)) {
+      logPair("SM container: ", fault);
+      return E_FAIL;
+    }
     response_.document.Parse(text.data(), text.size());
     if (response_.document.Error() || response_.document.FirstChildElement("mxml") == nullptr) {
       return Fault("SM container: response without an mxml document");

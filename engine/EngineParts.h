@@ -22,6 +22,10 @@ struct EngineParts {
   std::function<std::unique_ptr<ILogicFactory>(IEventReporter&)> makeFactory;
   // Saves the statistics file; called after every engine timer expiry. May be empty.
   std::function<void()> saveStatistics;
+  // A test seam, empty in the program: called on the sending thread, with
+  // the engine lock held, after the current event's request is built and
+  // before it goes to the session, so that a test can meet the event there.
+  std::function<void()> beforeSend = nullptr;
 };
 
 }  // namespace orv

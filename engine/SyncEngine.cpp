@@ -13,7 +13,8 @@ SyncEngine::SyncEngine(EngineParts parts)
       service_(parts.state),
       session_(std::move(parts.session)),
       makeFactory_(std::move(parts.makeFactory)),
-      saveStatistics_(std::move(parts.saveStatistics)) {}
+      saveStatistics_(std::move(parts.saveStatistics)),
+      beforeSend_(std::move(parts.beforeSend)) {}
 
 SyncEngine::~SyncEngine() { Uninitialize(); }
 

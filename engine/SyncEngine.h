@@ -153,6 +153,7 @@ class SyncEngine final : public IEngineController,
   std::unique_ptr<ISession> session_;
   std::function<std::unique_ptr<ILogicFactory>(IEventReporter&)> makeFactory_;
   std::function<void()> saveStatistics_;
+  std::function<void()> beforeSend_;
   std::unique_ptr<ILogicFactory> factory_;
   EventQueue queue_;
 
@@ -164,6 +165,7 @@ class SyncEngine final : public IEngineController,
   std::uint64_t run_ = 0;  // counts the events made current
   // Under the engine lock only.
   EventAttempts currentAttempts_;
+  std::uint64_t unsentRun_ = 0;  // a run that a cancel claimed before it was sent
   std::unique_ptr<ILogic> logic_;
 
   // The hand-over lock and what it guards.

@@ -67,9 +67,15 @@ SyncEngine::CancelTarget SyncEngine::ClaimCancel(const IEvent* event,
 }
 
 Result SyncEngine::CancelCurrent() {
+  std::uint64_t run = 0;
+  {
+    std::lock_guard<std::mutex> guard(handover_);
+    run = cancel_.run;
+  }
   // The session's Cancel joins its I/O thread, which may be waiting for the
-  // engine lock: no engine lock is held here.
-  const Result answer = session_->Cancel();
+  // engine lock: no engine lock is held here. A run that has not reached
+  // the session yet is refused there when it comes.
+  const Result answer = session_->Cancel(run);
   {
     std::lock_guard<std::mutex> guard(handover_);
     cancel_.state = answer == S_OK ? CancelState::Succeeded : CancelState::Refused;
@@ -90,14 +96,16 @@ Result SyncEngine::CancelCurrent() {
 }
 
 // On the worker thread. A withdrawn exchange's event is released as the
-// cancel's own result; a refused cancel leaves the event to its answer.
+// cancel's own result; a refused cancel leaves the event to its answer,
+// except a run that was never sent, which has no answer to wait for.
 // Either way the hold ends and a start held back meanwhile is made.
 void SyncEngine::FinishCancel() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   bool withdraw = false;
   {
     std::lock_guard<std::mutex> handover(handover_);
-    withdraw = cancel_.state == CancelState::Succeeded && current_ && cancel_.run == run_;
+    const bool thisRun = current_ && cancel_.run == run_;
+    withdraw = thisRun && (cancel_.state == CancelState::Succeeded || unsentRun_ == run_);
     cancel_ = CancelRecord{};
   }
   if (withdraw) DropCancelledRun();

@@ -84,7 +84,14 @@ bool SyncEngine::SendCurrent(Result& result) {
   }
   Set(kSending | kBusy);
   const std::uint64_t run = run_;
-  const Result sent = session_->Send(request);
+  if (beforeSend_) beforeSend_();
+  // A run that a cancel has claimed is never sent: the cancel has already
+  // told the screen that it was withdrawn, and its end releases the event.
+  if (CancelClaimsCurrent(false)) {
+    unsentRun_ = run;
+    return true;
+  }
+  const Result sent = session_->Send(request, run);
   // A session that could not start the exchange reports nothing more: the
   // event ends as after a transport failure instead of staying current.
   if (sent != S_OK && IsCurrentRun(run)) OnSessionError(sent);

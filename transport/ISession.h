@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "events/IEventReporter.h"
 #include "events/Request.h"
 #include "platform/ResultCodes.h"
@@ -8,19 +10,24 @@
 namespace orv {
 
 // One HTTP exchange per request with the service, and the push tunnel.
+// Each exchange belongs to a run: the engine's number for one attempt at
+// one event, growing with every attempt.
 class ISession {
  public:
   virtual ~ISession() = default;
   // Closes the connection, stops the tunnel, hangs up the bearer.
   virtual void Disconnect() = 0;
   // Serialises the request before it returns (the caller may discard it)
-  // and starts the exchange; the outcome arrives at the observer.
-  virtual Result Send(Request& request) = 0;
+  // and starts the exchange for `run`; the outcome arrives at the observer.
+  // A run that was cancelled before its Send is refused: E_FAIL, nothing is
+  // sent and nothing reported.
+  virtual Result Send(Request& request, std::uint64_t run) = 0;
   virtual void StartTunnel(IEventReporter& receiver) = 0;
   virtual void StopTunnel() = 0;
-  // Abandons the running exchange without reporting it. E_CANCEL_REFUSED
-  // when the response is already complete and being handed over.
-  virtual Result Cancel() = 0;
+  // Abandons the exchange of `run` without reporting it, or, when that run
+  // has not been sent yet, makes its Send refuse. E_CANCEL_REFUSED when the
+  // run's response is already complete and being handed over.
+  virtual Result Cancel(std::uint64_t run) = 0;
   virtual Result Initialize(IEngineObserver& observer) = 0;
 };
 

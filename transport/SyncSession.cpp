@@ -65,15 +65,28 @@ void SyncSession::Abandon() {
   socket_->Shutdown();
 }
 
-Result SyncSession::Send(Request& request) {
+// Under the lock.
+bool SyncSession::Cancelled(std::uint64_t run) {
+  if (run > cancelledRun_) return false;
+  logText("请求已被取消，未发送");
+  return true;
+}
+
+Result SyncSession::Send(Request& request, std::uint64_t run) {
   if (!socket_ || observer_ == nullptr) return E_FAIL;
+  {
+    CEMutexGuard guard(lock_);
+    if (Cancelled(run)) return E_FAIL;
+  }
   std::unique_ptr<StreamBuffer> body;
   const Result written = serialiseRequest(request, body, kMaxRequestBodyBytes);
   if (written != S_OK) return written;
   const Target target = ReadTarget();
   {
     CEMutexGuard guard(lock_);
+    if (Cancelled(run)) return E_FAIL;  // cancelled while it was serialised
     DropExchange();
+    run_ = run;
     operation_ = request.operation;
     header_ = BuildRequestHeader(target.host, target.port, target.sessionId, operation_,
                                  static_cast<std::size_t>(body->size()));
@@ -200,11 +213,16 @@ void SyncSession::OnError(Result code) {
   observer_->OnSessionError(code);
 }
 
-Result SyncSession::Cancel() {
+Result SyncSession::Cancel(std::uint64_t run) {
   if (!socket_) return S_OK;
   {
     CEMutexGuard guard(lock_);
-    body_.reset();
+    if (run > run_) {
+      // Not sent yet: its Send is refused when it comes.
+      if (run > cancelledRun_) cancelledRun_ = run;
+      return S_OK;
+    }
+    if (run < run_) return S_OK;  // that exchange is over
     if (state_ == kComplete) return E_CANCEL_REFUSED;
     Abandon();
   }

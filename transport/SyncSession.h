@@ -42,14 +42,15 @@ class SyncSession final : public ISession, public ISessionDataObserver {
   void Disconnect() override;
   // 0 once the request is serialised (the exchange's outcome then arrives at
   // the observer); the serialiser's code when it could not be, in which case
-  // nothing is reported. E_FAIL before Initialize.
-  Result Send(Request& request) override;
+  // nothing is reported. E_FAIL before Initialize and for a cancelled run.
+  Result Send(Request& request, std::uint64_t run) override;
   void StartTunnel(IEventReporter& receiver) override;
   void StopTunnel() override;
-  // Abandons the running exchange; nothing of it is reported afterwards.
-  // E_CANCEL_REFUSED when the response is complete and being handed over.
-  // Waits for the I/O thread without holding the session lock.
-  Result Cancel() override;
+  // Abandons the exchange of `run`; nothing of it is reported afterwards. A
+  // run not sent yet is refused when it comes. E_CANCEL_REFUSED when the
+  // run's response is complete and being handed over. Waits for the I/O
+  // thread without holding the session lock.
+  Result Cancel(std::uint64_t run) override;
   Result Initialize(IEngineObserver& observer) override;
 
   void OnData(const std::uint8_t* bytes, int count) override;
@@ -69,6 +70,7 @@ class SyncSession final : public ISession, public ISessionDataObserver {
   };
 
   Target ReadTarget();
+  bool Cancelled(std::uint64_t run);
   void Connect(const Target& target);
   int NextPiece(std::uint8_t* piece);
   void Abandon();
@@ -84,6 +86,8 @@ class SyncSession final : public ISession, public ISessionDataObserver {
 
   CEMutex lock_;  // guards everything below
   int state_ = kIdle;
+  std::uint64_t run_ = 0;           // the run of the last exchange begun
+  std::uint64_t cancelledRun_ = 0;  // the latest run cancelled before its Send
   std::int32_t operation_ = 0;
   std::string header_;
   std::size_t headerSent_ = 0;

@@ -76,6 +76,28 @@ TEST_F(EngineCancelTest, RunningEventIsWithdrawnAndItsLateAnswerDropped) {
   EXPECT_NE(Log().find("事件类型6"), std::string::npos);
 }
 
+// The cancel meets the event after the engine made it current and before
+// its request went to the session: it is never sent, and the engine goes on.
+TEST_F(EngineCancelTest, EventCancelledBeforeItsRequestGoesOutIsNeverSent) {
+  MakeEngine();
+  LogIn();
+  auto event = std::make_unique<EventUpdatePassWord>("new-secret", screen_.handle());
+  const IEvent* handle = event.get();
+  Result cancelled = E_FAIL;
+  BeforeNextSend([&] { cancelled = engine_->CancelEvent(handle); });
+  Post(std::move(event));
+  EXPECT_EQ(cancelled, S_OK);
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(service_.Sent(), Labels({"Login"}));
+  EXPECT_EQ(service_.refusedSends(), 0);  // not even handed to the session
+  EXPECT_TRUE(journal_.EntriesStartingWith("answer UpdatePassWord").empty());
+  EXPECT_TRUE(journal_.EntriesStartingWith("failure UpdatePassWord").empty());
+  Post(MailConfig("next"));
+  ASSERT_TRUE(AwaitSentAndIdle(2));
+  EXPECT_EQ(service_.Sent(), Labels({"Login", "FetchMailConfig:next"}));
+  EXPECT_TRUE(ScreenResults().empty());
+}
+
 TEST_F(EngineCancelTest, CancelRefusedBySessionReturnsFailAndTheAnswerCounts) {
   const IEvent* running = RunHeld();
   service_.RefuseCancels(true);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,11 +45,14 @@ class EngineFixture : public ::testing::Test {
       s->user.password = "secret";
       s->activeStatus = 1;
     }
-    EngineParts parts{settings_, state_, service_.MakeSession(),
+    EngineParts parts{settings_,
+                      state_,
+                      service_.MakeSession(),
                       [this](IEventReporter& reporter) {
                         return std::make_unique<FakeLogicFactory>(reporter, journal_);
                       },
-                      [this] { ++statisticsSaves_; }};
+                      [this] { ++statisticsSaves_; },
+                      [this] { RunBeforeSend(); }};
     engine_ = std::make_unique<SyncEngine>(std::move(parts));
     ASSERT_EQ(engine_->Initialize(), S_OK);
   }
@@ -67,6 +72,21 @@ class EngineFixture : public ::testing::Test {
     const IEvent* handle = event.get();
     EXPECT_EQ(engine_->PostEvent(std::move(event)), S_OK);
     return handle;
+  }
+
+  // Runs `hook` once, inside the engine between building the next request
+  // and handing it to the session.
+  void BeforeNextSend(std::function<void()> hook) {
+    std::lock_guard<std::mutex> guard(hookMutex_);
+    beforeSend_ = std::move(hook);
+  }
+  void RunBeforeSend() {
+    std::function<void()> hook;
+    {
+      std::lock_guard<std::mutex> guard(hookMutex_);
+      hook.swap(beforeSend_);
+    }
+    if (hook) hook();
   }
 
   bool AwaitIdle() {
@@ -102,6 +122,8 @@ class EngineFixture : public ::testing::Test {
   LogicJournal journal_;
   RecordingTarget screen_{"EngineTestScreen"};
   std::atomic<int> statisticsSaves_{0};
+  std::mutex hookMutex_;
+  std::function<void()> beforeSend_;
   std::unique_ptr<SyncEngine> engine_;
 };
 

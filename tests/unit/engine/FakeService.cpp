@@ -1,5 +1,6 @@
 #include "tests/unit/engine/FakeService.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace orv::test {
@@ -13,10 +14,10 @@ class FakeSession final : public ISession {
   explicit FakeSession(FakeService& service) : service_(service) {}
   ~FakeSession() override { service_.Shutdown(); }
   void Disconnect() override { service_.Disconnect(); }
-  Result Send(Request& request) override { return service_.Send(request); }
+  Result Send(Request& request, std::uint64_t run) override { return service_.Send(request, run); }
   void StartTunnel(IEventReporter& receiver) override { service_.StartTunnel(receiver); }
   void StopTunnel() override { service_.StopTunnel(); }
-  Result Cancel() override { return service_.Cancel(); }
+  Result Cancel(std::uint64_t run) override { return service_.Cancel(run); }
   Result Initialize(IEngineObserver& observer) override { return service_.Initialize(observer); }
 
  private:
@@ -115,6 +116,11 @@ int FakeService::cancels() {
   return cancels_;
 }
 
+int FakeService::refusedSends() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return refusedSends_;
+}
+
 int FakeService::tunnelStarts() {
   std::lock_guard<std::mutex> guard(mutex_);
   return tunnelStarts_;
@@ -160,11 +166,16 @@ Result FakeService::Initialize(IEngineObserver& observer) {
   return initializeAnswer_;
 }
 
-Result FakeService::Send(Request& request) {
+Result FakeService::Send(Request& request, std::uint64_t run) {
   Step step;
   std::uint64_t exchange = 0;
   {
     std::lock_guard<std::mutex> guard(mutex_);
+    if (run <= cancelledRun_) {
+      ++refusedSends_;
+      return E_FAIL;  // cancelled before it was sent, as the real session refuses it
+    }
+    lastRun_ = run;
     sent_.push_back(LabelOf(request));
     if (!script_.empty()) {
       step = script_.front();
@@ -198,9 +209,13 @@ Result FakeService::Send(Request& request) {
   return S_OK;
 }
 
-Result FakeService::Cancel() {
+Result FakeService::Cancel(std::uint64_t run) {
   std::unique_lock<std::mutex> lock(mutex_);
   ++cancels_;
+  if (run > lastRun_) {
+    cancelledRun_ = std::max(cancelledRun_, run);  // its Send will be refused
+    return S_OK;
+  }
   if (handOverDuringCancel_ && handOverWaiting_) {
     released_ = true;
     changed_.notify_all();

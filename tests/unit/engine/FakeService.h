@@ -75,6 +75,8 @@ class FakeService {
   void FailDuringCancel(Result code);
 
   int cancels();
+  // Sends refused because their run was cancelled before them.
+  int refusedSends();
   int tunnelStarts();
   int tunnelStops();
   int disconnects();
@@ -84,8 +86,8 @@ class FakeService {
 
   // The ISession calls.
   Result Initialize(IEngineObserver& observer);
-  Result Send(Request& request);
-  Result Cancel();
+  Result Send(Request& request, std::uint64_t run);
+  Result Cancel(std::uint64_t run);
   void Disconnect();
   void StartTunnel(IEventReporter& receiver);
   void StopTunnel();
@@ -113,6 +115,9 @@ class FakeService {
   Result failDuringCancel_ = S_OK;
   bool shuttingDown_ = false;
   int cancels_ = 0;
+  int refusedSends_ = 0;
+  std::uint64_t lastRun_ = 0;       // the run of the latest Send
+  std::uint64_t cancelledRun_ = 0;  // the latest run cancelled before its Send
   int tunnelStarts_ = 0;
   int tunnelStops_ = 0;
   int disconnects_ = 0;

@@ -152,7 +152,7 @@ class SyncSessionTest : public ::testing::Test {
     Request request;
     request.operation = operation;
     request.document.Parse(document.c_str());
-    return session_->Send(request);
+    return session_->Send(request, ++run_);
   }
   std::string Log() { return test::LogOf(dir_.path()); }
 
@@ -162,6 +162,7 @@ class SyncSessionTest : public ::testing::Test {
   RecordingEngine engine_;
   RecordingTunnel* tunnel_ = nullptr;
   std::unique_ptr<SyncSession> session_;
+  std::atomic<std::uint64_t> run_{0};  // the run of the last request sent
 };
 
 // Sends and waits until the engine has heard of the outcome.
@@ -217,7 +218,7 @@ TEST_F(SyncSessionTest, LargeBodyGoesOutWhole) {
   part.length = static_cast<std::uint32_t>(attachment.size());
   part.data = test::BufferOf(attachment);
   request.parts.push_back(std::move(part));
-  ASSERT_EQ(session_->Send(request), S_OK);
+  ASSERT_EQ(session_->Send(request, ++run_), S_OK);
   ASSERT_TRUE(Eventually([&] { return engine_.responses().size() == 1; }));
   const std::string sent = server.requests().at(0);
   auto body = test::BufferOf(sent.substr(sent.find("\r\n\r\n") + 4));
@@ -253,7 +254,7 @@ TEST_F(SyncSessionTest, ABodyOverTheLimitIsRefusedBeforeAnythingIsReadOrSent) {
   part.length = static_cast<std::uint32_t>(kMaxRequestBodyBytes);  // with the headers: over it
   part.data = std::move(zeros);
   request.parts.push_back(std::move(part));
-  EXPECT_EQ(session_->Send(request), E_FAIL);
+  EXPECT_EQ(session_->Send(request, ++run_), E_FAIL);
   EXPECT_EQ(counted->taken, 0);
   EXPECT_EQ(engine_.sent(), 0);
   EXPECT_TRUE(engine_.errors().empty());
@@ -303,7 +304,7 @@ TEST_F(SyncSessionTest, ErrorCodeAndUnreadableBodiesReachTheEngineAsResults) {
     Request request;
     request.operation = kOpList;
     request.document.Parse("<mxml/>");
-    ASSERT_EQ(session.Send(request), S_OK);
+    ASSERT_EQ(session.Send(request, 1), S_OK);
     ASSERT_TRUE(Eventually([&] { return engine.responses().size() == 1; }));
     EXPECT_EQ(engine.responses()[0].result, c.result);
     EXPECT_TRUE(engine.responses()[0].parts.empty());
@@ -378,7 +379,7 @@ TEST_F(SyncSessionTest, CancelDuringReceiveIsNotReportedAndTheNextExchangeStarts
   ASSERT_EQ(SendRequest(kOpList), S_OK);
   ASSERT_TRUE(Eventually([&] { return engine_.sent() == 1; }));
   ASSERT_TRUE(Eventually([&] { return settings_.Lock()->statistics.fluxIn > 1500; }));
-  EXPECT_EQ(session_->Cancel(), S_OK);  // returns although a wait of a minute was running
+  EXPECT_EQ(session_->Cancel(run_), S_OK);  // returns although a wait of a minute was running
   EXPECT_TRUE(engine_.errors().empty());
   EXPECT_TRUE(engine_.responses().empty());
   EXCHANGE(kOpList);
@@ -395,13 +396,30 @@ TEST_F(SyncSessionTest, CancelWhileTheResponseIsHandedOverIsRefused) {
   std::atomic<Result> cancelled{S_OK};
   std::atomic<bool> handled{false};
   engine_.onResponse = [&](Response&) {
-    std::thread screen([&] { cancelled = session_->Cancel(); });  // the UI thread's cancel
+    std::thread screen([&] { cancelled = session_->Cancel(run_); });  // the UI thread's cancel
     screen.join();
     handled = true;
   };
   ASSERT_EQ(SendRequest(kOpList), S_OK);
   ASSERT_TRUE(Eventually([&] { return handled.load(); }));
   EXPECT_EQ(cancelled.load(), E_CANCEL_REFUSED);
+}
+
+// A cancel of a run that has not been sent yet, also right after another
+// exchange has completed, succeeds and keeps that run from the service.
+TEST_F(SyncSessionTest, ARunCancelledBeforeItsSendIsNeverSent) {
+  ScriptedServer server(test::Answer(test::HttpOk(ResponseBody(kOkDocument))));
+  PointAt(server.port());
+  MakeSession();
+  EXCHANGE(kOpList);  // run 1 is complete
+  EXPECT_EQ(session_->Cancel(run_ + 1), S_OK);
+  EXPECT_EQ(SendRequest(kOpUpdate), E_FAIL);
+  EXPECT_EQ(engine_.sent(), 1);
+  EXPECT_EQ(engine_.responses().size(), 1u);
+  EXPECT_TRUE(engine_.errors().empty());
+  EXCHANGE(kOpList);  // the run after it goes out
+  EXPECT_EQ(server.connections(), 2);
+  EXPECT_EQ(engine_.responses().size(), 2u);
 }
 
 TEST_F(SyncSessionTest, CancelWhileSendingStopsTheBody) {
@@ -416,9 +434,9 @@ TEST_F(SyncSessionTest, CancelWhileSendingStopsTheBody) {
   part.length = 20 * 1024 * 1024;  // more than the socket buffers take
   part.data = test::BufferOf(std::string(part.length, 'a'));
   request.parts.push_back(std::move(part));
-  ASSERT_EQ(session_->Send(request), S_OK);
+  ASSERT_EQ(session_->Send(request, ++run_), S_OK);
   ASSERT_TRUE(Eventually([&] { return settings_.Lock()->statistics.fluxOut > 100000; }));
-  EXPECT_EQ(session_->Cancel(), S_OK);
+  EXPECT_EQ(session_->Cancel(run_), S_OK);
   EXPECT_TRUE(engine_.errors().empty());
   EXPECT_EQ(engine_.sent(), 0);
 }
@@ -523,10 +541,10 @@ TEST_F(SyncSessionTest, FailuresAfterACancelAreReported) {
   });
   PointAt(server.port());
   MakeSession(2);
-  EXPECT_EQ(session_->Cancel(), S_OK);  // nothing running
+  EXPECT_EQ(session_->Cancel(run_), S_OK);  // nothing running
   ASSERT_EQ(SendRequest(kOpList), S_OK);
   ASSERT_TRUE(Eventually([&] { return served == 1; }));
-  EXPECT_EQ(session_->Cancel(), S_OK);  // while receiving
+  EXPECT_EQ(session_->Cancel(run_), S_OK);  // while receiving
   EXCHANGE(kOpList);
   EXPECT_EQ(engine_.errors(), std::vector<Result>{E_RECV_TIMEOUT});
   server.Stop();

@@ -45,7 +45,9 @@ Result SyncEngine::Start() {
 }
 
 // Nothing is freed while a thread may still use it: first nothing new may
-// start, then the timer, the worker and the session's threads end.
+// start, then the session closes (which ends a connection attempt of the
+// timer's keep-alive at once, instead of leaving exit to wait for it), then
+// the timer, the worker and the session's threads end.
 void SyncEngine::Uninitialize() {
   bool wasInitialized = false;
   {
@@ -55,6 +57,7 @@ void SyncEngine::Uninitialize() {
     initialized_ = false;
     handoverChanged_.wait(lock, [&] { return cancelCallers_ == 0; });
   }
+  if (wasInitialized) session_->Close();
   timer_.Stop();
   worker_.Stop();
   std::unique_ptr<ISession> session;

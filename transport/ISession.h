@@ -29,6 +29,10 @@ class ISession {
   // run's response is already complete and being handed over.
   virtual Result Cancel(std::uint64_t run) = 0;
   virtual Result Initialize(IEngineObserver& observer) = 0;
+  // For the engine's end: ends the exchange in progress without reporting
+  // it, a connection attempt included, and refuses every later Send
+  // (E_FAIL), so that no thread of the engine is held by the network.
+  virtual void Close() = 0;
 };
 
 }  // namespace orv

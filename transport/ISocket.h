@@ -20,6 +20,9 @@ class ISocket {
   // Ends the connection without waiting: the I/O thread wakes up and ends.
   // Safe from any thread, also while holding a lock the I/O thread takes.
   virtual void Shutdown() = 0;
+  // Shutdown, and every later Connect (also one already past its start)
+  // ends at once without a report. For the end of the session.
+  virtual void Refuse() = 0;
   // The next failure the I/O thread meets is not reported (the caller is
   // closing the connection on purpose).
   virtual void SetQuietClose() = 0;

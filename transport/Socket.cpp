@@ -61,7 +61,8 @@ std::shared_ptr<TcpConnection> Socket::TryConnect(const std::string& address, in
   auto connection = std::make_shared<TcpConnection>(fd);
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    current_ = connection;  // from now on Shutdown can end the attempt
+    if (refused_) return nullptr;
+    current_ = connection;  // from now on Shutdown and Refuse can end the attempt
   }
   if (connection->Connect(target, waitMs_, kMaxEmptyWaits)) return connection;
   std::lock_guard<std::mutex> guard(mutex_);
@@ -78,10 +79,11 @@ void Socket::Connect(const std::string& host, int port) {
   if (TargetAddress(host, port, false, address)) connection = TryConnect(address, port, noSocket);
   // A name whose kept address no longer answers is resolved once more.
   const bool isName = !IsDottedIpv4(host);
-  if (!connection && !noSocket && isName && !address.empty()) {
+  if (!connection && !noSocket && isName && !address.empty() && !Refused()) {
     address.clear();
     if (TargetAddress(host, port, true, address)) connection = TryConnect(address, port, noSocket);
   }
+  if (Refused()) return;  // the session has ended; nobody waits for a report
   if (!connection) {
     Report(E_SOCKET_CONN, noSocket || address.empty() ? "session E_SOCKET_CONN" : "E_SOCKET_CONN");
     return;
@@ -98,6 +100,19 @@ void Socket::Shutdown() {
     current_->Shutdown();
     current_.reset();
   }
+}
+
+void Socket::Refuse() {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    refused_ = true;
+  }
+  Shutdown();
+}
+
+bool Socket::Refused() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return refused_;
 }
 
 void Socket::Close() {

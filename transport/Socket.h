@@ -40,6 +40,7 @@ class Socket final : public ISocket {
   void Connect(const std::string& host, int port) override;
   void Close() override;
   void Shutdown() override;
+  void Refuse() override;
   void SetQuietClose() override { quietClose_ = true; }
   void StartReceiving() override { receiving_ = true; }
   void StopReceiving() override { receiving_ = false; }
@@ -49,6 +50,7 @@ class Socket final : public ISocket {
  private:
   std::shared_ptr<TcpConnection> TryConnect(const std::string& address, int port, bool& noSocket);
   bool TargetAddress(const std::string& host, int port, bool refresh, std::string& address);
+  bool Refused();
   void IoThreadMain();
   bool SendPieces(TcpConnection& connection);
   void ReceivePieces(TcpConnection& connection);
@@ -66,6 +68,7 @@ class Socket final : public ISocket {
   int sendLength_ = 0;
   std::thread ioThread_;
   bool ioRunning_ = false;
+  bool refused_ = false;  // Refuse was called: no connection any more
 
   std::atomic<bool> sending_{false};  // a piece waits in sendBuffer_
   std::atomic<bool> receiving_{false};

@@ -67,6 +67,7 @@ void SyncSession::Abandon() {
 
 // Under the lock.
 bool SyncSession::Cancelled(std::uint64_t run) {
+  if (closed_) return true;
   if (run > cancelledRun_) return false;
   logText("请求已被取消，未发送");
   return true;
@@ -228,6 +229,17 @@ Result SyncSession::Cancel(std::uint64_t run) {
   }
   socket_->Close();  // joins the I/O thread, with no session lock held
   return S_OK;
+}
+
+void SyncSession::Close() {
+  if (!socket_) return;
+  {
+    CEMutexGuard guard(lock_);
+    closed_ = true;
+    Abandon();
+  }
+  socket_->Refuse();  // also a connect that has not yet registered its attempt
+  socket_->Close();   // joins the I/O thread, with no session lock held
 }
 
 void SyncSession::Disconnect() {

@@ -52,6 +52,7 @@ class SyncSession final : public ISession, public ISessionDataObserver {
   // thread without holding the session lock.
   Result Cancel(std::uint64_t run) override;
   Result Initialize(IEngineObserver& observer) override;
+  void Close() override;
 
   void OnData(const std::uint8_t* bytes, int count) override;
   void OnSent() override;
@@ -86,6 +87,7 @@ class SyncSession final : public ISession, public ISessionDataObserver {
 
   CEMutex lock_;  // guards everything below
   int state_ = kIdle;
+  bool closed_ = false;             // Close was called: every Send is refused
   std::uint64_t run_ = 0;           // the run of the last exchange begun
   std::uint64_t cancelledRun_ = 0;  // the latest run cancelled before its Send
   std::int32_t operation_ = 0;

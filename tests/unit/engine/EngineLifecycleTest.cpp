@@ -1,9 +1,14 @@
 // Starting, stopping and taking the engine down.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <future>
 #include <thread>
 
+#include "tests/support/ScriptedPeer.h"
 #include "tests/unit/engine/EngineFixture.h"
+#include "transport/Container.h"
+#include "transport/SyncSession.h"
 
 namespace orv::test {
 namespace {
@@ -103,6 +108,80 @@ TEST_F(EngineLifecycleTest, TunnelRequestsRunInOrder) {
   EXPECT_TRUE(Eventually([&] { return service_.tunnelStops() == 1; }));
   EXPECT_EQ(service_.tunnelStarts(), 1);
   EXPECT_EQ(service_.tunnelReceiver(), static_cast<IEventReporter*>(engine_.get()));
+}
+
+}  // namespace
+}  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+// The engine over the real session, against a service on loopback.
+class EngineOverTheNetworkTest : public ::testing::Test {
+ protected:
+  EngineOverTheNetworkTest() {
+    auto s = settings_.Lock();
+    s->system.noopInterval = 1;
+    s->user.server = "127.0.0.1";
+  }
+  ~EngineOverTheNetworkTest() override {
+    if (engine_) engine_->Uninitialize();
+  }
+
+  void MakeEngine(int port) {
+    settings_.Lock()->user.port = port;
+    SessionOptions options;
+    options.receiveWaitMs = 100;
+    EngineParts parts{settings_, state_, std::make_unique<SyncSession>(settings_, options, nullptr),
+                      [this](IEventReporter& reporter) {
+                        return std::make_unique<FakeLogicFactory>(reporter, journal_);
+                      },
+                      nullptr};
+    engine_ = std::make_unique<SyncEngine>(std::move(parts));
+    ASSERT_EQ(engine_->Initialize(), S_OK);
+  }
+
+  static std::string OkAnswer() {
+    Request answer;
+    answer.document.Parse("<mxml><response errorcode=\"0\"/></mxml>");
+    std::unique_ptr<StreamBuffer> body;
+    EXPECT_EQ(serialiseRequest(answer, body), S_OK);
+    std::string bytes(static_cast<std::size_t>(body->size()), '\0');
+    body->Read(bytes.data(), static_cast<int>(bytes.size()));
+    return HttpOk(bytes);
+  }
+
+  ClockScope clock_;
+  TempDir dir_;
+  LogScope log_{dir_.path()};
+  Settings settings_;
+  ServiceState state_;
+  LogicJournal journal_;
+  std::unique_ptr<SyncEngine> engine_;
+};
+
+// The keep-alive of the engine's timer hangs in a connect to a service that
+// drops packets (a listener whose backlog is full). Taking the engine down
+// ends that connect instead of waiting for its time-out.
+TEST_F(EngineOverTheNetworkTest, UninitializeEndsAKeepAliveThatIsConnecting) {
+  ScriptedServer service(Answer(OkAnswer()));
+  MakeEngine(service.port());
+  ASSERT_EQ(engine_->Login(), S_OK);
+  ASSERT_TRUE(Eventually([&] { return (engine_->State() & SyncEngine::kLoggedIn) != 0; }));
+  ASSERT_TRUE(Eventually([&] { return !engine_->IsBusy(); }));
+  ASSERT_TRUE(clock_->AwaitDeadline(clock_->SteadyMs() + SyncEngine::kHealthyInterval * 1000LL));
+
+  ScriptedPeer dropping(0);
+  const int filler = ConnectTo(dropping.port());  // fills the backlog: the next SYN is dropped
+  settings_.Lock()->user.port = dropping.port();
+  clock_->Advance(SyncEngine::kHealthyInterval * 1000LL);
+  ASSERT_TRUE(AwaitHangingConnect(dropping.port()));
+
+  auto down = std::async(std::launch::async, [this] { engine_->Uninitialize(); });
+  EXPECT_EQ(down.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+  down.wait();
+  EXPECT_EQ(journal_.EntriesStartingWith("build Noop").size(), 1u);
+  ::close(filler);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ class FakeSession final : public ISession {
   void StopTunnel() override { service_.StopTunnel(); }
   Result Cancel(std::uint64_t run) override { return service_.Cancel(run); }
   Result Initialize(IEngineObserver& observer) override { return service_.Initialize(observer); }
+  void Close() override { service_.Close(); }
 
  private:
   FakeService& service_;
@@ -171,7 +172,7 @@ Result FakeService::Send(Request& request, std::uint64_t run) {
   std::uint64_t exchange = 0;
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (run <= cancelledRun_) {
+    if (run <= cancelledRun_ || closed_) {
       ++refusedSends_;
       return E_FAIL;  // cancelled before it was sent, as the real session refuses it
     }
@@ -233,6 +234,12 @@ Result FakeService::Cancel(std::uint64_t run) {
   if (refuseCancels_ || (open_ != 0 && complete_)) return E_CANCEL_REFUSED;
   open_ = 0;  // the exchange is abandoned and reports nothing
   return S_OK;
+}
+
+void FakeService::Close() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  closed_ = true;
+  if (!complete_) open_ = 0;
 }
 
 void FakeService::Disconnect() {

@@ -89,6 +89,7 @@ class FakeService {
   Result Send(Request& request, std::uint64_t run);
   Result Cancel(std::uint64_t run);
   void Disconnect();
+  void Close();
   void StartTunnel(IEventReporter& receiver);
   void StopTunnel();
 
@@ -116,6 +117,7 @@ class FakeService {
   bool shuttingDown_ = false;
   int cancels_ = 0;
   int refusedSends_ = 0;
+  bool closed_ = false;
   std::uint64_t lastRun_ = 0;       // the run of the latest Send
   std::uint64_t cancelledRun_ = 0;  // the latest run cancelled before its Send
   int tunnelStarts_ = 0;

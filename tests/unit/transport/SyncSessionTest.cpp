@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -550,6 +551,25 @@ TEST_F(SyncSessionTest, FailuresAfterACancelAreReported) {
   server.Stop();
   EXCHANGE(kOpList);
   EXPECT_EQ(engine_.errors(), (std::vector<Result>{E_RECV_TIMEOUT, E_SOCKET_CONN}));
+}
+
+// A connect to a service that drops packets ends with Close, unreported,
+// and the closed session sends nothing more.
+TEST_F(SyncSessionTest, CloseEndsAHangingConnectAndRefusesEveryLaterSend) {
+  test::ScriptedPeer dropping(0);
+  const int filler = test::ConnectTo(dropping.port());  // the next SYN is dropped
+  PointAt(dropping.port());
+  MakeSession(1000);
+  std::thread closer([&] {
+    ASSERT_TRUE(test::AwaitHangingConnect(dropping.port()));
+    session_->Close();
+  });
+  EXPECT_EQ(SendRequest(kOpNoop), S_OK);  // returns once Close has ended the connect
+  closer.join();
+  EXPECT_EQ(SendRequest(kOpNoop), E_FAIL);
+  EXPECT_TRUE(engine_.errors().empty());
+  EXPECT_EQ(engine_.sent(), 0);
+  ::close(filler);
 }
 
 TEST_F(SyncSessionTest, DisconnectDuringAnExchangeEndsItSilently) {

@@ -1,5 +1,7 @@
 #include "engine/EngineWorker.h"
 
+#include "platform/Clock.h"
+
 namespace orv {
 
 EngineWorker::~EngineWorker() { Stop(); }
@@ -22,6 +24,16 @@ bool EngineWorker::Post(std::function<void()> task) {
   return true;
 }
 
+bool EngineWorker::PostAfter(std::int64_t delayMs, std::function<void()> task) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!accepting_) return false;
+    delayed_.emplace(Clock().SteadyMs() + delayMs, std::move(task));
+  }
+  wake_.notify_one();
+  return true;
+}
+
 void EngineWorker::Stop() {
   std::thread ending;
   {
@@ -33,17 +45,37 @@ void EngineWorker::Stop() {
   if (ending.joinable()) ending.join();
 }
 
+std::function<void()> EngineWorker::TakeDue() {
+  std::function<void()> task;
+  if (!tasks_.empty()) {
+    task = std::move(tasks_.front());
+    tasks_.pop_front();
+  } else if (!delayed_.empty() && (stopping_ || delayed_.begin()->first <= Clock().SteadyMs())) {
+    task = std::move(delayed_.begin()->second);
+    delayed_.erase(delayed_.begin());
+  }
+  return task;
+}
+
 void EngineWorker::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    // Waits for work, not for time: nothing here depends on the clock.
-    wake_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
-    if (tasks_.empty()) break;
-    std::function<void()> task = std::move(tasks_.front());
-    tasks_.pop_front();
-    lock.unlock();
-    task();
-    lock.lock();
+    if (std::function<void()> task = TakeDue()) {
+      lock.unlock();
+      task();
+      lock.lock();
+      continue;
+    }
+    if (stopping_ && delayed_.empty()) break;
+    if (delayed_.empty()) {
+      // Nothing waits for a time: wait for work, not on the clock.
+      wake_.wait(lock, [&] { return stopping_ || !tasks_.empty() || !delayed_.empty(); });
+    } else {
+      const std::int64_t until = delayed_.begin()->first;
+      Clock().WaitUntil(wake_, lock, until, [&] {
+        return stopping_ || !tasks_.empty() || delayed_.begin()->first < until;
+      });
+    }
   }
   accepting_ = false;
 }

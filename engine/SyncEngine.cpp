@@ -160,6 +160,14 @@ void SyncEngine::QueueDisconnect() {
   if (!queued) EndHold();
 }
 
+void SyncEngine::HoldFor(std::int64_t ms) {
+  {
+    std::lock_guard<std::mutex> guard(handover_);
+    ++holds_;
+  }
+  if (!worker_.PostAfter(ms, [this] { EndHold(); })) EndHold();
+}
+
 void SyncEngine::EndHold() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   bool resume = false;

@@ -144,6 +144,8 @@ class SyncEngine final : public IEngineController,
   void QueueTunnelStart();
   void QueueTunnelStop();
   void QueueDisconnect();
+  // Nothing starts for `ms` on the clock; then the held-back start is made.
+  void HoldFor(std::int64_t ms);
   void EndHold();
   void RescheduleTimer(int seconds);
   bool LoggedInSetting();

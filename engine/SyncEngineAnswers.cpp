@@ -6,7 +6,6 @@
 #include "engine/SyncEngine.h"
 #include "events/EventKinds.h"
 #include "events/Events.h"
-#include "platform/Clock.h"
 
 namespace orv {
 
@@ -53,19 +52,21 @@ void SyncEngine::HandleSessionExpired(Response& response) {
 }
 
 // An unreadable answer is sent again once, after a pause; the second one
-// goes to the operation, which reports it.
+// goes to the operation, which reports it. The pause is a timed hold of the
+// engine, not a sleep under its lock: events posted meanwhile queue at
+// once, and the resend, first in the queue, starts when the hold ends.
 void SyncEngine::HandleUnreadable(Response& response) {
   if (currentAttempts_.unreadable > 0) {
     logText("E_WRONG_RESPONSE 第二次");
     HandleAnswer(response);
     return;
   }
-  Clock().SleepMs(kUnreadableRetryMs);
   ++currentAttempts_.unreadable;
   currentAttempts_.sessionExpired = 0;
   logText("E_WRONG_RESPONSE 第一次");
   current_->priority = kPriorityRetry;
   PutBackCurrent();
+  HoldFor(kUnreadableRetryMs);
   ProcessNext();
 }
 

@@ -3,6 +3,7 @@
 // timer, kept and dropped events, and the login's effects.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "tests/unit/engine/EngineFixture.h"
@@ -78,6 +79,30 @@ TEST_F(EngineAnswerTest, UnreadableAnswerIsSentAgainOnceAfterAPause) {
   const std::string log = Log();
   EXPECT_NE(log.find("E_WRONG_RESPONSE 第一次"), std::string::npos);
   EXPECT_NE(log.find("E_WRONG_RESPONSE 第二次"), std::string::npos);
+}
+
+// The pause before the resend holds the engine, not its lock: a screen that
+// posts meanwhile gets its answer at once, and its event runs after the
+// resend.
+TEST_F(EngineAnswerTest, PostingDuringTheResendPauseReturnsAtOnce) {
+  MakeEngine();
+  LogIn();
+  service_.Script({Answer(E_WRONG_RESPONSE)});
+  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  ASSERT_TRUE(service_.AwaitSent(2));
+  ASSERT_TRUE(clock_->AwaitDeadline(clock_->SteadyMs() + SyncEngine::kUnreadableRetryMs));
+  auto posted = std::async(std::launch::async,
+                           [this] { return Post(MailConfig("during", screen_.handle())); });
+  EXPECT_EQ(posted.wait_for(std::chrono::milliseconds(100)), std::future_status::ready);
+  EXPECT_FALSE(engine_->IsBusy());
+  EXPECT_EQ(service_.Sent().size(), 2u);  // nothing starts during the pause
+  clock_->Advance(SyncEngine::kUnreadableRetryMs);
+  EXPECT_EQ(posted.get(), S_OK);
+  ASSERT_TRUE(AwaitSentAndIdle(4));
+  EXPECT_EQ(service_.Sent(),
+            Labels({"Login", "UpdateFilter", "UpdateFilter", "FetchMailConfig:during"}));
+  ASSERT_TRUE(AwaitScreenResults(2));
+  EXPECT_EQ(ScreenResults(), (std::vector<Result>{S_OK, S_OK}));
 }
 
 TEST_F(EngineAnswerTest, KeepAliveThatCannotConnectMarksTheNetworkFailureUntilOneWorks) {

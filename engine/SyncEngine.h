@@ -112,6 +112,7 @@ class SyncEngine final : public IEngineController,
 
   // Running events (SyncEngineRun.cpp); engine lock held.
   Result PostLocked(std::unique_ptr<IEvent> event);
+  bool AlreadyWaiting(const IEvent& event);
   bool MayStart();
   Result RunNow(std::unique_ptr<IEvent> event);
   bool SendCurrent(Result& result);

@@ -10,6 +10,34 @@
 #include "events/Report.h"
 
 namespace orv {
+namespace {
+
+// The work that notifications ask for (tunnel lines, keep-alive keywords,
+// the timer): events without a payload, so one waiting does all of it.
+bool IsNotificationWork(const IEvent& event) {
+  switch (event.category) {
+    case kCatSession:
+      return event.operation == kOpNoop;
+    case kCatMail:
+      return event.operation == kOpList;
+    case kCatAccount:
+    case kCatFilter:
+    case kCatSyncConfig:
+    case kCatAccountStatus:
+    case kCatRss:
+    case kCatNewsFlash:
+      return event.operation == kOpFetch;
+    default:
+      return false;
+  }
+}
+
+bool FromScreen(const IEvent& event) {
+  const auto* reportable = dynamic_cast<const IReportableEvent*>(&event);
+  return reportable != nullptr && reportable->GetWindow() != 0;
+}
+
+}  // namespace
 
 Result SyncEngine::PostEvent(std::unique_ptr<IEvent> event) {
   if (!event) return E_FAIL;
@@ -26,6 +54,7 @@ Result SyncEngine::PostLocked(std::unique_ptr<IEvent> event) {
     std::lock_guard<std::mutex> guard(handover_);
     if (!accepting_) return E_FAIL;
   }
+  if (AlreadyWaiting(*event)) return S_OK;
   if (Has(kBusy)) {
     queue_.push(std::move(event));
     return S_OK;
@@ -40,6 +69,17 @@ Result SyncEngine::PostLocked(std::unique_ptr<IEvent> event) {
   const std::int32_t loginPriority = std::max(kPriorityLogin, event->priority);
   queue_.push(std::move(event));
   return StartOrQueueLogin(loginPriority);
+}
+
+// A notification whose work already waits adds nothing, so that a service
+// that repeats a keyword while an exchange is outstanding cannot make the
+// queue grow without bound. A screen's event is never merged: its screen
+// waits for its own result.
+bool SyncEngine::AlreadyWaiting(const IEvent& event) {
+  if (FromScreen(event) || !IsNotificationWork(event)) return false;
+  return queue_.any([&](const IEvent& waiting) {
+    return waiting.category == event.category && waiting.operation == event.operation;
+  });
 }
 
 bool SyncEngine::MayStart() {

@@ -132,7 +132,9 @@ TEST_F(EngineRunTest, EventsPostedFromSeveralThreadsEachRunOnce) {
     posters.emplace_back([this, t] {
       for (int i = 0; i < kPerThread; ++i) {
         Post(MailConfig("t" + std::to_string(t) + "-" + std::to_string(i), screen_.handle()));
-        if (i % 10 == 0) Post(std::make_unique<EventListEmail>());
+        // With a window: a list the service announced would be merged with
+        // one that already waits.
+        if (i % 10 == 0) Post(std::make_unique<EventListEmail>(kPriorityNormal, screen_.handle()));
       }
     });
   }
@@ -153,6 +155,33 @@ TEST_F(EngineRunTest, EventsPostedFromSeveralThreadsEachRunOnce) {
     EXPECT_EQ(counts["FetchNewEmail:m" + std::to_string(list) + "-0"], 1);
     EXPECT_EQ(counts["FetchNewEmail:m" + std::to_string(list) + "-1"], 1);
   }
+}
+
+// A service that repeats its keywords while one exchange is outstanding
+// adds one waiting event per kind of work, not one per line; what screens
+// ask for is never merged.
+TEST_F(EngineRunTest, NotificationsForWorkThatAlreadyWaitsAddNothing) {
+  MakeEngine();
+  LogIn();
+  service_.Script({Hold()});
+  Post(MailConfig("running"));
+  ASSERT_TRUE(service_.AwaitSent(2));
+  for (int line = 0; line < 10000; ++line) {
+    Post(std::make_unique<EventListEmail>());
+    Post(std::make_unique<EventFetchFilter>());
+    Post(std::make_unique<EventFetchAccountStatus>());
+    Post(std::make_unique<EventNoop>());
+  }
+  for (int tap = 0; tap < 2; ++tap) {
+    Post(std::make_unique<EventListEmail>(kPriorityNormal, screen_.handle()));
+  }
+  service_.AnswerHeld(S_OK);
+  ASSERT_TRUE(AwaitSentAndIdle(8));
+  std::vector<std::string> sent = service_.Sent();
+  std::sort(sent.begin() + 2, sent.end());
+  EXPECT_EQ(sent, Labels({"Login", "FetchMailConfig:running", "Event8/4", "FetchFilter",
+                          "ListEmail", "ListEmail", "ListEmail", "Noop"}));
+  ASSERT_TRUE(AwaitScreenResults(2));
 }
 
 }  // namespace

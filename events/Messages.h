@@ -25,6 +25,15 @@ constexpr std::uint32_t UM_FORCED_UPGRADE = 11911561;      // lParam = std::uint
 constexpr std::uint32_t UM_NEW_VERSION = 11911761;         // lParam = std::uint8_t* or 0
 constexpr std::uint32_t UM_REQUEST_DONE = 11911861;        // wParam = result, lParam = 0 or count
 
+// The answer flag that UM_FORCED_UPGRADE and UM_NEW_VERSION point to (a
+// null lParam of UM_NEW_VERSION: no new version, nothing to answer). It
+// starts unanswered; the main window writes its user's decision. Only an
+// explicit kUpgradeAccepted opens the download address, so a main window
+// that is closing or gone, and answers nothing, opens nothing.
+constexpr std::uint8_t kUpgradeDeclined = 0;
+constexpr std::uint8_t kUpgradeAccepted = 1;
+constexpr std::uint8_t kUpgradeUnanswered = 2;
+
 constexpr std::intptr_t kTrayIconId = 5000;
 constexpr std::intptr_t kTrayLeftButtonDown = 513;
 

@@ -87,14 +87,14 @@ void LogicProfile::OptionalUpgrade(const std::string& url) {
   if (AskMainWindow(UM_NEW_VERSION)) OpenDownload(url);
 }
 
+// The flag starts unanswered: a main window that is closing, or that goes
+// away between being found and being asked, answers nothing, and the
+// browser must not open unasked.
 bool LogicProfile::AskMainWindow(std::uint32_t message) {
   if (context_.connecter == nullptr) return false;
-  // The answer flag starts as "accepted"; without a main window nobody
-  // would change it, and the browser must not open unasked.
-  if (MessageRegistry::Instance().FindWindow(kMainWindowClass) == 0) return false;
-  std::uint8_t accepted = 1;
-  context_.connecter->SendToMainWindow(message, reinterpret_cast<MessageParam>(&accepted));
-  return accepted == 1;
+  std::uint8_t answer = kUpgradeUnanswered;
+  context_.connecter->SendToMainWindow(message, reinterpret_cast<MessageParam>(&answer));
+  return answer == kUpgradeAccepted;
 }
 
 // Only web addresses reach the browser: the address comes from the service

@@ -23,7 +23,8 @@ class LogicProfile final : public LogicBase<EventProfile> {
   void NoNewVersion();
   void MandatoryUpgrade(const std::string& url);
   void OptionalUpgrade(const std::string& url);
-  // Sends the question with a flag preset to 1; true when it is still 1.
+  // Sends the question with an unanswered flag; true only when the main
+  // window wrote kUpgradeAccepted.
   bool AskMainWindow(std::uint32_t message);
   void OpenDownload(const std::string& url);
 };

@@ -9,6 +9,7 @@
 
 #include "app/UIConnecter.h"
 #include "events/Messages.h"
+#include "platform/ThreadMessageTarget.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/RecordingTarget.h"
 
@@ -68,24 +69,41 @@ class UIConnecterTest : public ::testing::Test {
 };
 
 TEST_F(UIConnecterTest, SendWithoutMainWindowReturnsZero) {
-  std::uint8_t flag = 1;
+  std::uint8_t flag = kUpgradeUnanswered;
   EXPECT_EQ(connecter_.SendToMainWindow(UM_FORCED_UPGRADE, reinterpret_cast<MessageParam>(&flag)),
             0);
-  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(flag, kUpgradeUnanswered);
+}
+
+// A main window that is closing still has its handle but handles nothing:
+// the question comes back unanswered.
+TEST_F(UIConnecterTest, AClosingMainWindowLeavesTheQuestionUnanswered) {
+  auto closing =
+      std::make_shared<ThreadMessageTarget>([](std::uint32_t, MessageParam, MessageParam lParam) {
+        *reinterpret_cast<std::uint8_t*>(lParam) = kUpgradeAccepted;
+        return MessageParam{1};
+      });
+  MessageRegistry& registry = MessageRegistry::Instance();
+  const WindowHandle handle = registry.Register(kMainWindowClass, closing);
+  closing->Shutdown();
+  std::uint8_t flag = kUpgradeUnanswered;
+  EXPECT_EQ(connecter_.SendToMainWindow(UM_NEW_VERSION, reinterpret_cast<MessageParam>(&flag)), 0);
+  EXPECT_EQ(flag, kUpgradeUnanswered);
+  registry.Unregister(handle);
 }
 
 TEST_F(UIConnecterTest, SendWaitsForTheMainWindowsAnswer) {
   test::RecordingTarget main(kMainWindowClass,
                              [](std::uint32_t, MessageParam, MessageParam lParam) {
-                               *reinterpret_cast<std::uint8_t*>(lParam) = 0;  // the user declines
+                               *reinterpret_cast<std::uint8_t*>(lParam) = kUpgradeDeclined;
                                return MessageParam{7};
                              });
-  std::uint8_t flag = 1;
+  std::uint8_t flag = kUpgradeUnanswered;
   const MessageParam answer =
       connecter_.SendToMainWindow(UM_NEW_VERSION, reinterpret_cast<MessageParam>(&flag));
 
   EXPECT_EQ(answer, 7);
-  EXPECT_EQ(flag, 0);  // written before the call returned
+  EXPECT_EQ(flag, kUpgradeDeclined);  // written before the call returned
   const auto sent = main.messages(UM_NEW_VERSION);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].wParam, 0);

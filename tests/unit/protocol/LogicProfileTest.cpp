@@ -12,7 +12,7 @@ namespace orv {
 namespace {
 
 // The main window: records the questions and answers them with `answer`
-// (1 accepts, 0 declines) through the flag the question carries.
+// through the flag the question carries.
 class LogicProfileTest : public test::LogicTest {
  protected:
   LogicProfileTest() { settings_.Lock()->forcedUpgradePending = true; }
@@ -28,7 +28,7 @@ class LogicProfileTest : public test::LogicTest {
 
   bool Pending() { return settings_.Lock()->forcedUpgradePending; }
 
-  std::uint8_t answer_ = 1;
+  std::uint8_t answer_ = kUpgradeAccepted;
   std::vector<std::uint8_t> flagsSeen_;
   test::RecordingTarget main_{kMainWindowClass,
                               [this](std::uint32_t, MessageParam, MessageParam lParam) {
@@ -60,7 +60,7 @@ TEST_F(LogicProfileTest, AcceptedMandatoryUpgradeOpensTheAddress) {
   const auto asked = main_.messages();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].message, UM_FORCED_UPGRADE);
-  EXPECT_EQ(flagsSeen_, (std::vector<std::uint8_t>{1}));
+  EXPECT_EQ(flagsSeen_, (std::vector<std::uint8_t>{kUpgradeUnanswered}));
   EXPECT_EQ(opened_, (std::vector<std::string>{url}));
   EXPECT_EQ(settings_.Lock()->upgradeAddress, url);
   EXPECT_FALSE(Pending());
@@ -69,7 +69,7 @@ TEST_F(LogicProfileTest, AcceptedMandatoryUpgradeOpensTheAddress) {
 }
 
 TEST_F(LogicProfileTest, DeclinedMandatoryUpgradeIsLeftToTheMainWindow) {
-  answer_ = 0;
+  answer_ = kUpgradeDeclined;
   Handle(S_OK, Upgrade("url=\"http://dl.example.com/x\" ismust=\"2\""));
   EXPECT_TRUE(opened_.empty());
   EXPECT_TRUE(Pending());
@@ -77,12 +77,12 @@ TEST_F(LogicProfileTest, DeclinedMandatoryUpgradeIsLeftToTheMainWindow) {
 }
 
 TEST_F(LogicProfileTest, OptionalUpgradeClearsThePendingFlagBeforeAsking) {
-  answer_ = 0;
+  answer_ = kUpgradeDeclined;
   Handle(S_OK, Upgrade("url=\"https://dl.example.com/x\" ismust=\"0\""));
   const auto asked = main_.messages();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].message, UM_NEW_VERSION);
-  EXPECT_EQ(flagsSeen_, (std::vector<std::uint8_t>{1}));
+  EXPECT_EQ(flagsSeen_, (std::vector<std::uint8_t>{kUpgradeUnanswered}));
   EXPECT_FALSE(Pending());
   EXPECT_NE(FileText(kLocalFile).find("<profile_status value=\"0\"/>"), std::string::npos);
   EXPECT_TRUE(opened_.empty());
@@ -156,18 +156,61 @@ TEST_F(LogicProfileTest, FactoryHandsItsLauncherToTheProfile) {
 namespace orv {
 namespace {
 
-// No main window at all: the preset "accepted" flag must not open anything.
-class LogicProfileWithoutWindowTest : public test::LogicTest {};
+// No main window at all, or one that answers nothing: only an explicit
+// acceptance opens the address.
+class LogicProfileWithoutWindowTest : public test::LogicTest {
+ protected:
+  static std::string Upgrade(const char* ismust) {
+    return std::string("<mxml><response><upgrade url=\"http://x.example/\" ismust=\"") + ismust +
+           "\"/></response></mxml>";
+  }
+};
 
 TEST_F(LogicProfileWithoutWindowTest, AnUpgradeNobodyWasAskedAboutOpensNothing) {
   test::MainWindowConnecter connecter;
   EventProfile event{ProfileRecord{}};
   for (const char* ismust : {"1", "0"}) {
     LogicProfile logic(event, Context(&connecter));
-    const std::string xml =
-        std::string("<mxml><response><upgrade url=\"http://x.example/\" ismust=\"") + ismust +
-        "\"/></response></mxml>";
-    EXPECT_EQ(logic.HandleResponse(*MakeResponse(S_OK, xml.c_str())), S_OK);
+    EXPECT_EQ(logic.HandleResponse(*MakeResponse(S_OK, Upgrade(ismust).c_str())), S_OK);
+  }
+  EXPECT_TRUE(opened_.empty());
+}
+
+// The main window goes away while it is asked: it is found, then it has
+// unregistered before the question reaches it (it was closing), or it
+// unregisters while it handles the question without answering.
+class VanishingMainWindowConnecter final : public IUIConnecter {
+ public:
+  explicit VanishingMainWindowConnecter(bool beforeTheQuestion) : before_(beforeTheQuestion) {}
+  MessageParam SendToMainWindow(std::uint32_t message, MessageParam lParam) override {
+    MessageRegistry& registry = MessageRegistry::Instance();
+    const WindowHandle main = registry.FindWindow(kMainWindowClass);
+    if (main == 0) return 0;
+    if (before_) registry.Unregister(main);
+    return registry.SendMessage(main, message, 0, lParam);
+  }
+  void StartProgress(std::uint32_t, std::uint32_t) override {}
+  void SetProgress(std::uint32_t) override {}
+  void EndProgress(bool) override {}
+
+ private:
+  bool before_;
+};
+
+TEST_F(LogicProfileWithoutWindowTest, AMainWindowThatGoesAwayDuringTheQuestionOpensNothing) {
+  for (const bool before : {true, false}) {
+    for (const char* ismust : {"1", "0"}) {
+      test::RecordingTarget main(kMainWindowClass, [](std::uint32_t, MessageParam, MessageParam) {
+        MessageRegistry& registry = MessageRegistry::Instance();
+        registry.Unregister(registry.FindWindow(kMainWindowClass));  // closing: no answer
+        return MessageParam{0};
+      });
+      VanishingMainWindowConnecter connecter(before);
+      EventProfile event{ProfileRecord{}};
+      LogicProfile logic(event, Context(&connecter));
+      EXPECT_EQ(logic.HandleResponse(*MakeResponse(S_OK, Upgrade(ismust).c_str())), S_OK);
+      EXPECT_EQ(main.count(), before ? 0u : 1u);
+    }
   }
   EXPECT_TRUE(opened_.empty());
 }

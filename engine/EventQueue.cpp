@@ -43,10 +43,15 @@ std::unique_ptr<IEvent> EventQueue::remove(const IEvent* event) {
 }
 
 std::vector<std::unique_ptr<IEvent>> EventQueue::removeCategory(std::int32_t category) {
+  return removeIf([category](const IEvent& event) { return event.category == category; });
+}
+
+std::vector<std::unique_ptr<IEvent>> EventQueue::removeIf(
+    const std::function<bool(const IEvent&)>& match) {
   std::vector<std::unique_ptr<IEvent>> removed;
   std::lock_guard<std::mutex> guard(mutex_);
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->event->category == category) {
+    if (match(*it->event)) {
       removed.push_back(std::move(it->event));
       it = entries_.erase(it);
     } else {
@@ -70,6 +75,11 @@ std::optional<std::int32_t> EventQueue::categoryOf(const IEvent* event) {
     if (entry.event.get() == event) return entry.event->category;
   }
   return std::nullopt;
+}
+
+bool EventQueue::firstIs(const std::function<bool(const IEvent&)>& match) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return !entries_.empty() && match(*entries_.front().event);
 }
 
 bool EventQueue::any(const std::function<bool(const IEvent&)>& match) {

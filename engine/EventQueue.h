@@ -47,6 +47,8 @@ class EventQueue {
   std::unique_ptr<IEvent> remove(const IEvent* event);
   // Takes every waiting event of the category out and hands them back.
   std::vector<std::unique_ptr<IEvent>> removeCategory(std::int32_t category);
+  // Takes every waiting event that matches out and hands them back.
+  std::vector<std::unique_ptr<IEvent>> removeIf(const std::function<bool(const IEvent&)>& match);
   // Deletes every waiting event.
   void clear();
   // The category of that very event while it waits; the pointer is only
@@ -54,6 +56,8 @@ class EventQueue {
   std::optional<std::int32_t> categoryOf(const IEvent* event);
   // True when some waiting event matches.
   bool any(const std::function<bool(const IEvent&)>& match);
+  // True when the first waiting event matches (false when none waits).
+  bool firstIs(const std::function<bool(const IEvent&)>& match);
 
  private:
   std::mutex mutex_;

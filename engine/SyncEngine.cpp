@@ -99,6 +99,7 @@ Result SyncEngine::Stop() {
     if (IsBusy()) return ENGINE_STOP_REFUSED;
     Clear(kBusy | kStarted | kSending | kWaiting | kLoggedIn);
     Set(kStopped);
+    loginDeferred_ = false;  // the next event logs in afresh
     QueueDisconnect();
   }
   // Outside the engine lock: the timer's thread may be posting an event.
@@ -129,8 +130,12 @@ void SyncEngine::OnTimer() {
     }
     {
       std::lock_guard<std::recursive_mutex> guard(lock_);
-      // A Stop that raced with this expiry has the last word.
-      if (Has(kStarted)) PostLocked(std::move(event));
+      // A Stop that raced with this expiry has the last word. This is the
+      // moment at which a login that waits for the timer may run.
+      if (Has(kStarted)) {
+        loginDeferred_ = false;
+        PostLocked(std::move(event));
+      }
     }
     if (saveStatistics_) saveStatistics_();
   } catch (const std::bad_alloc&) {
@@ -139,7 +144,7 @@ void SyncEngine::OnTimer() {
 }
 
 void SyncEngine::QueueTunnelStart() {
-  worker_.Post([this] { session_->StartTunnel(*this); });
+  worker_.Post([this] { session_->StartTunnel(tunnelFace_); });
 }
 
 void SyncEngine::QueueTunnelStop() {

@@ -33,6 +33,7 @@
 #include "events/ILogicFactory.h"
 #include "events/ServiceState.h"
 #include "transport/ISession.h"
+#include "transport/ITunnel.h"
 
 namespace orv {
 
@@ -97,6 +98,23 @@ class SyncEngine final : public IEngineController,
   std::uint32_t State() const { return state_.load(); }
 
  private:
+  // The face the push tunnel reports to: its events go through
+  // PostFromTunnel, its word that the service accepted the session to
+  // SessionAccepted.
+  class TunnelFace final : public ITunnelReceiver {
+   public:
+    explicit TunnelFace(SyncEngine& engine) : engine_(engine) {}
+    Result PostEvent(std::unique_ptr<IEvent> event) override {
+      return engine_.PostFromTunnel(std::move(event));
+    }
+    Result CancelEvent(const IEvent* event) override { return engine_.CancelEvent(event); }
+    void OnOperationResult(Result) override {}
+    void OnSessionAccepted() override { engine_.SessionAccepted(); }
+
+   private:
+    SyncEngine& engine_;
+  };
+
   enum class CancelState { InFlight, Succeeded, Refused };
   // The one cancel of the current event that may be under way.
   struct CancelRecord {
@@ -124,6 +142,12 @@ class SyncEngine final : public IEngineController,
   bool LoginWaiting(std::int32_t priority);
   std::unique_ptr<IEvent> NewLogin(std::int32_t priority);
   bool IsCurrentRun(std::uint64_t run);
+
+  // The session's life (SyncEngineSession.cpp).
+  Result PostFromTunnel(std::unique_ptr<IEvent> event);
+  void SessionAccepted();
+  void DeferLogin();
+  bool HeldForTheTimer(const IEvent& event);
 
   // Answers (SyncEngineAnswers.cpp); engine lock held.
   void HandleSessionExpired(Response& response);
@@ -170,6 +194,12 @@ class SyncEngine final : public IEngineController,
   EventAttempts currentAttempts_;
   std::uint64_t unsentRun_ = 0;  // a run that a cancel claimed before it was sent
   std::unique_ptr<ILogic> logic_;
+  // A request other than a login has been answered on the session (or the
+  // tunnel has been served on it) since the login that opened it.
+  bool sessionProven_ = false;
+  // A fresh session was refused: only the timer (or a screen) logs in
+  // again, so a refusing service sees a few logins a minute, not a stream.
+  bool loginDeferred_ = false;
 
   // The hand-over lock and what it guards.
   std::mutex handover_;
@@ -181,6 +211,7 @@ class SyncEngine final : public IEngineController,
   bool accepting_ = false;    // between Initialize and Uninitialize
   bool initialized_ = false;  // Initialize succeeded and Uninitialize has not run
 
+  TunnelFace tunnelFace_{*this};
   EngineWorker worker_;
   SyncTimer timer_;  // declared last: stopped and joined first
 };

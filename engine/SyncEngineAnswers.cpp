@@ -28,6 +28,8 @@ void SyncEngine::OnResponse(Response& response) {
     } else if (code == E_WRONG_RESPONSE) {
       HandleUnreadable(response);
     } else {
+      // The service took the session: any answer but 407 proves it.
+      if (!IsLoginOrRegister(*current_)) sessionProven_ = true;
       HandleAnswer(response);
     }
   } catch (const std::bad_alloc&) {
@@ -36,11 +38,16 @@ void SyncEngine::OnResponse(Response& response) {
 }
 
 // The service's session has expired: log in again, then send the event
-// again. A second 407 right after that login is final, whatever the service
-// answers, so no login loop can start.
+// again. A session refused before anything succeeded on it (also the one
+// that login brought, when the event is refused again) is not renewed at
+// once: the event's operation gets the 407 and the timer logs in later, so
+// no login loop can start.
 void SyncEngine::HandleSessionExpired(Response& response) {
-  if (currentAttempts_.sessionExpired > 0) {
-    logNumber("重新登录后会话仍然无效，放弃事件类型", current_->operation);
+  if (currentAttempts_.sessionExpired > 0 || !sessionProven_) {
+    if (currentAttempts_.sessionExpired > 0) {
+      logNumber("重新登录后会话仍然无效，放弃事件类型", current_->operation);
+    }
+    DeferLogin();
     HandleAnswer(response);
     return;
   }
@@ -149,6 +156,8 @@ void SyncEngine::LoginSucceeded() {
     interrupted = s->mailInProgress;
   }
   Set(kLoggedIn);
+  sessionProven_ = false;  // a fresh session, not yet used
+  loginDeferred_ = false;
   if (push) {
     logText("登录成功，PUSH设置");
     RescheduleTimer(kHealthyInterval);

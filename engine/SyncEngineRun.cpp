@@ -65,7 +65,12 @@ Result SyncEngine::PostLocked(std::unique_ptr<IEvent> event) {
     queue_.push(std::move(event));
     return S_OK;
   }
-  // Logged out: the event waits for a login that runs first.
+  // Logged out: the event waits for a login that runs first, or, after a
+  // refused session, for the timer's.
+  if (HeldForTheTimer(*event)) {
+    queue_.push(std::move(event));
+    return S_OK;
+  }
   const std::int32_t loginPriority = std::max(kPriorityLogin, event->priority);
   queue_.push(std::move(event));
   return StartOrQueueLogin(loginPriority);
@@ -151,7 +156,9 @@ bool SyncEngine::TakeNext() {
   std::lock_guard<std::mutex> guard(handover_);
   if (accepting_ && holds_ > 0 && !queue_.empty()) startOwed_ = true;
   EventQueue::Entry next;
-  if (accepting_ && holds_ == 0) next = queue_.pop();
+  // While the login waits for the timer, only a login may start.
+  const bool mayTake = !loginDeferred_ || queue_.firstIs(IsLoginOrRegister);
+  if (accepting_ && holds_ == 0 && mayTake) next = queue_.pop();
   if (!next.event) {
     Clear(kBusy);
     return false;

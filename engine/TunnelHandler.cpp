@@ -17,7 +17,7 @@ TunnelHandler::~TunnelHandler() {
   for (auto& retired : retired_) retired.thread.join();
 }
 
-void TunnelHandler::Start(IEventReporter& receiver, const std::string& sessionId) {
+void TunnelHandler::Start(ITunnelReceiver& receiver, const std::string& sessionId) {
   std::lock_guard<std::mutex> guard(mutex_);
   JoinFinished();
   if (current_ && current_->worker->Serving()) {

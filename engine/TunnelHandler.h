@@ -35,7 +35,7 @@ class TunnelHandler final : public ITunnel {
   // left to finish its last PostEvent; while a tunnel thread is still
   // serving, Start is refused and logged (that tunnel keeps running). A
   // session id that cannot stand in a request line is refused and logged.
-  void Start(IEventReporter& receiver, const std::string& sessionId) override;
+  void Start(ITunnelReceiver& receiver, const std::string& sessionId) override;
   // Ends the tunnel: every wait and connection is interrupted and the
   // threads are joined, promptly. A thread that is inside the receiver's
   // PostEvent (or a name lookup) cannot be interrupted: Stop does not wait

@@ -24,7 +24,7 @@ constexpr char kInnerLoopFailed[] = "TunnelHandler 二级循环出错 pSocket &&
 }  // namespace
 
 TunnelWorker::TunnelWorker(Settings& settings, const TunnelOptions& options,
-                           IEventReporter& receiver, std::string sessionId)
+                           ITunnelReceiver& receiver, std::string sessionId)
     : settings_(settings),
       options_(options),
       receiver_(receiver),
@@ -217,6 +217,7 @@ bool TunnelWorker::HandleLine(std::string_view line, int& failures) {
   if (kind == TunnelLine::kUnknown) return false;
   failures = 0;
   if (kind == TunnelLine::kError) return true;
+  MarkAccepted();
   if (kind == TunnelLine::kDestroy) {
     // Posted, not sent: the reset it starts stops this tunnel, which waits
     // for this very thread.
@@ -240,6 +241,15 @@ void TunnelWorker::PostLogin() {
     user = s->user;
   }
   Post(std::make_unique<EventLogin>(std::move(user)));
+}
+
+void TunnelWorker::MarkAccepted() {
+  if (accepted_) return;
+  accepted_ = true;
+  Uninterruptible([this] {
+    receiver_.OnSessionAccepted();
+    return S_OK;
+  });
 }
 
 bool TunnelWorker::Running() {

@@ -19,8 +19,8 @@
 #include "config/Settings.h"
 #include "engine/TunnelConnection.h"
 #include "engine/TunnelOptions.h"
-#include "events/IEventReporter.h"
 #include "platform/Time.h"
+#include "transport/ITunnel.h"
 #include "transport/TrafficMeter.h"
 
 namespace orv {
@@ -30,7 +30,7 @@ class TunnelWorker {
   static constexpr std::size_t kLineLimit = 128;
 
   // `settings` and `receiver` are borrowed and must outlive the thread.
-  TunnelWorker(Settings& settings, const TunnelOptions& options, IEventReporter& receiver,
+  TunnelWorker(Settings& settings, const TunnelOptions& options, ITunnelReceiver& receiver,
                std::string sessionId);
   TunnelWorker(const TunnelWorker&) = delete;
   TunnelWorker& operator=(const TunnelWorker&) = delete;
@@ -63,6 +63,8 @@ class TunnelWorker {
   // Acts on one whole line; true for "ERROR" (the thread ends for a login).
   bool HandleLine(std::string_view line, int& failures);
   void PostLogin();
+  // Tells the receiver, once, that the service accepts the session.
+  void MarkAccepted();
 
   bool Running();
   // Waits `ms` on the clock; false when stopped meanwhile.
@@ -76,11 +78,12 @@ class TunnelWorker {
 
   Settings& settings_;
   const TunnelOptions options_;
-  IEventReporter& receiver_;
+  ITunnelReceiver& receiver_;
   const std::string sessionId_;
   TrafficMeter traffic_;
   TunnelConnection connection_;
   std::atomic<FileTime> lastLine_;
+  bool accepted_ = false;  // tunnel thread only: a line other than ERROR came
 
   std::mutex mutex_;
   std::condition_variable wake_;   // RequestStop

@@ -1,5 +1,6 @@
 #include "protocol/LogicLogin.h"
 
+#include "base/Log.h"
 #include "config/SettingsFiles.h"
 #include "events/Report.h"
 #include "protocol/Envelope.h"
@@ -37,7 +38,15 @@ Result LogicLogin::Handle(const Response& response) {
     ReportResult(event_, code);
     return code;
   }
-  StoreSessionId(context_.settings, response.document);
+  // An answer that opens no session is a failed login, reported like an
+  // unreadable answer: taking it for a success would only bring 407s and
+  // a login after each.
+  if (!StoreSessionId(context_.settings, response.document)) {
+    logText("Login应答中没有可用的sessionid");
+    LogOutcome(kTexts, E_WRONG_RESPONSE);
+    ReportResult(event_, E_WRONG_RESPONSE);
+    return E_WRONG_RESPONSE;
+  }
   LogOutcome(kTexts, S_OK);
   context_.reporter.OnOperationResult(S_OK);
   ReportResult(event_, S_OK);

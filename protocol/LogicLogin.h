@@ -12,7 +12,8 @@ class LogicLogin final : public LogicBase<EventLogin> {
 
  private:
   Result Build(Request& request) override;
-  // Success: session id stored, engine result 0. Rejected user (404 to
+  // Success: session id stored, engine result 0. An answer without a
+  // usable session id fails with E_WRONG_RESPONSE. Rejected user (404 to
   // 406): the active status is cleared and local.xml saved.
   Result Handle(const Response& response) override;
 };

@@ -1,5 +1,6 @@
 #include "protocol/LogicRegister.h"
 
+#include "base/Log.h"
 #include "config/SettingsFiles.h"
 #include "events/Report.h"
 #include "protocol/Envelope.h"
@@ -35,7 +36,15 @@ Result LogicRegister::Handle(const Response& response) {
     ReportResult(event_, code);
     return code;
   }
-  StoreSessionId(context_.settings, response.document);
+  // An answer that opens no session is a failed registration, reported
+  // like an unreadable answer.
+  if (!StoreSessionId(context_.settings, response.document)) {
+    logText("Register应答中没有可用的sessionid");
+    LogOutcome(kTexts, E_WRONG_RESPONSE);
+    context_.settings.Lock()->registrationStatus = false;
+    ReportResult(event_, E_WRONG_RESPONSE);
+    return E_WRONG_RESPONSE;
+  }
   {
     auto locked = context_.settings.Lock();
     locked->user.userName = event_.userName;

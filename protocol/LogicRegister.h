@@ -14,8 +14,9 @@ class LogicRegister final : public LogicBase<EventRegister> {
   Result Build(Request& request) override;
   // Success: session id stored, the user record takes the new name and
   // password, active and registration status become 1, config.xml and
-  // local.xml are saved, engine result 0. Failure: the registration status
-  // becomes 0 in memory.
+  // local.xml are saved, engine result 0. Failure, also an answer without a
+  // usable session id (E_WRONG_RESPONSE): the registration status becomes
+  // 0 in memory.
   Result Handle(const Response& response) override;
 };
 

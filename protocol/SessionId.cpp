@@ -19,7 +19,7 @@ bool IsCookieValue(const std::string& id) {
 
 }  // namespace
 
-void StoreSessionId(Settings& settings, const tinyxml2::XMLDocument& response) {
+bool StoreSessionId(Settings& settings, const tinyxml2::XMLDocument& response) {
   std::string id = ChildText(ResponsePayload(response), "sessionid");
   if (id.size() > kSessionIdMaxLength) {
     logNumber("sessionid过长，已截断，原长度", static_cast<long long>(id.size()));
@@ -29,8 +29,10 @@ void StoreSessionId(Settings& settings, const tinyxml2::XMLDocument& response) {
     logText("sessionid含有非法字符，已忽略");
     id.clear();
   }
+  const bool usable = !id.empty();
   auto locked = settings.Lock();
   locked->sessionId = std::move(id);
+  return usable;
 }
 
 }  // namespace orv

@@ -11,7 +11,8 @@ namespace orv {
 // missing element gives the empty one). An identifier longer than
 // kSessionIdMaxLength is cut there and the cut is logged, never the id. An
 // identifier with characters that a cookie value cannot hold is refused
-// (logged, the identifier becomes empty).
-void StoreSessionId(Settings& settings, const tinyxml2::XMLDocument& response);
+// (logged, the identifier becomes empty). Returns whether a usable
+// identifier was stored: an answer without one opens no session.
+bool StoreSessionId(Settings& settings, const tinyxml2::XMLDocument& response);
 
 }  // namespace orv

@@ -6,6 +6,7 @@
 #include "events/Request.h"
 #include "platform/ResultCodes.h"
 #include "transport/IEngineObserver.h"
+#include "transport/ITunnel.h"
 
 namespace orv {
 
@@ -22,7 +23,7 @@ class ISession {
   // A run that was cancelled before its Send is refused: E_FAIL, nothing is
   // sent and nothing reported.
   virtual Result Send(Request& request, std::uint64_t run) = 0;
-  virtual void StartTunnel(IEventReporter& receiver) = 0;
+  virtual void StartTunnel(ITunnelReceiver& receiver) = 0;
   virtual void StopTunnel() = 0;
   // Abandons the exchange of `run` without reporting it, or, when that run
   // has not been sent yet, makes its Send refuse. E_CANCEL_REFUSED when the

@@ -254,7 +254,7 @@ void SyncSession::Disconnect() {
   HangUpDialConnections();
 }
 
-void SyncSession::StartTunnel(IEventReporter& receiver) {
+void SyncSession::StartTunnel(ITunnelReceiver& receiver) {
   if (!tunnel_) return;
   std::string sessionId;
   {

@@ -44,7 +44,7 @@ class SyncSession final : public ISession, public ISessionDataObserver {
   // the observer); the serialiser's code when it could not be, in which case
   // nothing is reported. E_FAIL before Initialize and for a cancelled run.
   Result Send(Request& request, std::uint64_t run) override;
-  void StartTunnel(IEventReporter& receiver) override;
+  void StartTunnel(ITunnelReceiver& receiver) override;
   void StopTunnel() override;
   // Abandons the exchange of `run`; nothing of it is reported afterwards. A
   // run not sent yet is refused when it comes. E_CANCEL_REFUSED when the

@@ -66,6 +66,13 @@ class EngineFixture : public ::testing::Test {
     ASSERT_TRUE(engine_->State() & SyncEngine::kLoggedIn);
   }
 
+  // Plays the push tunnel's first keyword or keep-alive line: the service
+  // has accepted the session (push mode, after LogIn).
+  void AcceptSession() {
+    ASSERT_TRUE(Eventually([&] { return service_.tunnelStarts() > 0; }));
+    service_.tunnelReceiver()->OnSessionAccepted();
+  }
+
   Result Post(std::unique_ptr<IEvent> event) { return engine_->PostEvent(std::move(event)); }
   // Posts and returns the event's handle for CancelEvent.
   const IEvent* PostKept(std::unique_ptr<IEvent> event) {

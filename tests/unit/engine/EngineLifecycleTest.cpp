@@ -107,7 +107,11 @@ TEST_F(EngineLifecycleTest, TunnelRequestsRunInOrder) {
   engine_->StopTunnel();
   EXPECT_TRUE(Eventually([&] { return service_.tunnelStops() == 1; }));
   EXPECT_EQ(service_.tunnelStarts(), 1);
-  EXPECT_EQ(service_.tunnelReceiver(), static_cast<IEventReporter*>(engine_.get()));
+  // The tunnel's events reach this engine.
+  ASSERT_NE(service_.tunnelReceiver(), nullptr);
+  EXPECT_EQ(service_.tunnelReceiver()->PostEvent(std::make_unique<EventFetchFilter>()), S_OK);
+  ASSERT_TRUE(AwaitSentAndIdle(2));
+  EXPECT_EQ(service_.Sent(), Labels({"Login", "FetchFilter"}));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ class FakeSession final : public ISession {
   ~FakeSession() override { service_.Shutdown(); }
   void Disconnect() override { service_.Disconnect(); }
   Result Send(Request& request, std::uint64_t run) override { return service_.Send(request, run); }
-  void StartTunnel(IEventReporter& receiver) override { service_.StartTunnel(receiver); }
+  void StartTunnel(ITunnelReceiver& receiver) override { service_.StartTunnel(receiver); }
   void StopTunnel() override { service_.StopTunnel(); }
   Result Cancel(std::uint64_t run) override { return service_.Cancel(run); }
   Result Initialize(IEngineObserver& observer) override { return service_.Initialize(observer); }
@@ -41,6 +41,11 @@ std::unique_ptr<ISession> FakeService::MakeSession() {
 void FakeService::Script(std::initializer_list<Step> steps) {
   std::lock_guard<std::mutex> guard(mutex_);
   script_.insert(script_.end(), steps.begin(), steps.end());
+}
+
+void FakeService::AnswerAlways(const std::string& label, Result code) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  always_[label] = code;
 }
 
 std::vector<std::string> FakeService::Sent() {
@@ -137,7 +142,7 @@ int FakeService::disconnects() {
   return disconnects_;
 }
 
-IEventReporter* FakeService::tunnelReceiver() {
+ITunnelReceiver* FakeService::tunnelReceiver() {
   std::lock_guard<std::mutex> guard(mutex_);
   return tunnelReceiver_;
 }
@@ -181,6 +186,8 @@ Result FakeService::Send(Request& request, std::uint64_t run) {
     if (!script_.empty()) {
       step = script_.front();
       script_.pop_front();
+    } else if (const auto always = always_.find(sent_.back()); always != always_.end()) {
+      step = Answer(always->second);
     }
     exchange = ++exchanges_;
     open_ = exchange;
@@ -248,7 +255,7 @@ void FakeService::Disconnect() {
   if (!complete_) open_ = 0;
 }
 
-void FakeService::StartTunnel(IEventReporter& receiver) {
+void FakeService::StartTunnel(ITunnelReceiver& receiver) {
   std::lock_guard<std::mutex> guard(mutex_);
   ++tunnelStarts_;
   tunnelReceiver_ = &receiver;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +51,9 @@ class FakeService {
 
   // Appends steps for the next requests.
   void Script(std::initializer_list<Step> steps);
+  // Once the script is used up, requests with this label get this answer
+  // (others get 0): a service that always answers them so.
+  void AnswerAlways(const std::string& label, Result code);
   // Labels of the requests sent, in order.
   std::vector<std::string> Sent();
   // Waits (real time, bounded) until `count` requests have been sent.
@@ -80,7 +84,7 @@ class FakeService {
   int tunnelStarts();
   int tunnelStops();
   int disconnects();
-  IEventReporter* tunnelReceiver();
+  ITunnelReceiver* tunnelReceiver();
   // Ends and joins every I/O thread (the session's destruction does this).
   void Shutdown();
 
@@ -90,7 +94,7 @@ class FakeService {
   Result Cancel(std::uint64_t run);
   void Disconnect();
   void Close();
-  void StartTunnel(IEventReporter& receiver);
+  void StartTunnel(ITunnelReceiver& receiver);
   void StopTunnel();
 
  private:
@@ -103,6 +107,7 @@ class FakeService {
   std::condition_variable changed_;
   IEngineObserver* observer_ = nullptr;
   std::deque<Step> script_;
+  std::map<std::string, Result> always_;
   std::vector<std::string> sent_;
   std::uint64_t exchanges_ = 0;
   std::uint64_t open_ = 0;  // the exchange that may still report; 0: none
@@ -123,7 +128,7 @@ class FakeService {
   int tunnelStarts_ = 0;
   int tunnelStops_ = 0;
   int disconnects_ = 0;
-  IEventReporter* tunnelReceiver_ = nullptr;
+  ITunnelReceiver* tunnelReceiver_ = nullptr;
   std::vector<std::thread> threads_;
 };
 

@@ -35,9 +35,21 @@ TEST_F(LogicLoginTest, SuccessKeepsTheSessionIdAndStartsTheEngine) {
   EXPECT_EQ(LogEntries(), (std::vector<std::string>{"Login成功"}));
 }
 
-TEST_F(LogicLoginTest, SuccessWithoutSessionIdLeavesItEmpty) {
-  EXPECT_EQ(Handle(S_OK, "<mxml><response/></mxml>"), S_OK);
-  EXPECT_EQ(SessionId(), "");
+// An answer that opens no session is no success: the engine hears nothing
+// (it stays logged out) and the screen gets the unreadable-answer code.
+TEST_F(LogicLoginTest, AnswerWithoutASessionIdIsAFailedLogin) {
+  for (const char* xml :
+       {"<mxml><response/></mxml>", "<mxml><response><sessionid/></response></mxml>",
+        "<mxml><response><sessionid>a b</sessionid></response></mxml>"}) {
+    EXPECT_EQ(Handle(S_OK, xml), E_WRONG_RESPONSE) << xml;
+    EXPECT_EQ(SessionId(), "") << xml;
+  }
+  EXPECT_TRUE(reporter_.results.empty());
+  EXPECT_EQ(ScreenResults(),
+            (std::vector<MessageParam>{E_WRONG_RESPONSE, E_WRONG_RESPONSE, E_WRONG_RESPONSE}));
+  EXPECT_EQ(LogEntries()[0], "Login应答中没有可用的sessionid");
+  EXPECT_EQ(LogEntries()[1], "Login失败" + std::to_string(E_WRONG_RESPONSE));
+  EXPECT_EQ(settings_.Lock()->activeStatus, 1);
 }
 
 TEST_F(LogicLoginTest, LongSessionIdIsKeptWhole) {

@@ -53,6 +53,15 @@ TEST_F(LogicRegisterTest, TakenNameClearsTheRegistrationStatusInMemoryOnly) {
   EXPECT_EQ(LogEntries(), (std::vector<std::string>{"注册失败403"}));
 }
 
+TEST_F(LogicRegisterTest, AnswerWithoutASessionIdIsAFailedRegistration) {
+  settings_.Lock()->registrationStatus = true;
+  EXPECT_EQ(Handle(S_OK, "<mxml><response/></mxml>"), E_WRONG_RESPONSE);
+  EXPECT_FALSE(settings_.Lock()->registrationStatus);
+  EXPECT_FALSE(FileExists(kLocalFile));
+  EXPECT_TRUE(reporter_.results.empty());
+  EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{E_WRONG_RESPONSE}));
+}
+
 TEST_F(LogicRegisterTest, TransportFailureIsReportedToTheScreen) {
   LogicRegister logic(event_, Context());
   logic.OnTransportError(E_RECV_TIMEOUT);

@@ -76,7 +76,7 @@ class RecordingEngine final : public IEngineObserver {
 
 class RecordingTunnel final : public ITunnel {
  public:
-  void Start(IEventReporter&, const std::string& sessionId) override {
+  void Start(ITunnelReceiver&, const std::string& sessionId) override {
     std::lock_guard<std::mutex> guard(mutex_);
     started.push_back(sessionId);
   }
@@ -88,11 +88,12 @@ class RecordingTunnel final : public ITunnel {
   std::mutex mutex_;
 };
 
-class NoReporter final : public IEventReporter {
+class NoReporter final : public ITunnelReceiver {
  public:
   Result PostEvent(std::unique_ptr<IEvent>) override { return S_OK; }
   Result CancelEvent(const IEvent*) override { return S_OK; }
   void OnOperationResult(Result) override {}
+  void OnSessionAccepted() override {}
 };
 
 // A response container with the given document and binary parts.

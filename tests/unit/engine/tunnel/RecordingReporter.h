@@ -1,5 +1,6 @@
-// An IEventReporter that records what the tunnel posts. PostEvent can be
-// held, to play an engine that is busy or holds its lock.
+// The tunnel's receiver: records what the tunnel posts and how often it
+// said that the service accepted the session. PostEvent can be held, to
+// play an engine that is busy or holds its lock.
 #pragma once
 
 #include <chrono>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "events/Events.h"
-#include "events/IEventReporter.h"
+#include "transport/ITunnel.h"
 
 namespace orv::test {
 
@@ -23,7 +24,7 @@ struct PostedEvent {
   bool operator==(const PostedEvent&) const = default;
 };
 
-class RecordingReporter final : public IEventReporter {
+class RecordingReporter final : public ITunnelReceiver {
  public:
   Result PostEvent(std::unique_ptr<IEvent> event) override {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -41,6 +42,15 @@ class RecordingReporter final : public IEventReporter {
   }
   Result CancelEvent(const IEvent*) override { return S_OK; }
   void OnOperationResult(Result) override {}
+  void OnSessionAccepted() override {
+    std::lock_guard<std::mutex> guard(mutex_);
+    ++accepted_;
+    changed_.notify_all();
+  }
+  int accepted() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return accepted_;
+  }
 
   std::vector<PostedEvent> events() {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -80,6 +90,7 @@ class RecordingReporter final : public IEventReporter {
   std::vector<std::string> loginUsers_;
   bool held_ = false;
   int entered_ = 0;
+  int accepted_ = 0;
 };
 
 }  // namespace orv::test

@@ -75,6 +75,23 @@ TEST_F(TunnelHandlerTest, KeywordLinesPostTheirEventsWhateverTheirCase) {
   };
   EXPECT_EQ(reporter_.events(), expected);
   EXPECT_TRUE(LogHas("Tunnel String in buffer:hello"));
+  EXPECT_EQ(reporter_.accepted(), 1);  // once, at the first keyword
+}
+
+// The receiver hears that the service accepts the session from the first
+// keyword or keep-alive line; unknown lines and "ERROR" are no such word.
+TEST_F(TunnelHandlerTest, TheFirstKnownLineTellsThatTheSessionIsAccepted) {
+  MakeTunnel(peer_.port());
+  auto service = StartConnected("S1");
+  ASSERT_NE(service, nullptr);
+  service->ReadUntil("\r\n");
+  service->Write("HTTP/1.1 200 OK\r\n\r\nERRORS\n");
+  ASSERT_TRUE(test::Eventually([&] { return LogHas("Tunnel String in buffer:ERRORS"); }));
+  EXPECT_EQ(reporter_.accepted(), 0);  // the status line, "\r" and "ERRORS" are unknown
+  service->Write("\nMESSAGE\n");       // a keep-alive, then a keyword
+  ASSERT_TRUE(reporter_.AwaitCount(1));
+  EXPECT_EQ(reporter_.accepted(), 1);
+  StopPromptly();
 }
 
 TEST_F(TunnelHandlerTest, LineLongerThanTheLimitMatchesNothingNotEvenItsTail) {
@@ -101,6 +118,7 @@ TEST_F(TunnelHandlerTest, ErrorLinePostsALoginAndEndsTheThreadWithItsWatchdog) {
   EXPECT_EQ(reporter_.events(),
             (std::vector<PostedEvent>{{kCatSession, kOpLogin, kPriorityLogin, 0}}));
   EXPECT_EQ(reporter_.loginUsers(), std::vector<std::string>{"alice"});
+  EXPECT_EQ(reporter_.accepted(), 0);  // refused before anything else came
   // Neither the tunnel thread nor its watchdog waits any longer.
   EXPECT_TRUE(test::Eventually([&] { return clock_->Waiters() == 0; }));
   clock_->Advance(200'000);

@@ -1,6 +1,7 @@
 #include "app/ClientCore.h"
 
 #include "config/SettingsFiles.h"
+#include "config/SettingsSave.h"
 #include "engine/TunnelHandler.h"
 #include "protocol/LogicFactory.h"
 #include "transport/SyncSession.h"
@@ -37,9 +38,15 @@ Result ClientCore::Initialize() {
         std::make_unique<LogicFactory>(reporter, settings_, &connecter_, options_.programDirectory);
     return options_.wrapFactory ? options_.wrapFactory(std::move(factory)) : std::move(factory);
   };
+  // Printed under the settings lock, written after it: a screen that reads
+  // a setting meanwhile does not wait for the disk.
   auto saveStatistics = [this] {
-    auto s = settings_.Lock();
-    SaveStatistic(options_.programDirectory, *s);
+    SettingsSave save;
+    {
+      auto s = settings_.Lock();
+      save = SettingsSave::Take(options_.programDirectory, *s, {SettingsFile::kStatistic});
+    }
+    save.Write();
   };
   engine_ = std::make_unique<SyncEngine>(
       EngineParts{settings_, state_, std::move(session), makeFactory, saveStatistics});

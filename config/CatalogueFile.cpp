@@ -1,19 +1,15 @@
 // rss.xml: the subscription catalogue, saved as it is held in memory.
 #include "config/RssCatalogue.h"
 #include "config/SettingsFiles.h"
+#include "config/SettingsSave.h"
 #include "config/XmlFile.h"
 
 namespace orv {
 
+// An empty catalogue (nothing was read or downloaded) is not written: see
+// SettingsSave::Take.
 bool SaveCatalogue(const std::string& dir, const SettingsData& data) {
-  return WithoutThrowing([&] {
-    const RssCatalogue& catalogue = *data.catalogue;
-    // An empty catalogue (nothing was read or downloaded) has no document to
-    // print; an empty rss.xml would only be set aside as broken at the next
-    // start, so nothing is written.
-    if (catalogue.Empty()) return true;
-    return WriteSettingsText(dir, kCatalogueFile, catalogue.Print(), 0644);
-  });
+  return SettingsSave::Take(dir, data, {SettingsFile::kCatalogue}).Write();
 }
 
 bool LoadCatalogue(const std::string& dir, SettingsData& data) {

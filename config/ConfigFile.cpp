@@ -4,6 +4,8 @@
 
 #include "config/PasswordCodec.h"
 #include "config/SettingsFiles.h"
+#include "config/SettingsSave.h"
+#include "config/SettingsText.h"
 #include "config/XmlFile.h"
 #include "config/XmlValues.h"
 
@@ -213,12 +215,14 @@ void TakeConfig(const XMLElement& root, SettingsData& data) {
 
 }  // namespace
 
+std::string ConfigText(const SettingsData& data) {
+  tinyxml2::XMLDocument document;
+  BuildConfig(document, data);
+  return PrintDocument(document);
+}
+
 bool SaveConfig(const std::string& dir, const SettingsData& data) {
-  return WithoutThrowing([&] {
-    tinyxml2::XMLDocument document;
-    BuildConfig(document, data);
-    return WriteSettingsDocument(dir, kConfigFile, document, 0600);
-  });
+  return SettingsSave::Take(dir, data, {SettingsFile::kConfig}).Write();
 }
 
 bool LoadConfig(const std::string& dir, SettingsData& data) {

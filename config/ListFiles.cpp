@@ -1,5 +1,7 @@
 // filter.xml (sender filters) and folder.xml (folder records).
 #include "config/SettingsFiles.h"
+#include "config/SettingsSave.h"
+#include "config/SettingsText.h"
 #include "config/XmlFile.h"
 #include "config/XmlValues.h"
 
@@ -50,20 +52,24 @@ std::vector<FolderRecord> ReadFolders(const XMLElement& root) {
 
 }  // namespace
 
+std::string FilterText(const SettingsData& data) {
+  tinyxml2::XMLDocument document;
+  BuildFilter(document, data);
+  return PrintDocument(document);
+}
+
+std::string FolderText(const SettingsData& data) {
+  tinyxml2::XMLDocument document;
+  BuildFolder(document, data);
+  return PrintDocument(document);
+}
+
 bool SaveFilter(const std::string& dir, const SettingsData& data) {
-  return WithoutThrowing([&] {
-    tinyxml2::XMLDocument document;
-    BuildFilter(document, data);
-    return WriteSettingsDocument(dir, kFilterFile, document, 0644);
-  });
+  return SettingsSave::Take(dir, data, {SettingsFile::kFilter}).Write();
 }
 
 bool SaveFolder(const std::string& dir, const SettingsData& data) {
-  return WithoutThrowing([&] {
-    tinyxml2::XMLDocument document;
-    BuildFolder(document, data);
-    return WriteSettingsDocument(dir, kFolderFile, document, 0644);
-  });
+  return SettingsSave::Take(dir, data, {SettingsFile::kFolder}).Write();
 }
 
 bool LoadFilter(const std::string& dir, SettingsData& data) {

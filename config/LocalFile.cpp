@@ -2,6 +2,8 @@
 #include <array>
 
 #include "config/SettingsFiles.h"
+#include "config/SettingsSave.h"
+#include "config/SettingsText.h"
 #include "config/XmlFile.h"
 #include "config/XmlValues.h"
 
@@ -49,12 +51,14 @@ void BuildLocal(tinyxml2::XMLDocument& document, const SettingsData& data) {
 
 }  // namespace
 
+std::string LocalText(const SettingsData& data) {
+  tinyxml2::XMLDocument document;
+  BuildLocal(document, data);
+  return PrintDocument(document);
+}
+
 bool SaveLocal(const std::string& dir, const SettingsData& data) {
-  return WithoutThrowing([&] {
-    tinyxml2::XMLDocument document;
-    BuildLocal(document, data);
-    return WriteSettingsDocument(dir, kLocalFile, document, 0644);
-  });
+  return SettingsSave::Take(dir, data, {SettingsFile::kLocal}).Write();
 }
 
 bool LoadLocal(const std::string& dir, SettingsData& data) {

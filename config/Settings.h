@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/SaveOrder.h"
 #include "platform/ResultCodes.h"
 #include "platform/Time.h"
 
@@ -195,6 +196,9 @@ struct SettingsData {
   std::vector<FolderRecord> folders;
   bool lastRunFailed = false;  // never saved
   std::string sessionId;       // never saved; at most kSessionIdMaxLength characters
+
+  // The order of the files' saves (SettingsSave.h); not part of the record.
+  mutable SaveOrder saveOrder;
 
   // The service host and port that a reset gives the user record (the
   // built-in values unless site.xml names others).

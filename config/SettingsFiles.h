@@ -2,7 +2,8 @@
 // folder.xml, local.xml, statistic.xml and rss.xml. Each save builds a fresh
 // document from the record and replaces the file atomically; each load reads
 // the file and takes its values. `dir` ends in "/". The caller holds the
-// settings lock for the whole call.
+// settings lock for the whole call, so these saves write under it; to write
+// after the lock is released, take a SettingsSave (SettingsSave.h) instead.
 //
 // A file that exists but cannot be read or parsed is renamed to NAME.broken
 // (replacing an older one) by its load, with one log line, so that a later

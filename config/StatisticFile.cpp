@@ -1,6 +1,8 @@
 // statistic.xml: the traffic counters as attributes of the root. The byte
 // counters are 64-bit and written in unsigned decimal.
 #include "config/SettingsFiles.h"
+#include "config/SettingsSave.h"
+#include "config/SettingsText.h"
 #include "config/XmlFile.h"
 #include "config/XmlValues.h"
 
@@ -24,17 +26,19 @@ void TakeCounter(const XMLElement& root, const char* name, std::uint32_t& counte
 
 }  // namespace
 
+std::string StatisticText(const SettingsData& data) {
+  tinyxml2::XMLDocument document;
+  XMLElement& root = *document.NewElement("statistic");
+  document.InsertEndChild(&root);
+  SetAttributeUnsigned(root, "fluxIn", data.statistics.fluxIn);
+  SetAttributeUnsigned(root, "fluxOut", data.statistics.fluxOut);
+  SetAttributeUnsigned(root, "mailIn", data.statistics.mailIn);
+  SetAttributeUnsigned(root, "mailOut", data.statistics.mailOut);
+  return PrintDocument(document);
+}
+
 bool SaveStatistic(const std::string& dir, const SettingsData& data) {
-  return WithoutThrowing([&] {
-    tinyxml2::XMLDocument document;
-    XMLElement& root = *document.NewElement("statistic");
-    document.InsertEndChild(&root);
-    SetAttributeUnsigned(root, "fluxIn", data.statistics.fluxIn);
-    SetAttributeUnsigned(root, "fluxOut", data.statistics.fluxOut);
-    SetAttributeUnsigned(root, "mailIn", data.statistics.mailIn);
-    SetAttributeUnsigned(root, "mailOut", data.statistics.mailOut);
-    return WriteSettingsDocument(dir, kStatisticFile, document, 0644);
-  });
+  return SettingsSave::Take(dir, data, {SettingsFile::kStatistic}).Write();
 }
 
 bool LoadStatistic(const std::string& dir, SettingsData& data) {

@@ -50,16 +50,4 @@ std::string PrintDocument(const tinyxml2::XMLDocument& document) {
   return std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
 }
 
-bool WriteSettingsText(const std::string& dir, const char* name, const std::string& text,
-                       mode_t mode) {
-  if (ReplaceFileAtomically(dir + name, text, mode)) return true;
-  logPair("Settings file could not be written: ", name);
-  return false;
-}
-
-bool WriteSettingsDocument(const std::string& dir, const char* name,
-                           const tinyxml2::XMLDocument& document, mode_t mode) {
-  return WriteSettingsText(dir, name, PrintDocument(document), mode);
-}
-
 }  // namespace orv

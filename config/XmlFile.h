@@ -2,7 +2,6 @@
 // Internal to the settings files.
 #pragma once
 
-#include <sys/types.h>
 #include <tinyxml2.h>
 
 #include <new>
@@ -27,16 +26,6 @@ bool ReadSettingsDocument(const std::string& dir, const char* name,
 // The document as the files hold it: one element per line, indented, no
 // declaration.
 std::string PrintDocument(const tinyxml2::XMLDocument& document);
-
-// Replaces `dir` + `name` atomically with `text` and `mode`. Logs a failure
-// (file name only) and returns false.
-bool WriteSettingsText(const std::string& dir, const char* name, const std::string& text,
-                       mode_t mode);
-
-// Prints `document` and replaces `dir` + `name` atomically with `mode`
-// as WriteSettingsText does.
-bool WriteSettingsDocument(const std::string& dir, const char* name,
-                           const tinyxml2::XMLDocument& document, mode_t mode);
 
 // Runs `work` (which returns bool) and turns memory exhaustion inside the
 // XML library or the standard containers into false.

@@ -1,7 +1,7 @@
 #include "protocol/LogicLogin.h"
 
 #include "base/Log.h"
-#include "config/SettingsFiles.h"
+#include "config/SettingsSave.h"
 #include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
@@ -31,9 +31,13 @@ Result LogicLogin::Handle(const Response& response) {
   if (code != S_OK) {
     LogOutcome(kTexts, code);
     if (RejectsUser(code)) {
-      auto locked = context_.settings.Lock();
-      locked->activeStatus = 0;
-      SaveLocal(context_.programDirectory, *locked);
+      SettingsSave save;
+      {
+        auto locked = context_.settings.Lock();
+        locked->activeStatus = 0;
+        save = SettingsSave::Take(context_.programDirectory, *locked, {SettingsFile::kLocal});
+      }
+      save.Write();
     }
     ReportResult(event_, code);
     return code;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/Log.h"
-#include "config/SettingsFiles.h"
+#include "config/SettingsSave.h"
 #include "events/Messages.h"
 #include "events/Report.h"
 #include "platform/MessageRegistry.h"
@@ -68,22 +68,26 @@ void LogicProfile::NoNewVersion() {
 void LogicProfile::MandatoryUpgrade(const std::string& url) {
   logText("必需的升级");
   if (!AskMainWindow(UM_FORCED_UPGRADE)) return;
+  SettingsSave save;
   {
     auto locked = context_.settings.Lock();
     locked->forcedUpgradePending = false;
-    SaveLocal(context_.programDirectory, *locked);
+    save = SettingsSave::Take(context_.programDirectory, *locked, {SettingsFile::kLocal});
   }
+  save.Write();
   OpenDownload(url);
 }
 
 void LogicProfile::OptionalUpgrade(const std::string& url) {
   logText("不是必需的升级");
+  SettingsSave save;
   {
     auto locked = context_.settings.Lock();
     if (locked->system.onlyMandatoryUpgrades) return;
     locked->forcedUpgradePending = false;
-    SaveLocal(context_.programDirectory, *locked);
+    save = SettingsSave::Take(context_.programDirectory, *locked, {SettingsFile::kLocal});
   }
+  save.Write();
   if (AskMainWindow(UM_NEW_VERSION)) OpenDownload(url);
 }
 

@@ -1,7 +1,7 @@
 #include "protocol/LogicRegister.h"
 
 #include "base/Log.h"
-#include "config/SettingsFiles.h"
+#include "config/SettingsSave.h"
 #include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
@@ -45,15 +45,17 @@ Result LogicRegister::Handle(const Response& response) {
     ReportResult(event_, E_WRONG_RESPONSE);
     return E_WRONG_RESPONSE;
   }
+  SettingsSave save;
   {
     auto locked = context_.settings.Lock();
     locked->user.userName = event_.userName;
     locked->user.password = event_.password;
     locked->activeStatus = 1;
     locked->registrationStatus = true;
-    SaveConfig(context_.programDirectory, *locked);
-    SaveLocal(context_.programDirectory, *locked);
+    save = SettingsSave::Take(context_.programDirectory, *locked,
+                              {SettingsFile::kConfig, SettingsFile::kLocal});
   }
+  save.Write();
   context_.reporter.OnOperationResult(S_OK);
   ReportResult(event_, S_OK);
   return S_OK;

@@ -1,0 +1,48 @@
+// The order in which the saves of each settings file reach the disk. A save
+// is numbered when it is taken, under the settings lock, and written later
+// without it; a save that comes to the disk after a later one of the same
+// file has been written is dropped, so every file ends with the newest
+// record. Writes hold a lock of their own, never the settings lock.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+class SaveOrder {
+ public:
+  // Replaces a file whole; false when it could not (the old file stays).
+  using FileWriter =
+      std::function<bool(const std::string& path, std::string_view text, mode_t mode)>;
+  static constexpr int kFiles = 6;
+
+  SaveOrder();
+  SaveOrder(const SaveOrder&) = delete;
+  SaveOrder& operator=(const SaveOrder&) = delete;
+
+  // Under the settings lock: the number of a new save.
+  std::uint64_t Next();
+  // Writes `text` to `path` unless a save of file `file` numbered after
+  // `sequence` has been written already. False (logged by file name) when
+  // the write failed.
+  bool Write(int file, std::uint64_t sequence, const std::string& path, const char* name,
+             std::string_view text, mode_t mode);
+  // Replaces the atomic file replacement, for a test that watches a write;
+  // null puts it back.
+  void SetFileWriter(FileWriter writer);
+
+ private:
+  std::uint64_t taken_ = 0;  // under the settings lock
+  std::mutex mutex_;         // guards what follows; held while a file is written
+  std::array<std::uint64_t, kFiles> written_{};
+  FileWriter writer_;
+};
+
+}  // namespace orv

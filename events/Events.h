@@ -19,6 +19,10 @@ class EventLogin final : public IReportableEvent {
   explicit EventLogin(UserRecord user, WindowHandle window = 0)
       : IReportableEvent(kCatSession, kOpLogin, kPriorityLogin, window), user(std::move(user)) {}
   UserRecord user;
+  // Set by a registration that found its name taken with the password of
+  // the stored user record (its earlier answer was lost): the login
+  // completes that registration, and its failure is reported as 403.
+  bool completesRegistration = false;
 };
 
 class EventRegister final : public IReportableEvent {

@@ -39,7 +39,8 @@ Result LogicLogin::Handle(const Response& response) {
       }
       save.Write();
     }
-    ReportResult(event_, code);
+    // The screen that waits is the registration's: for it the name is taken.
+    ReportResult(event_, event_.completesRegistration ? E_USER_EXISTS : code);
     return code;
   }
   // An answer that opens no session is a failed login, reported like an
@@ -52,9 +53,21 @@ Result LogicLogin::Handle(const Response& response) {
     return E_WRONG_RESPONSE;
   }
   LogOutcome(kTexts, S_OK);
+  if (event_.completesRegistration) CompleteRegistration();
   context_.reporter.OnOperationResult(S_OK);
   ReportResult(event_, S_OK);
   return S_OK;
+}
+
+void LogicLogin::CompleteRegistration() {
+  SettingsSave save;
+  {
+    auto locked = context_.settings.Lock();
+    locked->activeStatus = 1;
+    locked->registrationStatus = true;
+    save = SettingsSave::Take(context_.programDirectory, *locked, {SettingsFile::kLocal});
+  }
+  save.Write();
 }
 
 }  // namespace orv

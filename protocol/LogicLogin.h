@@ -14,8 +14,11 @@ class LogicLogin final : public LogicBase<EventLogin> {
   Result Build(Request& request) override;
   // Success: session id stored, engine result 0. An answer without a
   // usable session id fails with E_WRONG_RESPONSE. Rejected user (404 to
-  // 406): the active status is cleared and local.xml saved.
+  // 406): the active status is cleared and local.xml saved. A login that
+  // completes a registration sets the active and registration status on
+  // success (local.xml saved) and reports a failure as 403.
   Result Handle(const Response& response) override;
+  void CompleteRegistration();
 };
 
 }  // namespace orv

@@ -1,5 +1,7 @@
 #include "protocol/LogicRegister.h"
 
+#include <memory>
+
 #include "base/Log.h"
 #include "config/SettingsSave.h"
 #include "events/Report.h"
@@ -30,35 +32,63 @@ Result LogicRegister::Build(Request& request) {
 
 Result LogicRegister::Handle(const Response& response) {
   const Result code = response.result;
+  if (code == E_USER_EXISTS && LogInAsStoredUser()) return code;
   if (code != S_OK) {
     LogOutcome(kTexts, code);
     context_.settings.Lock()->registrationStatus = false;
     ReportResult(event_, code);
     return code;
   }
-  // An answer that opens no session is a failed registration, reported
-  // like an unreadable answer.
-  if (!StoreSessionId(context_.settings, response.document)) {
-    logText("Register应答中没有可用的sessionid");
-    LogOutcome(kTexts, E_WRONG_RESPONSE);
-    context_.settings.Lock()->registrationStatus = false;
-    ReportResult(event_, E_WRONG_RESPONSE);
-    return E_WRONG_RESPONSE;
-  }
+  const bool session = StoreSessionId(context_.settings, response.document);
   SettingsSave save;
   {
     auto locked = context_.settings.Lock();
+    // The service has registered the user even when its answer opened no
+    // session: the record keeps the name and password, so that registering
+    // again (which the service refuses with 403) logs in with them.
     locked->user.userName = event_.userName;
     locked->user.password = event_.password;
-    locked->activeStatus = 1;
-    locked->registrationStatus = true;
-    save = SettingsSave::Take(context_.programDirectory, *locked,
-                              {SettingsFile::kConfig, SettingsFile::kLocal});
+    locked->registrationStatus = session;
+    if (session) locked->activeStatus = 1;
+    save = session
+               ? SettingsSave::Take(context_.programDirectory, *locked,
+                                    {SettingsFile::kConfig, SettingsFile::kLocal})
+               : SettingsSave::Take(context_.programDirectory, *locked, {SettingsFile::kConfig});
   }
   save.Write();
+  if (!session) {
+    // Reported like an unreadable answer: no session, so no login.
+    logText("Register应答中没有可用的sessionid");
+    LogOutcome(kTexts, E_WRONG_RESPONSE);
+    ReportResult(event_, E_WRONG_RESPONSE);
+    return E_WRONG_RESPONSE;
+  }
   context_.reporter.OnOperationResult(S_OK);
   ReportResult(event_, S_OK);
   return S_OK;
+}
+
+// A registration whose answer was lost (the program ended between saving
+// the user and saving the registration, or the answer opened no session)
+// is repeated by the user and refused as a taken name. When the name and
+// password are those of the stored user record, the user is ours: a login
+// with them completes the registration, and its result goes to the screen.
+bool LogicRegister::LogInAsStoredUser() {
+  UserRecord user;
+  {
+    auto locked = context_.settings.Lock();
+    user = locked->user;
+    if (user.userName.empty() || user.userName != event_.userName ||
+        user.password != event_.password) {
+      return false;
+    }
+    locked->registrationStatus = false;
+  }
+  logText("用户名已注册且与保存的帐号相同，用它登录");
+  auto login = std::make_unique<EventLogin>(std::move(user), event_.GetWindow());
+  login->completesRegistration = true;
+  context_.reporter.PostEvent(std::move(login));
+  return true;
 }
 
 }  // namespace orv

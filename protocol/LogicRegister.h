@@ -14,10 +14,13 @@ class LogicRegister final : public LogicBase<EventRegister> {
   Result Build(Request& request) override;
   // Success: session id stored, the user record takes the new name and
   // password, active and registration status become 1, config.xml and
-  // local.xml are saved, engine result 0. Failure, also an answer without a
-  // usable session id (E_WRONG_RESPONSE): the registration status becomes
-  // 0 in memory.
+  // local.xml are saved, engine result 0. Failure: the registration status
+  // becomes 0 in memory. An answer without a usable session id fails with
+  // E_WRONG_RESPONSE but keeps the user record (config.xml saved). A 403 for
+  // the name and password of the stored user record posts a login with them
+  // that completes the registration, instead of reporting the 403.
   Result Handle(const Response& response) override;
+  bool LogInAsStoredUser();
 };
 
 }  // namespace orv

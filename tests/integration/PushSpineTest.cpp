@@ -149,6 +149,39 @@ TEST_F(PushSpineTest, AStoppedServiceIsANetworkFailureUntilItIsBack) {
   EXPECT_TRUE(Has(ServiceState::kWorking));
 }
 
+// The program ended between the two saves of a registration: config.xml
+// holds the new user, local.xml still says unregistered. The user registers
+// again at the next start; the service refuses the taken name, and the
+// client logs in with the stored user instead of refusing for ever.
+TEST_F(PushSpineTest, ARegistrationWhoseSecondSaveWasLostEndsWithALogin) {
+  StartService();
+  Register("frank");
+  client_.reset();
+  const std::string local = clientDir_.File("local.xml");
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(local, text));
+  for (const char* name : {"register_status", "active_status"}) {
+    const std::string saved = std::string("<") + name + " value=\"1\"/>";
+    const auto at = text.find(saved);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, saved.size(), std::string("<") + name + " value=\"0\"/>");
+  }
+  ASSERT_TRUE(ReplaceFileAtomically(local, text));
+
+  const int tunnels = service_.CountInLog("tunnel: open for frank");
+  client_ = std::make_unique<ClientHarness>(clientDir_.path());
+  ASSERT_EQ(client_->result(), S_OK);
+  ASSERT_FALSE(client_->core().settings().Lock()->registrationStatus);
+  Post(std::make_unique<EventRegister>("frank", "secret", client_->screen().handle()));
+  ASSERT_TRUE(Eventually([&] { return client_->ScreenResults().size() == 1; }));
+  EXPECT_EQ(client_->ScreenResults()[0], S_OK);
+  EXPECT_EQ(client_->operations().Count(kCatSession, kOpLogin), 1);
+  EXPECT_TRUE(client_->core().settings().Lock()->registrationStatus);
+  ASSERT_TRUE(ReadWholeFile(local, text));
+  EXPECT_NE(text.find("<register_status value=\"1\"/>"), std::string::npos) << text;
+  EXPECT_TRUE(TunnelsOpened("frank", tunnels + 1)) << client_->ClientLog() << service_.Log();
+}
+
 TEST_F(PushSpineTest, CmwapGoesThroughTheGatewayProxy) {
   StartService();
   client_->core().settings().Lock()->system.connectType = 1;

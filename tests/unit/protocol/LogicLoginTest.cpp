@@ -81,6 +81,22 @@ TEST_F(LogicLoginTest, SessionIdThatCouldRewriteTheRequestLinesIsRefused) {
   EXPECT_EQ(LogEntries()[0], "sessionid含有非法字符，已忽略");
 }
 
+// The login that a registration's taken name led to completes that
+// registration; refused, it tells the registration screen that the name is
+// taken.
+TEST_F(LogicLoginTest, ALoginThatCompletesARegistrationMarksItInLocalXml) {
+  event_.completesRegistration = true;
+  settings_.Lock()->activeStatus = 0;
+  EXPECT_EQ(Handle(S_OK, "<mxml><response><sessionid>S1</sessionid></response></mxml>"), S_OK);
+  EXPECT_TRUE(settings_.Lock()->registrationStatus);
+  EXPECT_EQ(settings_.Lock()->activeStatus, 1);
+  EXPECT_NE(FileText(kLocalFile).find("<register_status value=\"1\"/>"), std::string::npos);
+  EXPECT_NE(FileText(kLocalFile).find("<active_status value=\"1\"/>"), std::string::npos);
+  EXPECT_EQ(reporter_.results, (std::vector<Result>{S_OK}));
+  EXPECT_EQ(Handle(E_WRONG_PASSWORD, "<mxml><response/></mxml>"), E_WRONG_PASSWORD);
+  EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{0, E_USER_EXISTS}));
+}
+
 TEST_F(LogicLoginTest, RejectedUserClearsTheActiveStatusInLocalXml) {
   for (const Result code : {E_UNKNOWN_USER, E_WRONG_PASSWORD, E_USER_STATE}) {
     settings_.Lock()->activeStatus = 1;

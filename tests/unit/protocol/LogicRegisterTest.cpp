@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/SettingsFiles.h"
+#include "events/Events.h"
 #include "protocol/LogicRegister.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 
@@ -53,13 +54,55 @@ TEST_F(LogicRegisterTest, TakenNameClearsTheRegistrationStatusInMemoryOnly) {
   EXPECT_EQ(LogEntries(), (std::vector<std::string>{"注册失败403"}));
 }
 
-TEST_F(LogicRegisterTest, AnswerWithoutASessionIdIsAFailedRegistration) {
+// The service registered the user but opened no session: the registration
+// has failed for the screen, and the user record keeps the name and
+// password, so that registering again logs in with them.
+TEST_F(LogicRegisterTest, AnswerWithoutASessionIdIsAFailedRegistrationThatKeepsTheUser) {
   settings_.Lock()->registrationStatus = true;
   EXPECT_EQ(Handle(S_OK, "<mxml><response/></mxml>"), E_WRONG_RESPONSE);
   EXPECT_FALSE(settings_.Lock()->registrationStatus);
+  EXPECT_EQ(settings_.Lock()->user.userName, "alice");
+  EXPECT_NE(FileText(kConfigFile).find("<username>alice</username>"), std::string::npos);
   EXPECT_FALSE(FileExists(kLocalFile));
   EXPECT_TRUE(reporter_.results.empty());
   EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{E_WRONG_RESPONSE}));
+}
+
+// The program ended between the two saves of a registration: config.xml
+// holds the user, local.xml says unregistered, and the service refuses the
+// repeated registration as a taken name. The name and password are the
+// stored ones: a login with them follows, carrying the screen.
+TEST_F(LogicRegisterTest, TakenNameWithTheStoredUsersPasswordLogsInWithIt) {
+  {
+    auto locked = settings_.Lock();
+    locked->user.userName = "alice";
+    locked->user.password = "s3cret";
+    locked->user.server = "mail.example.cn";
+  }
+  EXPECT_EQ(Handle(E_USER_EXISTS, "<mxml><response errorcode=\"403\"/></mxml>"), E_USER_EXISTS);
+  EXPECT_TRUE(ScreenResults().empty());  // the login's result goes there
+  ASSERT_EQ(reporter_.posted.size(), 1u);
+  const auto* login = dynamic_cast<const EventLogin*>(reporter_.posted[0].get());
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(login->user.userName, "alice");
+  EXPECT_EQ(login->user.password, "s3cret");
+  EXPECT_EQ(login->user.server, "mail.example.cn");
+  EXPECT_EQ(login->GetWindow(), screen_.handle());
+  EXPECT_TRUE(login->completesRegistration);
+  EXPECT_FALSE(settings_.Lock()->registrationStatus);
+}
+
+TEST_F(LogicRegisterTest, TakenNameWithAnotherPasswordIsTheUsualFailure) {
+  for (const char* stored : {"other", ""}) {
+    {
+      auto locked = settings_.Lock();
+      locked->user.userName = *stored == 0 ? "" : "alice";
+      locked->user.password = stored;
+    }
+    EXPECT_EQ(Handle(E_USER_EXISTS, "<mxml><response errorcode=\"403\"/></mxml>"), E_USER_EXISTS);
+  }
+  EXPECT_TRUE(reporter_.posted.empty());
+  EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{403, 403}));
 }
 
 TEST_F(LogicRegisterTest, TransportFailureIsReportedToTheScreen) {

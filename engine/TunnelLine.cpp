@@ -68,6 +68,18 @@ std::unique_ptr<IEvent> FetchEventFor(TunnelLine kind) {
   return nullptr;
 }
 
+bool TunnelLineCutter::Feed(char byte) {
+  const bool lineFeed = byte == '\n';
+  if (!lineFeed) next_.push_back(byte);
+  if (!lineFeed && next_.size() < kLimit) return false;
+  piece_.text.swap(next_);
+  next_.clear();
+  piece_.complete = lineFeed;
+  piece_.wholeLine = lineFeed && !insideLongLine_;
+  insideLongLine_ = !lineFeed;
+  return true;
+}
+
 bool IsConnectEstablished(std::string_view statusLine) {
   constexpr std::string_view kVersion = "HTTP/1.";
   constexpr std::string_view kStatus = " 200";

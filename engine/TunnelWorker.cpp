@@ -172,44 +172,24 @@ bool TunnelWorker::SendRequest(bool viaProxy) {
 }
 
 TunnelWorker::Outcome TunnelWorker::ReadLines(int& failures) {
-  // A line longer than the limit arrives in pieces; none of them is a
-  // keyword, not even the tail that ends in the line feed.
-  bool insideLongLine = false;
+  TunnelLineCutter cutter;
   while (connection_.Valid()) {
-    std::string piece;
-    bool complete = false;
-    if (!ReadPiece(piece, complete)) {
+    char byte = 0;
+    if (connection_.ReadByte(byte) != 1) {
       logNumber("pSocket->Read()的错误码：", connection_.LastError());
       Pause(kAfterReadErrorMs);
       logText(kInnerLoopFailed);
       return Outcome::kBroken;
     }
+    if (!cutter.Feed(byte)) continue;
+    const TunnelLineCutter::Piece& piece = cutter.piece();
     MarkLineTime();
-    traffic_.CountReceivedBytes(piece.size() + (complete ? 1 : 0));
-    logPair("Tunnel String in buffer:", piece);
-    const bool partOfLongLine = insideLongLine || !complete;
-    insideLongLine = !complete;
-    if (partOfLongLine) continue;
-    if (HandleLine(piece, failures)) return Outcome::kLoginNeeded;
+    traffic_.CountReceivedBytes(piece.text.size() + (piece.complete ? 1 : 0));
+    logPair("Tunnel String in buffer:", piece.text);
+    if (piece.wholeLine && HandleLine(piece.text, failures)) return Outcome::kLoginNeeded;
   }
   logText(kInnerLoopFailed);
   return Outcome::kBroken;
-}
-
-bool TunnelWorker::ReadPiece(std::string& piece, bool& complete) {
-  // Byte by byte up to the line feed: a carriage return before it stays in
-  // the line, so "MESSAGE\r" is no keyword.
-  while (piece.size() < kLineLimit) {
-    char byte = 0;
-    if (connection_.ReadByte(byte) != 1) return false;
-    if (byte == '\n') {
-      complete = true;
-      return true;
-    }
-    piece.push_back(byte);
-  }
-  complete = false;
-  return true;
 }
 
 bool TunnelWorker::HandleLine(std::string_view line, int& failures) {

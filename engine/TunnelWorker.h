@@ -18,6 +18,7 @@
 
 #include "config/Settings.h"
 #include "engine/TunnelConnection.h"
+#include "engine/TunnelLine.h"
 #include "engine/TunnelOptions.h"
 #include "platform/Time.h"
 #include "transport/ITunnel.h"
@@ -27,7 +28,7 @@ namespace orv {
 
 class TunnelWorker {
  public:
-  static constexpr std::size_t kLineLimit = 128;
+  static constexpr std::size_t kLineLimit = TunnelLineCutter::kLimit;
 
   // `settings` and `receiver` are borrowed and must outlive the thread.
   TunnelWorker(Settings& settings, const TunnelOptions& options, ITunnelReceiver& receiver,
@@ -59,7 +60,6 @@ class TunnelWorker {
   Result OpenTo(const std::string& host, int port);
   bool SendRequest(bool viaProxy);
   Outcome ReadLines(int& failures);
-  bool ReadPiece(std::string& piece, bool& complete);
   // Acts on one whole line; true for "ERROR" (the thread ends for a login).
   bool HandleLine(std::string_view line, int& failures);
   void PostLogin();

@@ -1,5 +1,9 @@
-// Writes well-formed starting inputs for the fuzz targets:
-//   fuzz_seeds CONTAINER_DIR RESPONSE_DIR [REQUEST_DIR]
+// Writes well-formed starting inputs for the fuzz targets, one folder per
+// target below CORPUS_DIR (container, response, http, tunnel, settings,
+// operations), each created when missing:
+//   fuzz_seeds CORPUS_DIR
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -41,13 +45,76 @@ void Save(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The first byte chooses the file (the order of settings_fuzz.cpp).
+void SettingsSeeds(const std::string& dir) {
+  Save(dir + "/config",
+       std::string("\x00") +
+           "<config>\n    <user>\n        <username>alice</username>\n"
+           "        <pwd>k+8j</pwd>\n        <port>80</port>\n    </user>\n"
+           "    <account>\n        <a id=\"1\" type=\"2\" default=\"1\">\n"
+           "            <receive server=\"imap.example.cn\" port=\"993\" ssl=\"1\"/>\n"
+           "        </a>\n    </account>\n    <sync>\n        <download>3</download>\n"
+           "    </sync>\n    <custom>\n        <noop_interval>30</noop_interval>\n"
+           "    </custom>\n</config>\n");
+  Save(dir + "/filter",
+       std::string("\x01") + "<filter>\n    <f id=\"1\" type=\"2\">a@b.cn</f>\n</filter>\n");
+  Save(dir + "/folder",
+       std::string("\x02") +
+           "<folder>\n    <f id=\"1\" type=\"1\" name=\"n\" content=\"c\"/>\n</folder>\n");
+  Save(dir + "/local", std::string("\x03") +
+                           "<local>\n    <active_status value=\"1\"/>\n"
+                           "    <last_sp high=\"30000000\" low=\"-5\"/>\n</local>\n");
+  Save(dir + "/statistic",
+       std::string("\x04") +
+           "<statistic fluxIn=\"4294967296\" fluxOut=\"-1\" mailIn=\"3\" mailOut=\"4\"/>\n");
+  Save(dir + "/rss",
+       std::string("\x05") +
+           "<rss>\n    <c name=\"news\">\n        <f name=\"a\"/>\n    </c>\n</rss>\n");
+  Save(dir + "/site", std::string("\x06") +
+                          "<site>\n    <service_host value=\"mail.example.cn\"/>\n"
+                          "    <service_port value=\"8080\"/>\n</site>\n");
+  Save(dir + "/password", std::string("\x07") + "k+8jbCiY\r\nudR9IS==");
+}
+
+// The first three bytes choose the operation, the result code and the
+// main window's answer.
+void OperationSeeds(const std::string& dir) {
+  Save(dir + "/login", std::string("\x00\x00\x00", 3) +
+                           "<mxml><response><sessionid>S1</sessionid></response></mxml>");
+  Save(dir + "/noop",
+       std::string("\x03\x00\x00", 3) +
+           "<mxml><response><a>MESSAGE</a><b>filter</b><c>PIM</c></response></mxml>");
+  Save(dir + "/profile", std::string("\x04\x00\x01", 3) +
+                             "<mxml><response><upgrade url=\"http://x.example/\" ismust=\"1\"/>"
+                             "</response></mxml>");
+  Save(dir + "/register",
+       std::string("\x02\x01\x00", 3) + "<mxml><response errorcode=\"403\"/></mxml>");
+  Save(dir + "/accounts", std::string("\x07\x00\x00", 3) +
+                              "<mxml><response><account identity=\"1\" name=\"n\" type=\"2\" "
+                              "default=\"1\" address=\"a@b.cn\"/><account identity=\"2\"/>"
+                              "</response></mxml>");
+  Save(dir + "/filters", std::string("\x0e\x00\x00", 3) +
+                             "<mxml><response><filter identity=\"9\" type=\"1\" "
+                             "address=\"x@y.cn\"/></response></mxml>");
+  Save(dir + "/rss", std::string("\x15\x00\x00", 3) +
+                         "<mxml><response><rss><c name=\"n\"><f name=\"a\" identity=\"3\"/></c>"
+                         "</rss></response></mxml>");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: fuzz_seeds CONTAINER_DIR RESPONSE_DIR [REQUEST_DIR]\n");
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
     return 2;
   }
+  const std::string root = argv[1];
+  for (const char* target : {"container", "response", "http", "tunnel", "settings", "operations"}) {
+    ::mkdir((root + "/" + target).c_str(), 0755);
+  }
+  const std::string containerDir = root + "/container";
+  const std::string responseDir = root + "/response";
+  const std::string requestDir = root + "/http";
   const std::string text(3000, 'a');
   const std::vector<std::string> containers = {
       Container("<mxml><response errorcode=\"0\"/></mxml>", {}),
@@ -56,15 +123,14 @@ int main(int argc, char** argv) {
                 {{text, true}, {"second", false}}),
   };
   for (std::size_t i = 0; i < containers.size(); ++i) {
-    Save(std::string(argv[1]) + "/seed" + std::to_string(i), containers[i]);
+    Save(containerDir + "/seed" + std::to_string(i), containers[i]);
     const std::string http =
         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(containers[i].size()) + "\r\n\r\n" +
         containers[i];
-    Save(std::string(argv[2]) + "/seed" + std::to_string(i), std::string("\x01\x02", 2) + http);
+    Save(responseDir + "/seed" + std::to_string(i), std::string("\x01\x02", 2) + http);
   }
-  Save(std::string(argv[2]) + "/seed-nolength",
-       std::string("\x00\x10", 2) + "HTTP/1.0 200 OK\r\n\r\nSM");
-  if (argc == 4) {
+  Save(responseDir + "/seed-nolength", std::string("\x00\x10", 2) + "HTTP/1.0 200 OK\r\n\r\nSM");
+  {
     // Requests of the service port: the first byte is the piece size.
     const std::string login = Container(
         "<mxml version=\"2.0\"><request operation=\"Login\"><username>a</username>"
@@ -73,9 +139,13 @@ int main(int argc, char** argv) {
     const std::string head =
         "POST http://127.0.0.1:8080/mxml.groovy HTTP/1.1\r\nHost: 127.0.0.1\r\n"
         "Cookie: a=b; JSESSIONID=0123456789abcdef\r\nContent-Length: ";
-    Save(std::string(argv[3]) + "/seed-login",
+    Save(requestDir + "/seed-login",
          "\x07" + head + std::to_string(login.size()) + "\r\n\r\n" + login);
-    Save(std::string(argv[3]) + "/seed-tunnel", "\x40GET /tunnel.groovy?sessionid=abc\r\n");
+    Save(requestDir + "/seed-tunnel", "\x40GET /tunnel.groovy?sessionid=abc\r\n");
   }
+  Save(root + "/tunnel/proxy", "HTTP/1.1 200 Connection established\r\n\r\nMESSAGE\n\nerror\n");
+  Save(root + "/tunnel/long", std::string(300, 'x') + "\nRSS\r\nDESTROY\n");
+  SettingsSeeds(root + "/settings");
+  OperationSeeds(root + "/operations");
   return 0;
 }

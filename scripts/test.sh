@@ -15,6 +15,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
+# A few seconds per fuzz target: enough to catch a parser that breaks on the
+# seeds or near them; fuzz/run.sh 600 searches for real.
 if [ -x fuzz/run.sh ]; then
-  fuzz/run.sh "${ORV_FUZZ_SECONDS:-20}"
+  fuzz/run.sh "${ORV_FUZZ_SECONDS:-4}"
 fi

@@ -72,6 +72,37 @@ TEST(TunnelFetchEventTest, EachKeywordAsksForItsDownloadWithoutAWindow) {
   }
 }
 
+// What the cutter makes of a stream: each piece as text, complete (ended by
+// a line feed) and whole (a line to act on).
+std::vector<std::string> Cut(const std::string& stream) {
+  TunnelLineCutter cutter;
+  std::vector<std::string> pieces;
+  for (const char byte : stream) {
+    if (!cutter.Feed(byte)) continue;
+    const auto& piece = cutter.piece();
+    pieces.push_back(piece.text + (piece.complete ? "|complete" : "") +
+                     (piece.wholeLine ? "|whole" : ""));
+  }
+  return pieces;
+}
+
+TEST(TunnelLineCutterTest, CutsAtLineFeedsAndTheLimitAndActsOnWholeLinesOnly) {
+  const std::string limit(TunnelLineCutter::kLimit, 'a');
+  const std::string over(TunnelLineCutter::kLimit + 72, 'b');
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"MESSAGE\n\n", {"MESSAGE|complete|whole", "|complete|whole"}},
+      {"MESSAGE\r\n", {"MESSAGE\r|complete|whole"}},
+      {limit + "\nRSS\n", {limit, "|complete", "RSS|complete|whole"}},
+      {over + "\nRSS\n",
+       {std::string(TunnelLineCutter::kLimit, 'b'), std::string(72, 'b') + "|complete",
+        "RSS|complete|whole"}},
+      {std::string(TunnelLineCutter::kLimit - 1, 'c') + "\n",
+       {std::string(TunnelLineCutter::kLimit - 1, 'c') + "|complete|whole"}},
+      {"no line feed yet", {}},
+  };
+  for (const auto& [stream, pieces] : cases) EXPECT_EQ(Cut(stream), pieces) << stream.size();
+}
+
 struct ProxyReplyCase {
   const char* line;
   bool established;

@@ -21,6 +21,7 @@ set -euo pipefail
 readonly LAYERS='
 platform
 base
+device
 config
 events
 transport

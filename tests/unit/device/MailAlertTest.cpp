@@ -1,0 +1,172 @@
+// The new-mail alert: which file plays, one sound and one vibration at a
+// time, the vibration's rhythm on the manual clock.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "device/CanberraSoundPlayer.h"
+#include "device/ForceFeedbackMotor.h"
+#include "device/MailAlert.h"
+#include "platform/Clock.h"
+#include "tests/support/ClockScope.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/LogScope.h"
+#include "tests/support/TempDir.h"
+
+namespace orv {
+namespace {
+
+// What the recording player and motor saw; it outlives the alert that
+// owns them, so a test reads it after the alert has joined its threads.
+class Record {
+ public:
+  void Add(std::string step) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    steps_.push_back(std::move(step));
+    changed_.notify_all();
+  }
+  std::vector<std::string> steps() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return steps_;
+  }
+  // With a hold set, a sound keeps playing until Release.
+  void Hold() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    hold_ = true;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    hold_ = false;
+    changed_.notify_all();
+  }
+  void AwaitRelease() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return !hold_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool hold_ = false;
+  std::vector<std::string> steps_;
+};
+
+class RecordingPlayer final : public ISoundPlayer {
+ public:
+  explicit RecordingPlayer(std::shared_ptr<Record> record) : record_(std::move(record)) {}
+  void PlayFile(const std::string& path) override {
+    record_->Add(path);
+    record_->AwaitRelease();
+  }
+
+ private:
+  std::shared_ptr<Record> record_;
+};
+
+class RecordingMotor final : public IVibrationMotor {
+ public:
+  explicit RecordingMotor(std::shared_ptr<Record> record) : record_(std::move(record)) {}
+  void On() override { record_->Add("on@" + std::to_string(Clock().SteadyMs())); }
+  void Off() override { record_->Add("off@" + std::to_string(Clock().SteadyMs())); }
+
+ private:
+  std::shared_ptr<Record> record_;
+};
+
+struct Alert {
+  Alert()
+      : alert(std::make_unique<MailAlert>("/opt/orvantide/",
+                                          std::make_unique<RecordingPlayer>(sounds),
+                                          std::make_unique<RecordingMotor>(motor))) {}
+  std::shared_ptr<Record> sounds = std::make_shared<Record>();
+  std::shared_ptr<Record> motor = std::make_shared<Record>();
+  std::unique_ptr<MailAlert> alert;
+};
+
+TEST(MailAlertTest, PlaysTheChosenFileOnlyWhenACustomSoundIsSet) {
+  const struct {
+    AlertRequest request;
+    const char* played;
+  } cases[] = {
+      {{false, ""}, "/opt/orvantide/newmail.wav"},
+      {{false, "/home/u/ring.ogg"}, "/opt/orvantide/newmail.wav"},
+      {{true, "/home/u/ring.ogg"}, "/home/u/ring.ogg"},
+      {{true, ""}, "/opt/orvantide/newmail.wav"},
+  };
+  for (const auto& c : cases) {
+    Alert alert;
+    alert.alert->PlayAlert(c.request);
+    alert.alert.reset();  // waits for the sound thread
+    EXPECT_EQ(alert.sounds->steps(), std::vector<std::string>{c.played});
+  }
+}
+
+TEST(MailAlertTest, ASecondAlertWhileTheSoundPlaysIsDropped) {
+  Alert alert;
+  alert.sounds->Hold();
+  alert.alert->PlayAlert({});
+  ASSERT_TRUE(test::Eventually([&] { return alert.sounds->steps().size() == 1; }));
+  alert.alert->PlayAlert({true, "/tmp/other.wav"});
+  alert.sounds->Release();
+  alert.alert.reset();
+  EXPECT_EQ(alert.sounds->steps(), std::vector<std::string>{"/opt/orvantide/newmail.wav"});
+}
+
+TEST(MailAlertTest, AnAlertAfterTheSoundHasEndedPlaysAgain) {
+  Alert alert;
+  alert.alert->PlayAlert({});
+  EXPECT_TRUE(test::Eventually([&] {
+    alert.alert->PlayAlert({});
+    return alert.sounds->steps().size() >= 2;
+  }));
+}
+
+TEST(MailAlertTest, VibratesThreeTimesHalfASecondOnAndAFifthOff) {
+  test::ClockScope clock;
+  Alert alert;
+  alert.alert->Vibrate();
+  ASSERT_TRUE(clock->AwaitWaitsBegun(1));
+  alert.alert->Vibrate();  // dropped: the vibration runs
+  const std::int64_t pauses[] = {500, 200, 500, 200, 500, 200};
+  for (std::size_t i = 0; i < std::size(pauses); ++i) {
+    ASSERT_TRUE(clock->AwaitWaitsBegun(i + 1));
+    clock->Advance(pauses[i]);
+  }
+  alert.alert.reset();
+  EXPECT_EQ(alert.motor->steps(), (std::vector<std::string>{"on@0", "off@500", "on@700", "off@1200",
+                                                            "on@1400", "off@1900"}));
+}
+
+TEST(MailAlertTest, SoundAndVibrationRunSideBySide) {
+  test::ClockScope clock;
+  Alert alert;
+  alert.sounds->Hold();
+  alert.alert->PlayAlert({});
+  alert.alert->Vibrate();
+  ASSERT_TRUE(clock->AwaitWaitsBegun(1));
+  ASSERT_TRUE(test::Eventually([&] { return alert.sounds->steps().size() == 1; }));
+  EXPECT_EQ(alert.motor->steps(), std::vector<std::string>{"on@0"});
+  alert.sounds->Release();
+  const std::int64_t pauses[] = {500, 200, 500, 200, 500, 200};
+  for (std::size_t i = 0; i < std::size(pauses); ++i) {
+    ASSERT_TRUE(clock->AwaitWaitsBegun(i + 1));
+    clock->Advance(pauses[i]);
+  }
+}
+
+TEST(DevicePlayersTest, AFileThatCannotBePlayedIsSilent) {
+  test::TempDir dir;
+  test::LogScope log(dir.path());
+  CanberraSoundPlayer player;
+  player.PlayFile(dir.File("missing.wav"));  // returns: nothing to wait for
+  ForceFeedbackMotor motor(dir.path());      // no event devices here
+  motor.On();
+  motor.Off();
+}
+
+}  // namespace
+}  // namespace orv

@@ -41,6 +41,7 @@ class MaildirAttach final : public IAttach {
  private:
   Result Ready();
   Result ReplaceData(const Bytes& data);
+  Result StoreStatus(std::int32_t bits, const StoredProps& stored);
 
   std::shared_ptr<MaildirMessageState> state_;
   std::int32_t number_;
@@ -85,6 +86,24 @@ Result MaildirAttach::ReplaceData(const Bytes& data) {
   return S_OK;
 }
 
+// The request for an attachment is the message's Flagged flag, so the
+// download-wanted bit is never stored (unflagging withdraws it): writing it
+// for an incomplete attachment of a mail whose body is complete flags the
+// message.
+Result MaildirAttach::StoreStatus(std::int32_t bits, const StoredProps& stored) {
+  const Result result = state_->Store(
+      number_, PropValue::Long(PROP_ATTACH_STATUS, bits & ~ATTACH_STATUS_DOWNLOAD_WANTED));
+  if (result != S_OK || (bits & ATTACH_STATUS_DOWNLOAD_WANTED) == 0) return result;
+  const MaildirMessageState::Attachment& attachment =
+      state_->attachments[static_cast<std::size_t>(number_)];
+  const auto found = stored.find({kMessageLevel, PR_MSG_STATUS});
+  const std::int32_t body = found != stored.end() ? found->second.AsLong() : 0;
+  if (!attachment.info.pending || attachment.completed || (body & MSGSTATUS_BODY_INCOMPLETE) != 0) {
+    return S_OK;
+  }
+  return state_->ChangeFlags(WithFlag(state_->Flags(), 'F', true));
+}
+
 Result MaildirAttach::SetProps(const std::vector<PropValue>& values) {
   Lock lock(state_->core->mutex());
   Result result = CheckValues(values, {PR_ATTACH_NUM, PR_OBJECT_TYPE});
@@ -110,6 +129,8 @@ Result MaildirAttach::SetProps(const std::vector<PropValue>& values) {
       attachment.info.description = value.AsText();
     } else if (value.tag() == PR_ATTACH_DATA_BIN) {
       result = ReplaceData(value.AsBinary());
+    } else if (value.tag() == PROP_ATTACH_STATUS) {
+      result = StoreStatus(value.AsLong(), stored);
     } else {
       result = state_->Store(number_, value);
     }

@@ -331,7 +331,8 @@ Result MemoryMessage::CreateAttach(std::int32_t& number, std::unique_ptr<IAttach
 // Every change is in place at once; there is nothing left to write.
 Result MemoryMessage::SaveChanges() {
   Lock lock(state_->mutex);
-  return store_->messages.count(id_) != 0 ? S_OK : MAPI_E_NOT_FOUND;
+  if (store_->messages.count(id_) == 0) return MAPI_E_NOT_FOUND;
+  return state_->saveResult;
 }
 
 // ---- attachment ----

@@ -71,6 +71,11 @@ void MemoryMessageService::SetLogonResult(Result code) {
   state_->logonResult = code;
 }
 
+void MemoryMessageService::SetSaveResult(Result code) {
+  Lock lock(state_->mutex);
+  state_->saveResult = code;
+}
+
 namespace memory {
 
 Result MemorySession::GetMsgStoresTable(std::unique_ptr<ITable>& table) {

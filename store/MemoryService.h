@@ -34,6 +34,9 @@ class MemoryMessageService final : public IMessageService {
   bool RemoveRoleFolder(const std::string& displayName, PropTag role);
   // Makes Logon fail with `code` (S_OK: succeed again).
   void SetLogonResult(Result code);
+  // Makes every message's SaveChanges fail with `code`, as a full disk
+  // would (S_OK: succeed again). What was set stays set, as in memory.
+  void SetSaveResult(Result code);
 
  private:
   std::shared_ptr<memory::State> state_;

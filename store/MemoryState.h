@@ -64,6 +64,7 @@ struct State {
   std::vector<std::shared_ptr<StoreData>> stores;
   Identity nextIdentity = 1;
   Result logonResult = S_OK;
+  Result saveResult = S_OK;
 };
 
 using Lock = std::lock_guard<std::recursive_mutex>;

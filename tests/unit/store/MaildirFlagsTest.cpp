@@ -86,6 +86,27 @@ TEST_F(MaildirFlagsTest, WithTheBodyCompleteTheFlagAsksForEachIncompleteAttachme
             ATTACH_STATUS_CLIENT | ATTACH_STATUS_INCOMPLETE | ATTACH_STATUS_DOWNLOAD_WANTED);
 }
 
+TEST_F(MaildirFlagsTest, AskingForAnIncompleteAttachmentFlagsTheMessage) {
+  const EntryId id = WriteMail(*Folder(PR_CE_IPM_INBOX_ENTRYID), "complete body", "all of it",
+                               {{"a.txt", "", 2, 5, "hello"}, {"b.bin", "", 3, 70000, ""}});
+  auto message = Open(id);
+  for (std::int32_t number : {0, 1}) {
+    std::unique_ptr<IAttach> attach;
+    ASSERT_EQ(message->OpenAttach(number, attach), S_OK);
+    const std::int32_t status = Prop(*attach, PROP_ATTACH_STATUS).AsLong();
+    ASSERT_EQ(attach->SetProps(
+                  {PropValue::Long(PROP_ATTACH_STATUS, status | ATTACH_STATUS_DOWNLOAD_WANTED)}),
+              S_OK);
+    // The complete attachment asks for nothing; the incomplete one flags.
+    EXPECT_EQ(FileFlags(), number == 0 ? "" : "F");
+  }
+  EXPECT_EQ(AttachStatus(*message, 1),
+            ATTACH_STATUS_CLIENT | ATTACH_STATUS_INCOMPLETE | ATTACH_STATUS_DOWNLOAD_WANTED);
+  // The bit is the flag, not a stored value: unflagging withdraws it.
+  UserSetsFlags("");
+  EXPECT_EQ(AttachStatus(*Open(id), 1), ATTACH_STATUS_CLIENT | ATTACH_STATUS_INCOMPLETE);
+}
+
 TEST_F(MaildirFlagsTest, TheFlagGoesWhenTheLastIncompleteAttachmentIsComplete) {
   const EntryId id = WriteMail(*Folder(PR_CE_IPM_INBOX_ENTRYID), "complete body", "all of it",
                                {{"b.bin", "", 2, 10, ""}, {"c.bin", "", 3, 4, ""}});

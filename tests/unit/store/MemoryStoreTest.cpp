@@ -43,5 +43,18 @@ TEST(MemoryStoreTest, LogonCanBeMadeToFail) {
   EXPECT_EQ(service.Logon(session), S_OK);
 }
 
+TEST(MemoryStoreTest, SavingCanBeMadeToFail) {
+  MemoryMessageService service;
+  ASSERT_EQ(service.ProvisionStore("墨隼"), S_OK);
+  std::unique_ptr<IMsgStore> store;
+  ASSERT_EQ(OpenStoreNamed(service, "墨隼", store), S_OK);
+  std::unique_ptr<IMessage> message;
+  ASSERT_EQ(OpenRole(*store, PR_CE_IPM_INBOX_ENTRYID)->CreateMessage(message), S_OK);
+  service.SetSaveResult(STG_E_MEDIUMFULL);
+  EXPECT_EQ(message->SaveChanges(), STG_E_MEDIUMFULL);
+  service.SetSaveResult(S_OK);
+  EXPECT_EQ(message->SaveChanges(), S_OK);
+}
+
 }  // namespace
 }  // namespace orv::test

@@ -99,6 +99,9 @@ class EventFetchEmailBody final : public EventFetchEmail {
   std::uint32_t length;
 };
 
+// An attachment is fetched in ranges of at most this many bytes.
+constexpr std::uint32_t kAttachmentPieceBytes = 51200;
+
 class EventFetchEmailAttach final : public EventFetchEmail {
  public:
   EventFetchEmailAttach(std::string identity, std::string entryId, std::int32_t order,

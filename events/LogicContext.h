@@ -1,6 +1,7 @@
 // What the factory hands to every operation object: the engine's reporter,
 // the settings record, the UI connector, the directory of the settings
-// files and the way to open a web address. All borrowed.
+// files, the way to open a web address and the writer of received mail.
+// All borrowed.
 #pragma once
 
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include "config/Settings.h"
 #include "events/IEventReporter.h"
+#include "events/IIncomingMailWriter.h"
 #include "events/IUIConnecter.h"
 
 namespace orv {
@@ -21,6 +23,7 @@ struct LogicContext {
   IUIConnecter* connecter;       // null when the program has no user interface
   std::string programDirectory;  // ends in "/"
   UrlOpener openUrl;
+  IIncomingMailWriter* incomingMail = nullptr;  // null when the client keeps no mail store
 };
 
 }  // namespace orv

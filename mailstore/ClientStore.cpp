@@ -34,6 +34,18 @@ Result FindClientStore(IMsgSession& session, std::unique_ptr<IMsgStore>& store) 
   }
 }
 
+Result OpenClientStore(IMessageService& service, std::unique_ptr<IMsgSession>& session,
+                       std::unique_ptr<IMsgStore>& store) {
+  std::unique_ptr<IMsgSession> opened;
+  std::unique_ptr<IMsgStore> found;
+  Result result = OpenMessagingSession(service, opened);
+  if (result == S_OK) result = FindClientStore(*opened, found);
+  if (result != S_OK) return result;
+  session = std::move(opened);
+  store = std::move(found);
+  return S_OK;
+}
+
 Result OpenStoreFolder(IMsgStore& store, PropTag tag, std::unique_ptr<IMapiFolder>& folder) {
   std::vector<PropValue> values;
   const Result result = store.GetProps({tag}, values);

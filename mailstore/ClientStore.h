@@ -25,6 +25,11 @@ Result OpenMessagingSession(IMessageService& service, std::unique_ptr<IMsgSessio
 // the store opened to nothing, or the store's own error.
 Result FindClientStore(IMsgSession& session, std::unique_ptr<IMsgStore>& store);
 
+// Logs on and finds the client's store: what every user of the store does
+// first. On failure both stay empty.
+Result OpenClientStore(IMessageService& service, std::unique_ptr<IMsgSession>& session,
+                       std::unique_ptr<IMsgStore>& store);
+
 // Opens the folder whose entry ID is the store property `tag`: fails (no
 // folder) when the property is missing or carries another tag.
 Result OpenStoreFolder(IMsgStore& store, PropTag tag, std::unique_ptr<IMapiFolder>& folder);

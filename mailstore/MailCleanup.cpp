@@ -113,9 +113,7 @@ void CleanOldMailIfDue(IMessageService& service, Settings& settings,
   logNumber("旧邮件天数", cleanTime);
   std::unique_ptr<IMsgSession> session;
   std::unique_ptr<IMsgStore> store;
-  if (OpenMessagingSession(service, session) != S_OK || FindClientStore(*session, store) != S_OK) {
-    return;
-  }
+  if (OpenClientStore(service, session, store) != S_OK) return;
   CleanClientStore(*store, CleanupDays(cleanTime));
   auto s = settings.Lock();
   s->lastCleanupTime = now;

@@ -1,0 +1,144 @@
+#include "mailstore/CEMailStoreAdviseSink.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/Log.h"
+#include "events/Events.h"
+#include "mailstore/MailProps.h"
+
+namespace orv {
+namespace {
+
+constexpr int kCompleteDownload = 3;
+
+// The store's own IDs end in four zero bytes; an ID from a notification
+// is used the same way.
+EntryId WithZeroTail(EntryId id) {
+  for (std::size_t i = id.size() >= 4 ? id.size() - 4 : 0; i < id.size(); ++i) id[i] = 0;
+  return id;
+}
+
+}  // namespace
+
+Result CEMailStoreAdviseSink::OnNotify(const std::vector<Notification>& notifications) {
+  for (const Notification& notification : notifications) {
+    if (notification.eventType != fnevObjectModified && notification.eventType != fnevObjectMoved) {
+      continue;
+    }
+    const Result result = Handle(notification);
+    if (result != S_OK) return result;
+  }
+  return S_OK;
+}
+
+Result CEMailStoreAdviseSink::Handle(const Notification& notification) {
+  if (notification.objectType != MAPI_MESSAGE) return S_OK;
+  const EntryId id = WithZeroTail(notification.entryId);
+  std::unique_ptr<IMessage> message;
+  const Result opened = store_.OpenMessage(id, message);
+  if (opened != S_OK) return opened;
+  const std::int32_t flags = ReadLong(*message, PR_MESSAGE_FLAGS).value_or(0);
+  const bool fromMe = (flags & MSGFLAG_FROMME) != 0;
+  if (notification.eventType == fnevObjectModified && !fromMe) {
+    return OnReceivedMailModified(notification, *message, id);
+  }
+  return S_OK;
+}
+
+Result CEMailStoreAdviseSink::OnReceivedMailModified(const Notification& notification,
+                                                     IMessage& message, const EntryId& id) {
+  const std::int32_t status = ReadLong(message, PR_MSG_STATUS).value_or(0);
+  const bool markedBefore = (status & MSGSTATUS_BODY_FETCH_REQUESTED) != 0;
+  const bool wanted = (status & MSGSTATUS_REMOTE_DOWNLOAD) != 0;
+  Result result = S_OK;
+  if (wanted && !markedBefore) {
+    result =
+        message.SetProps({PropValue::Long(PR_MSG_STATUS, status | MSGSTATUS_BODY_FETCH_REQUESTED)});
+  } else if (markedBefore && !wanted) {
+    result = message.SetProps(
+        {PropValue::Long(PR_MSG_STATUS, status & ~MSGSTATUS_BODY_FETCH_REQUESTED)});
+  }
+  if (result != S_OK || markedBefore) return result;
+  if (wanted) return FetchBody(notification, message, id);
+  std::vector<std::int32_t> attachments;
+  result = AttachmentNumbers(message, attachments);
+  if (result != S_OK || attachments.empty()) return result;
+  return FetchAttachment(message, id);
+}
+
+// Asked for once, when the user's request is the notification's only change.
+Result CEMailStoreAdviseSink::FetchBody(const Notification& notification, IMessage& message,
+                                        const EntryId& id) {
+  if (notification.changedProperties.size() != 1) return S_OK;
+  if ((ReadLong(message, PR_MSG_STATUS).value_or(0) & MSGSTATUS_REMOTE_DOWNLOAD) == 0) return S_OK;
+  std::string body;
+  Result result = ReadStream(message, PR_BODY, body);
+  if (result != S_OK) return result;
+  const std::optional<std::int32_t> mailId = ReadLong(message, PROP_SERVICE_MAIL_ID);
+  const std::optional<std::int32_t> full = ReadLong(message, PROP_BODY_FULL_LENGTH);
+  if (!mailId || !full ||
+      static_cast<std::int64_t>(*full) <= static_cast<std::int64_t>(body.size())) {
+    logText("The rest of a mail was asked for, but the service cannot send more of it");
+    return S_OK;
+  }
+  const auto position = static_cast<std::uint32_t>(body.size());
+  result = reporter_.PostEvent(
+      std::make_unique<EventFetchEmailBody>(std::to_string(*mailId), EntryIdToText(id), position,
+                                            static_cast<std::uint32_t>(*full) - position));
+  // Fetching the rest of a mail does not download its attachments.
+  std::vector<std::int32_t> numbers;
+  if (result == S_OK) result = AttachmentNumbers(message, numbers);
+  for (const std::int32_t number : numbers) {
+    std::unique_ptr<IAttach> attach;
+    if (result == S_OK) result = message.OpenAttach(number, attach);
+    if (result == S_OK) {
+      result = ChangeBits(*attach, PROP_ATTACH_STATUS, 0, ATTACH_STATUS_DOWNLOAD_WANTED);
+    }
+  }
+  return result;
+}
+
+// Marks the first attachment the user asks for and posts the first piece of
+// its download; withdrawn requests lose their mark.
+Result CEMailStoreAdviseSink::FetchAttachment(IMessage& message, const EntryId& id) {
+  std::vector<std::int32_t> numbers;
+  Result result = AttachmentNumbers(message, numbers);
+  std::unique_ptr<IAttach> chosen;
+  std::int32_t order = 0;
+  for (const std::int32_t number : numbers) {
+    std::unique_ptr<IAttach> attach;
+    if (result == S_OK) result = message.OpenAttach(number, attach);
+    if (result != S_OK) break;
+    const std::int32_t status = ReadLong(*attach, PROP_ATTACH_STATUS).value_or(0);
+    const bool wanted = (status & ATTACH_STATUS_DOWNLOAD_WANTED) != 0;
+    const bool marked = (status & ATTACH_STATUS_FETCH_REQUESTED) != 0;
+    const std::int32_t itsOrder = ReadLong(*attach, PROP_ATTACH_ORDER).value_or(0);
+    if (wanted && !marked && !chosen && itsOrder >= 1) {
+      result = attach->SetProps(
+          {PropValue::Long(PROP_ATTACH_STATUS, status | ATTACH_STATUS_FETCH_REQUESTED)});
+      order = itsOrder;
+      chosen = std::move(attach);
+    } else if (marked && !wanted) {
+      result = attach->SetProps(
+          {PropValue::Long(PROP_ATTACH_STATUS, status & ~ATTACH_STATUS_FETCH_REQUESTED)});
+    }
+  }
+  if (result != S_OK || !chosen) return result;
+  const std::optional<std::int32_t> mailId = ReadLong(message, PROP_SERVICE_MAIL_ID);
+  if (!mailId) return S_OK;
+  std::uint64_t held = 0;
+  result = StreamSize(*chosen, PR_ATTACH_DATA_BIN, held);
+  if (result != S_OK) return result;
+  const std::int64_t full = std::max(ReadLong(*chosen, PR_ATTACH_SIZE).value_or(0), 0);
+  if (static_cast<std::int64_t>(held) >= full) return S_OK;
+  const auto position = static_cast<std::uint32_t>(held);
+  const std::uint32_t length =
+      std::min<std::uint32_t>(kAttachmentPieceBytes, static_cast<std::uint32_t>(full) - position);
+  const bool progress = settings_.Lock()->sync.download != kCompleteDownload;
+  return reporter_.PostEvent(std::make_unique<EventFetchEmailAttach>(
+      std::to_string(*mailId), EntryIdToText(id), order, position, length,
+      progress ? static_cast<std::uint32_t>(full) : 0));
+}
+
+}  // namespace orv

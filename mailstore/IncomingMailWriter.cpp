@@ -1,0 +1,327 @@
+#include "mailstore/IncomingMailWriter.h"
+
+#include <tinyxml2.h>
+
+#include "base/Decimal.h"
+#include "base/Log.h"
+#include "base/Utf8.h"
+#include "base/XmlElements.h"
+#include "mailstore/AddressList.h"
+#include "mailstore/ClientStore.h"
+#include "mailstore/IncomingMail.h"
+#include "mailstore/MailProps.h"
+#include "mailstore/MailTime.h"
+#include "platform/Clock.h"
+
+namespace orv {
+namespace {
+
+constexpr int kCompleteDownload = 3;
+constexpr std::int32_t kAlertRing = 0;
+constexpr std::int32_t kAlertVibrate = 1;
+constexpr std::int32_t kAlertRingAndVibrate = 2;
+
+struct WriterSettings {
+  std::int32_t download = 0;
+  std::int32_t alertType = 0;
+  bool customRing = false;
+  std::string ringFile;
+};
+
+WriterSettings CopySettings(Settings& settings) {
+  auto s = settings.Lock();
+  return {s->sync.download, s->system.alertType, s->system.customRing, s->system.ringFile};
+}
+
+// A body piece as UTF-8 text, without a character that the piece cuts off
+// at its end: the next fetch starts at the UTF-8 length of what is stored,
+// so it asks for that character again from its first byte.
+std::string BodyText(const std::string& bytes, bool utf8) {
+  if (utf8) return bytes.substr(0, CompleteUtf8Length(bytes));
+  std::size_t used = 0;
+  return Utf16LeToUtf8(bytes, used);
+}
+
+std::string SenderText(const MailAddress& sender) {
+  if (sender.name.empty()) return sender.address;
+  return "\"" + sender.name + "\"<" + sender.address + ">";
+}
+
+// The recipients of the lists, in the order to, cc, bcc; empty entries
+// carry nothing and are left out.
+std::vector<Recipient> RecipientsOf(const IncomingMail& mail) {
+  std::vector<Recipient> recipients;
+  std::size_t leftOut = 0;
+  const std::pair<const std::optional<std::string>*, std::int32_t> lists[] = {
+      {&mail.to, MAPI_TO}, {&mail.cc, MAPI_CC}, {&mail.bcc, MAPI_BCC}};
+  for (const auto& [list, type] : lists) {
+    if (!*list) continue;
+    for (MailAddress& entry : ParseAddressList(**list)) {
+      if (entry.name.empty() && entry.address.empty()) continue;
+      if (recipients.size() >= kMaxRecipients) {
+        ++leftOut;
+        continue;
+      }
+      recipients.push_back({type, std::move(entry.name), std::move(entry.address), "SMTP"});
+    }
+  }
+  if (leftOut > 0) {
+    logNumber("Recipients of a received mail beyond the limit were left out: ",
+              static_cast<std::int32_t>(leftOut));
+  }
+  return recipients;
+}
+
+Result WriteHead(IMessage& message, const IncomingMail& mail) {
+  FileTime time = 0;
+  if (!ParseMailTime(mail.time, time)) {
+    logPair("The time of a received mail could not be read, the time of receipt is used: ",
+            mail.time);
+    time = Clock().UtcNow();
+  }
+  std::vector<PropValue> values;
+  if (mail.identity) values.push_back(PropValue::Long(PROP_SERVICE_MAIL_ID, *mail.identity));
+  values.push_back(PropValue::Time(PR_MESSAGE_DELIVERY_TIME, time));
+  values.push_back(PropValue::Text(PR_SUBJECT, mail.subject));
+  if (mail.from) {
+    const std::vector<MailAddress> senders = ParseAddressList(*mail.from);
+    const std::string sender = SenderText(senders.front());
+    if (!sender.empty()) values.push_back(PropValue::Text(PR_SENDER_EMAIL_ADDRESS, sender));
+  }
+  // Unread and received.
+  values.push_back(PropValue::Long(PR_MESSAGE_FLAGS, 0));
+  Result result = message.SetProps(values);
+  if (result == S_OK) result = message.ModifyRecipients(RecipientsOf(mail));
+  return result;
+}
+
+Result WriteBody(IMessage& message, const IncomingMail& mail) {
+  std::optional<std::string> text;
+  if (mail.bodyPart != nullptr) {
+    std::string bytes;
+    const Result read = ReadPartBytes(*mail.bodyPart, bytes);
+    if (read != S_OK) return read;
+    text = BodyText(bytes, mail.bodyUtf8);
+  }
+  if (!text && !mail.bodyAnnounced) return S_OK;
+  std::optional<std::int32_t> full = mail.bodyLength;
+  if (!full && text) full = static_cast<std::int32_t>(text->size());
+  if (text) {
+    const Result written = WriteStream(message, PR_BODY, *text);
+    if (written != S_OK) return written;
+  }
+  if (!full) return S_OK;
+  const std::size_t held = text ? text->size() : 0;
+  std::vector<PropValue> values{PropValue::Long(PROP_BODY_FULL_LENGTH, *full)};
+  if (held < static_cast<std::size_t>(*full)) {
+    values.push_back(PropValue::Long(PR_MSG_STATUS, MSGSTATUS_BODY_INCOMPLETE));
+  }
+  return message.SetProps(values);
+}
+
+Result WriteAttachment(IMessage& message, const IncomingAttachment& attachment) {
+  std::int32_t number = 0;
+  std::unique_ptr<IAttach> attach;
+  Result result = message.CreateAttach(number, attach);
+  if (result != S_OK) return result;
+  std::vector<PropValue> described{PropValue::Long(PR_ATTACH_METHOD, ATTACH_BY_VALUE)};
+  if (!attachment.fileName.empty()) {
+    described.push_back(PropValue::Text(PR_ATTACH_FILENAME, attachment.fileName));
+  }
+  if (!attachment.summary.empty()) {
+    described.push_back(PropValue::Text(PR_ATTACH_TRANSPORT_NAME, attachment.summary));
+  }
+  result = attach->SetProps(described);
+  std::string data;
+  if (result == S_OK && attachment.data != nullptr) {
+    result = ReadPartBytes(*attachment.data, data);
+    if (result == S_OK) result = WriteStream(*attach, PR_ATTACH_DATA_BIN, data);
+  }
+  if (result != S_OK) return result;
+  const bool incomplete = data.size() < static_cast<std::size_t>(attachment.length);
+  return attach->SetProps(
+      {PropValue::Long(PROP_ATTACH_ORDER, attachment.order),
+       PropValue::Long(PR_ATTACH_SIZE, attachment.length),
+       PropValue::Long(PROP_ATTACH_STATUS,
+                       ATTACH_STATUS_CLIENT | (incomplete ? ATTACH_STATUS_INCOMPLETE : 0))});
+}
+
+Result WriteContent(IMessage& message, const IncomingMail& mail) {
+  Result result = WriteHead(message, mail);
+  if (result == S_OK) result = WriteBody(message, mail);
+  for (const IncomingAttachment& attachment : mail.attachments) {
+    if (result == S_OK) result = WriteAttachment(message, attachment);
+  }
+  if (mail.attachmentsLeftOut > 0) {
+    logNumber("Attachments of a received mail without a valid order or length were left out: ",
+              static_cast<std::int32_t>(mail.attachmentsLeftOut));
+  }
+  return result == S_OK ? message.SaveChanges() : result;
+}
+
+// In complete-download mode the listener fetches what is still missing by
+// itself: the attachments still incomplete get the download-wanted bit
+// once the mail is saved, so that the change reaches the listener.
+void MarkIncompleteAttachmentsWanted(IMessage& message) {
+  std::vector<std::int32_t> numbers;
+  if (AttachmentNumbers(message, numbers) != S_OK) return;
+  for (const std::int32_t number : numbers) {
+    std::unique_ptr<IAttach> attach;
+    if (message.OpenAttach(number, attach) != S_OK) continue;
+    const std::int32_t status = ReadLong(*attach, PROP_ATTACH_STATUS).value_or(0);
+    if ((status & ATTACH_STATUS_INCOMPLETE) == 0) continue;
+    if (ChangeBits(*attach, PROP_ATTACH_STATUS, ATTACH_STATUS_DOWNLOAD_WANTED, 0) != S_OK) {
+      logText("An attachment of a received mail could not be marked for download");
+    }
+  }
+}
+
+void RaiseAlert(IMailAlert& alert, const WriterSettings& settings) {
+  const std::int32_t type = settings.alertType;
+  if (type == kAlertRing || type == kAlertRingAndVibrate) {
+    alert.PlayAlert({settings.customRing, settings.ringFile});
+  }
+  if (type == kAlertVibrate || type == kAlertRingAndVibrate) alert.Vibrate();
+}
+
+Result OpenTargetFolder(IMsgStore& store, bool rss, std::unique_ptr<IMapiFolder>& folder) {
+  std::unique_ptr<IMapiFolder> inbox;
+  const Result result = OpenStoreFolder(store, PR_CE_IPM_INBOX_ENTRYID, inbox);
+  if (result != S_OK || !rss) {
+    folder = std::move(inbox);
+    return result;
+  }
+  return inbox->CreateFolder(kRssFolderName, folder);
+}
+
+// Opens the message that entry-ID text names, with the ID's last four bytes
+// set to zero as the store's own IDs have them.
+Result OpenByText(IMsgStore& store, const std::string& entryId,
+                  std::unique_ptr<IMessage>& message) {
+  EntryId id;
+  if (!EntryIdFromText(entryId, id)) return MAPI_E_INVALID_ENTRYID;
+  for (std::size_t i = id.size() >= 4 ? id.size() - 4 : 0; i < id.size(); ++i) id[i] = 0;
+  return store.OpenMessage(id, message);
+}
+
+bool BodyIsUtf8(const Response& response) {
+  const tinyxml2::XMLElement* root = response.document.FirstChildElement();
+  const tinyxml2::XMLElement* payload =
+      root != nullptr ? root->FirstChildElement("response") : nullptr;
+  const tinyxml2::XMLElement* email =
+      payload != nullptr ? payload->FirstChildElement("email") : nullptr;
+  const tinyxml2::XMLElement* body = email != nullptr ? email->FirstChildElement("body") : nullptr;
+  return ParseDecimal(AttributeText(body, "charset")) == 1;
+}
+
+}  // namespace
+
+Result IncomingMailWriter::WriteNewMail(const Response& response, bool rss) {
+  const WriterSettings settings = CopySettings(settings_);
+  const IncomingMail mail = ReadIncomingMail(response);
+  std::unique_ptr<IMsgSession> session;
+  std::unique_ptr<IMsgStore> store;
+  if (OpenClientStore(service_, session, store) != S_OK) return E_FAIL;
+  std::unique_ptr<IMapiFolder> folder;
+  Result result = OpenTargetFolder(*store, rss, folder);
+  if (result != S_OK) return result;
+  if (!mail.hasHead) return S_OK;
+  std::unique_ptr<IMessage> message;
+  result = folder->CreateMessage(message);
+  if (result != S_OK) return result;
+  std::vector<PropValue> id;
+  result = message->GetProps({PR_ENTRYID}, id);
+  if (result != S_OK) return result;
+  result = WriteContent(*message, mail);
+  if (result != S_OK) {
+    folder->DeleteMessages({id[0].AsBinary()});
+    logNumber("A received mail could not be stored and was removed again: ", result);
+    return result;
+  }
+  if (settings.download == kCompleteDownload) MarkIncompleteAttachmentsWanted(*message);
+  RaiseAlert(alert_, settings);
+  return S_OK;
+}
+
+Result IncomingMailWriter::AppendBody(const Response& response, const std::string& entryId) {
+  std::unique_ptr<IMsgSession> session;
+  std::unique_ptr<IMsgStore> store;
+  if (OpenClientStore(service_, session, store) != S_OK) return E_FAIL;
+  std::unique_ptr<IMessage> message;
+  Result result = OpenByText(*store, entryId, message);
+  if (result != S_OK) return result;
+  const PartRecord* part = FirstBinaryPart(response);
+  if (part == nullptr) return MAPI_E_NOT_FOUND;
+  std::string bytes;
+  std::string body;
+  result = ReadPartBytes(*part, bytes);
+  if (result == S_OK) result = ReadStream(*message, PR_BODY, body);
+  if (result != S_OK) return result;
+  body += BodyText(bytes, BodyIsUtf8(response));
+  result = WriteStream(*message, PR_BODY, body);
+  if (result == S_OK) result = message->SaveChanges();
+  if (result != S_OK) return result;
+  const std::optional<std::int32_t> full = ReadLong(*message, PROP_BODY_FULL_LENGTH);
+  if (!full) return E_FAIL;
+  const bool incomplete = body.size() < static_cast<std::size_t>(std::max(*full, 0));
+  return message->SetProps(
+      {PropValue::Long(PR_MSG_STATUS, incomplete ? MSGSTATUS_BODY_INCOMPLETE : 0)});
+}
+
+Result IncomingMailWriter::AppendAttachmentChunk(const Response& response,
+                                                 const std::string& entryId, std::int32_t order,
+                                                 std::uint32_t position,
+                                                 AttachmentProgress& progress) {
+  progress = {};
+  if (order < 1) return E_FAIL;
+  std::unique_ptr<IMsgSession> session;
+  std::unique_ptr<IMsgStore> store;
+  if (OpenClientStore(service_, session, store) != S_OK) return E_FAIL;
+  std::unique_ptr<IMessage> message;
+  Result result = OpenByText(*store, entryId, message);
+  if (result != S_OK) return result;
+  std::unique_ptr<IAttach> attach;
+  if (OpenAttachmentByOrder(*message, order, attach) != S_OK) return E_FAIL;
+  const PartRecord* part = FirstBinaryPart(response);
+  if (part == nullptr) return MAPI_E_NOT_FOUND;
+  const std::int32_t size = std::max(ReadLong(*attach, PR_ATTACH_SIZE).value_or(0), 0);
+  std::uint64_t stored = 0;
+  result = StreamSize(*attach, PR_ATTACH_DATA_BIN, stored);
+  if (result != S_OK) return result;
+  // A piece that does not follow on from what is held (a second request for
+  // the same range) would corrupt the data: it is not stored.
+  if (stored == position) {
+    std::string bytes;
+    result = ReadPartBytes(*part, bytes);
+    std::unique_ptr<IPropertyStream> stream;
+    if (result == S_OK) {
+      result = attach->OpenProperty(PR_ATTACH_DATA_BIN, StreamAccess::kCreateModify, stream);
+    }
+    std::uint64_t end = 0;
+    if (result == S_OK) result = stream->Seek(0, SeekOrigin::kEnd, end);
+    std::size_t written = 0;
+    if (result == S_OK) result = stream->Write(bytes.data(), bytes.size(), written);
+    if (result == S_OK && written != bytes.size()) result = E_FAIL;
+    if (result == S_OK) result = stream->Commit();
+    if (result == S_OK) {
+      result = attach->SetProps({PropValue::Long(PR_ATTACH_METHOD, ATTACH_BY_VALUE),
+                                 PropValue::Long(PR_ATTACH_SIZE, size)});
+    }
+    if (result != S_OK) return result;
+    stored = end + bytes.size();
+    progress.appended = static_cast<std::uint32_t>(bytes.size());
+  }
+  progress.fullSize = static_cast<std::uint32_t>(size);
+  progress.stored = static_cast<std::uint32_t>(stored);
+  if (stored >= static_cast<std::uint64_t>(size)) {
+    result = attach->SetProps({PropValue::Long(PROP_ATTACH_STATUS, 0)});
+    if (result == S_OK)
+      result = ChangeBits(*message, PR_MSG_STATUS, 0, MSGSTATUS_ATTACHMENT_PENDING);
+    progress.complete = result == S_OK;
+  }
+  attach.reset();
+  const Result saved = message->SaveChanges();
+  return result != S_OK ? result : saved;
+}
+
+}  // namespace orv

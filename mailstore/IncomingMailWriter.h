@@ -1,0 +1,46 @@
+// Turns what the service sends into messages of the client's store: a new
+// mail, the rest of a body, one piece of an attachment. Each call opens a
+// session and the client store of its own and releases them when it ends;
+// the writer runs on the engine's thread, one response at a time.
+#pragma once
+
+#include "config/Settings.h"
+#include "device/IMailAlert.h"
+#include "events/IIncomingMailWriter.h"
+#include "store/IMessageService.h"
+
+namespace orv {
+
+class IncomingMailWriter final : public IIncomingMailWriter {
+ public:
+  // All borrowed; they outlive the writer.
+  IncomingMailWriter(IMessageService& service, Settings& settings, IMailAlert& alert)
+      : service_(service), settings_(settings), alert_(alert) {}
+  IncomingMailWriter(const IncomingMailWriter&) = delete;
+  IncomingMailWriter& operator=(const IncomingMailWriter&) = delete;
+
+  // The head (time, subject, sender, recipients), the body as far as it was
+  // sent and the attachments, saved as one message; on any failure the
+  // message is deleted and the failure returned. A time that cannot be read
+  // gives the time of receipt; the sender is the first `from` entry (none:
+  // no sender). In complete-download mode the attachments still incomplete
+  // are marked for download once the mail is saved. On success the alert
+  // of "alert_type" is raised.
+  Result WriteNewMail(const Response& response, bool rss) override;
+  // The text of the response's first binary part after the stored body; a
+  // character cut off at the piece's end is left for the next fetch. The
+  // body's marks are then cleared (the incomplete mark stays while the body
+  // is still shorter than announced). No binary part: nothing changes,
+  // MAPI_E_NOT_FOUND.
+  Result AppendBody(const Response& response, const std::string& entryId) override;
+  Result AppendAttachmentChunk(const Response& response, const std::string& entryId,
+                               std::int32_t order, std::uint32_t position,
+                               AttachmentProgress& progress) override;
+
+ private:
+  IMessageService& service_;
+  Settings& settings_;
+  IMailAlert& alert_;
+};
+
+}  // namespace orv

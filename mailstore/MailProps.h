@@ -1,0 +1,38 @@
+// Small helpers on the store's objects that the incoming-mail writer and the
+// mail listener share: one property read, streams read, written and
+// measured, attachments walked and found by their order. They hold no state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/IMessage.h"
+
+namespace orv {
+
+// A 32-bit property, when the object has it.
+std::optional<std::int32_t> ReadLong(IMapiProp& object, PropTag tag);
+
+// The whole value of a stream property; an empty text when it is missing.
+Result ReadStream(IMapiProp& object, PropTag tag, std::string& data);
+// Replaces a stream property's value with `data` (creating it) and commits.
+Result WriteStream(IMapiProp& object, PropTag tag, std::string_view data);
+// The size of a stream property's value; 0 when it is missing.
+Result StreamSize(IMapiProp& object, PropTag tag, std::uint64_t& size);
+
+// The attachment numbers of a message, in table order.
+Result AttachmentNumbers(IMessage& message, std::vector<std::int32_t>& numbers);
+// Opens the first attachment whose PROP_ATTACH_ORDER is `order`;
+// MAPI_E_NOT_FOUND when there is none.
+Result OpenAttachmentByOrder(IMessage& message, std::int32_t order,
+                             std::unique_ptr<IAttach>& attach);
+
+// Sets `set` and clears `clear` in a 32-bit property (missing: 0); writes
+// only when the value changes.
+Result ChangeBits(IMapiProp& object, PropTag tag, std::int32_t set, std::int32_t clear);
+
+}  // namespace orv

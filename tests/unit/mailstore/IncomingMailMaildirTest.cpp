@@ -1,0 +1,118 @@
+// The incoming-mail writer on the Maildir store: what lands on disk, and
+// how complete-download mode asks for the missing attachments there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "mailstore/IncomingMailWriter.h"
+#include "mailstore/MailListener.h"
+#include "tests/unit/mailstore/MailTestSupport.h"
+#include "tests/unit/store/MaildirFixture.h"
+
+namespace orv {
+namespace {
+
+using test::Attachment;
+using test::EmailDocument;
+using test::MailResponse;
+using test::Prop;
+
+class IncomingMailMaildirTest : public test::MaildirTest {
+ protected:
+  Result Write(std::int32_t download) {
+    settings_.Lock()->sync.download = download;
+    IncomingMailWriter writer(*service_, settings_, alert_);
+    return writer.WriteNewMail(
+        *MailResponse(EmailDocument("identity=\"31\"",
+                                    "<head time=\"Wed, 1 Oct 2008 11:04:05 +0800\" "
+                                    "subject=\"报告\" from=\"a@example.com\" to=\"b@example.com\">"
+                                    "<body length=\"4\"/>"
+                                    "<attachment filename=\"a.txt\" order=\"2\" length=\"3\"/>"
+                                    "<attachment filename=\"b.pdf\" order=\"3\" length=\"300000\"/>"
+                                    "</head><body index=\"1\" charset=\"1\"/>"
+                                    "<attachment order=\"2\" index=\"2\"/>"),
+                      {{1, "text"}, {2, "abc"}}),
+        false);
+  }
+
+  Settings settings_;
+  test::RecordingAlert alert_;
+};
+
+TEST_F(IncomingMailMaildirTest, AReceivedMailIsOneMessageFileInNew) {
+  ASSERT_EQ(Write(2), S_OK);
+  ASSERT_EQ(Files("", "new").size(), 1u);
+  const std::string file = test::ReadFile(OnlyFile(""));
+  EXPECT_NE(file.find("X-Orvantide-Mail-Id: 31"), std::string::npos) << file;
+  EXPECT_NE(file.find("message/external-body"), std::string::npos) << file;
+  std::unique_ptr<IMessage> mail;
+  ASSERT_EQ(store_->OpenMessage(test::MessageIds(*Folder(PR_CE_IPM_INBOX_ENTRYID)).front(), mail),
+            S_OK);
+  EXPECT_EQ(Prop(*mail, PR_SUBJECT).AsText(), "报告");
+  EXPECT_EQ(test::ReadStream(*mail, PR_BODY), "text");
+  EXPECT_EQ(test::ReadStream(*Attachment(*mail, 0), PR_ATTACH_DATA_BIN), "abc");
+  EXPECT_EQ(Prop(*Attachment(*mail, 1), PROP_ATTACH_STATUS).AsLong(), 0x2010000);
+}
+
+TEST_F(IncomingMailMaildirTest, CompleteDownloadFlagsTheMailForItsMissingAttachment) {
+  ASSERT_EQ(Write(3), S_OK);
+  const std::vector<std::string> files = Files("", "cur");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(files[0].find(":2,F"), std::string::npos) << files[0];
+  std::unique_ptr<IMessage> mail;
+  ASSERT_EQ(store_->OpenMessage(test::MessageIds(*Folder(PR_CE_IPM_INBOX_ENTRYID)).front(), mail),
+            S_OK);
+  EXPECT_EQ(Prop(*Attachment(*mail, 0), PROP_ATTACH_STATUS).AsLong(), ATTACH_STATUS_CLIENT);
+  EXPECT_EQ(Prop(*Attachment(*mail, 1), PROP_ATTACH_STATUS).AsLong(), 0x2011000);
+}
+
+// The user flags in a mail program: first the body arrives, then, flagged
+// again, the missing attachment.
+TEST_F(IncomingMailMaildirTest, FlaggingInAMailProgramFetchesTheBodyThenTheAttachments) {
+  settings_.Lock()->sync.download = 1;
+  IncomingMailWriter writer(*service_, settings_, alert_);
+  ASSERT_EQ(writer.WriteNewMail(
+                *MailResponse(EmailDocument(
+                    "identity=\"32\"",
+                    "<head time=\"\" subject=\"s\"><body length=\"10\"/>"
+                    "<attachment filename=\"b.pdf\" order=\"2\" length=\"60000\"/></head>")),
+                false),
+            S_OK);
+  const EntryId id = test::MessageIds(*Folder(PR_CE_IPM_INBOX_ENTRYID)).front();
+  test::ThreadedReporter reporter;
+  MailListener listener(*service_, reporter, settings_);
+  ASSERT_EQ(listener.Start(), S_OK);
+  auto flag = [&](const std::string& flags) {
+    const std::string file = OnlyFile("");
+    const std::string name = std::filesystem::path(file).filename().string();
+    std::filesystem::rename(
+        file, FolderPath("") + "cur/" + name.substr(0, name.find(':')) + ":2," + flags);
+  };
+  flag("F");
+  ASSERT_TRUE(test::Eventually([&] { return reporter.count() == 1; }));
+  const auto* body = reporter.At<EventFetchEmailBody>(0);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->identity, "32");
+  EXPECT_EQ(body->position, 0u);
+  EXPECT_EQ(body->length, 10u);
+  ASSERT_EQ(writer.AppendBody(
+                *MailResponse(EmailDocument("identity=\"32\"", "<body index=\"1\" charset=\"1\"/>"),
+                              {{1, "0123456789"}}),
+                body->entryId),
+            S_OK);
+  ASSERT_TRUE(
+      test::Eventually([&] { return Files("", "cur")[0].find(":2,F") == std::string::npos; }));
+  flag("F");
+  ASSERT_TRUE(test::Eventually([&] { return reporter.count() == 2; }));
+  const auto* piece = reporter.At<EventFetchEmailAttach>(1);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(piece->order, 2);
+  EXPECT_EQ(piece->position, 0u);
+  EXPECT_EQ(piece->length, 51200u);
+  EXPECT_EQ(piece->progressTotal, 60000u);
+  listener.Stop();
+  EXPECT_EQ(reporter.count(), 2u);
+}
+
+}  // namespace
+}  // namespace orv

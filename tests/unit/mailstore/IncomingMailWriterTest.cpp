@@ -1,0 +1,361 @@
+// The incoming-mail writer on the in-memory store: new mail (head, body,
+// attachments), the rest of a body, attachment pieces, the alert, and the
+// faults it mends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/Log.h"
+#include "mailstore/IncomingMailWriter.h"
+#include "tests/support/ClockScope.h"
+#include "tests/support/LogScope.h"
+#include "tests/support/TempDir.h"
+#include "tests/unit/mailstore/MailTestSupport.h"
+
+namespace orv {
+namespace {
+
+using test::Attachment;
+using test::EmailDocument;
+using test::MailResponse;
+using test::Prop;
+
+constexpr char kHead[] =
+    "<head time=\"Wed, 1 Oct 2008 11:04:05 +0800\" subject=\"会议通知\" "
+    "from=\"&quot;张三&quot; &lt;zhang@example.com&gt;\" to=\"li@example.cn, 王五\" "
+    "bcc=\"boss@example.com\">";
+
+class IncomingMailWriterTest : public ::testing::Test {
+ protected:
+  void SetDownload(std::int32_t download) { settings_.Lock()->sync.download = download; }
+
+  Result Write(const std::string& email,
+               const std::vector<std::pair<std::uint16_t, std::string>>& parts = {},
+               bool rss = false) {
+    return writer_.WriteNewMail(*MailResponse(email, parts), rss);
+  }
+  std::string EntryText(IMessage& message) { return EntryIdToText(test::IdOf(message)); }
+  static std::string Body(IMapiProp& message) { return test::ReadStream(message, PR_BODY); }
+  static std::int32_t Long(IMapiProp& object, PropTag tag) { return Prop(object, tag).AsLong(); }
+
+  test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
+  test::MemoryAccount account_;
+  Settings settings_;
+  test::RecordingAlert alert_;
+  IncomingMailWriter writer_{account_.service(), settings_, alert_};
+};
+
+TEST_F(IncomingMailWriterTest, AMailIsWrittenWithItsHeadBodyAndAttachments) {
+  SetDownload(2);
+  const std::string xml = EmailDocument(
+      "identity=\"4711\"",
+      std::string(kHead) +
+          "<body length=\"11\"/><attachment filename=\"议程.txt\" order=\"2\" length=\"5\" "
+          "summary=\"the agenda\"/><attachment filename=\"b.bin\" order=\"3\" length=\"70000\" "
+          "summary=\"\"/></head><body index=\"1\" charset=\"1\"/>"
+          "<attachment order=\"2\" index=\"2\"/>");
+  ASSERT_EQ(Write(xml, {{1, "hello world"}, {2, "agend"}}), S_OK);
+  auto mail = account_.OnlyMail();
+  EXPECT_EQ(Long(*mail, PROP_SERVICE_MAIL_ID), 4711);
+  EXPECT_EQ(Prop(*mail, PR_SUBJECT).AsText(), "会议通知");
+  EXPECT_EQ(Prop(*mail, PR_SENDER_EMAIL_ADDRESS).AsText(), "\"张三\"<zhang@example.com>");
+  EXPECT_EQ(Prop(*mail, PR_MESSAGE_DELIVERY_TIME).AsTime(),
+            FileTimeFromSystemTime({2008, 10, 3, 1, 3, 4, 5, 0}));
+  EXPECT_EQ(Long(*mail, PR_MESSAGE_FLAGS), 0);
+  EXPECT_EQ(test::RecipientsOf(*mail),
+            (std::vector<Recipient>{{MAPI_TO, "", "li@example.cn", "SMTP"},
+                                    {MAPI_TO, "王五", "", "SMTP"},
+                                    {MAPI_BCC, "", "boss@example.com", "SMTP"}}));
+  EXPECT_EQ(Body(*mail), "hello world");
+  EXPECT_EQ(Long(*mail, PROP_BODY_FULL_LENGTH), 11);
+  EXPECT_EQ(Long(*mail, PR_MSG_STATUS), 0);  // the body is complete (not written: reads 0)
+  auto first = Attachment(*mail, 0);
+  EXPECT_EQ(Prop(*first, PR_ATTACH_FILENAME).AsText(), "议程.txt");
+  EXPECT_EQ(Prop(*first, PR_ATTACH_TRANSPORT_NAME).AsText(), "the agenda");
+  EXPECT_EQ(test::ReadStream(*first, PR_ATTACH_DATA_BIN), "agend");
+  EXPECT_EQ(Long(*first, PROP_ATTACH_ORDER), 2);
+  EXPECT_EQ(Long(*first, PR_ATTACH_SIZE), 5);
+  EXPECT_EQ(Long(*first, PR_ATTACH_METHOD), ATTACH_BY_VALUE);
+  EXPECT_EQ(Long(*first, PROP_ATTACH_STATUS), ATTACH_STATUS_CLIENT);
+  auto second = Attachment(*mail, 1);
+  EXPECT_EQ(Long(*second, PROP_ATTACH_STATUS), 0x2010000);
+  EXPECT_EQ(test::ReadStream(*second, PR_ATTACH_DATA_BIN), "<none>");
+  EXPECT_EQ(alert_.calls(), std::vector<std::string>{"sound "});
+}
+
+TEST_F(IncomingMailWriterTest, AMailWithoutHeadWritesNothingAndSucceeds) {
+  EXPECT_EQ(Write(EmailDocument("identity=\"1\"", "")), S_OK);
+  EXPECT_EQ(Write("<mxml version=\"2.0\"><response errorcode=\"0\"/></mxml>"), S_OK);
+  EXPECT_TRUE(account_.Inbox().empty());
+  EXPECT_TRUE(alert_.calls().empty());
+}
+
+TEST_F(IncomingMailWriterTest, ABodyShorterThanAnnouncedOrMissingIsMarkedIncomplete) {
+  ASSERT_EQ(Write(EmailDocument("identity=\"1\"", std::string(kHead) +
+                                                      "<body length=\"30000\"/></head>"
+                                                      "<body index=\"1\" charset=\"1\"/>"),
+                  {{1, std::string(10240, 'x')}}),
+            S_OK);
+  ASSERT_EQ(
+      Write(EmailDocument("identity=\"2\"", std::string(kHead) + "<body length=\"500\"/></head>")),
+      S_OK);
+  const std::vector<EntryId> ids = account_.Inbox();
+  ASSERT_EQ(ids.size(), 2u);
+  auto cut = account_.Open(ids[0]);
+  EXPECT_EQ(Body(*cut).size(), 10240u);
+  EXPECT_EQ(Long(*cut, PR_MSG_STATUS), MSGSTATUS_BODY_INCOMPLETE);
+  auto headOnly = account_.Open(ids[1]);
+  EXPECT_EQ(Body(*headOnly), "<none>");
+  EXPECT_EQ(Long(*headOnly, PROP_BODY_FULL_LENGTH), 500);
+  EXPECT_EQ(Long(*headOnly, PR_MSG_STATUS), MSGSTATUS_BODY_INCOMPLETE);
+}
+
+TEST_F(IncomingMailWriterTest, ABodyWithoutCharsetIsUtf16) {
+  const std::string utf16("H\0i\0\x2D\x4E", 6);  // "Hi中"
+  ASSERT_EQ(
+      Write(EmailDocument("identity=\"1\"",
+                          std::string(kHead) + "<body length=\"5\"/></head><body index=\"1\"/>"),
+            {{1, utf16}}),
+      S_OK);
+  auto mail = account_.OnlyMail();
+  EXPECT_EQ(Body(*mail), "Hi中");
+  EXPECT_EQ(Long(*mail, PR_MSG_STATUS), 0);
+}
+
+TEST_F(IncomingMailWriterTest, CompleteDownloadMarksOnlyTheIncompleteAttachments) {
+  for (const std::int32_t download : {2, 3}) {
+    SetDownload(download);
+    ASSERT_EQ(Write(EmailDocument("identity=\"7\"",
+                                  std::string(kHead) +
+                                      "<attachment filename=\"a\" order=\"2\" length=\"3\"/>"
+                                      "<attachment filename=\"b\" order=\"3\" length=\"70000\"/>"
+                                      "</head><attachment order=\"2\" index=\"1\"/>"),
+                    {{1, "abc"}}),
+              S_OK);
+  }
+  const std::vector<EntryId> ids = account_.Inbox();
+  ASSERT_EQ(ids.size(), 2u);
+  auto mode2 = account_.Open(ids[0]);
+  auto mode3 = account_.Open(ids[1]);
+  EXPECT_EQ(Long(*Attachment(*mode2, 1), PROP_ATTACH_STATUS), 0x2010000);
+  EXPECT_EQ(Long(*Attachment(*mode3, 1), PROP_ATTACH_STATUS), 0x2011000);
+  // The complete one is not asked for again.
+  EXPECT_EQ(Long(*Attachment(*mode3, 0), PROP_ATTACH_STATUS), ATTACH_STATUS_CLIENT);
+}
+
+TEST_F(IncomingMailWriterTest, RssMailGoesToTheRssFolder) {
+  ASSERT_EQ(Write(EmailDocument("identity=\"9\"", std::string(kHead) + "</head>"), {}, true), S_OK);
+  EXPECT_TRUE(account_.Inbox().empty());
+  EXPECT_EQ(test::MessageIds(*account_.RssFolder()).size(), 1u);
+}
+
+TEST_F(IncomingMailWriterTest, TheAlertFollowsTheAlertType) {
+  using Calls = std::vector<std::string>;
+  const struct {
+    std::int32_t type;
+    Calls calls;
+  } cases[] = {{0, Calls{"sound custom /home/u/ding.ogg"}},
+               {1, Calls{"vibrate"}},
+               {2, Calls{"sound custom /home/u/ding.ogg", "vibrate"}},
+               {3, Calls{}},
+               {7, Calls{}}};
+  for (const auto& c : cases) {
+    {
+      auto s = settings_.Lock();
+      s->system.alertType = c.type;
+      s->system.customRing = true;
+      s->system.ringFile = "/home/u/ding.ogg";
+    }
+    test::RecordingAlert alert;
+    IncomingMailWriter writer(account_.service(), settings_, alert);
+    ASSERT_EQ(
+        writer.WriteNewMail(
+            *MailResponse(EmailDocument("identity=\"1\"", std::string(kHead) + "</head>")), false),
+        S_OK);
+    EXPECT_EQ(alert.calls(), c.calls) << c.type;
+  }
+}
+
+TEST_F(IncomingMailWriterTest, AMailThatCannotBeSavedIsRemovedAgain) {
+  account_.service().SetSaveResult(STG_E_MEDIUMFULL);
+  EXPECT_EQ(Write(EmailDocument("identity=\"1\"", std::string(kHead) + "</head>")),
+            STG_E_MEDIUMFULL);
+  EXPECT_TRUE(account_.Inbox().empty());
+  EXPECT_TRUE(alert_.calls().empty());
+}
+
+TEST_F(IncomingMailWriterTest, TheClientStoreMissingFailsTheCall) {
+  account_.service().SetLogonResult(E_FAIL);
+  EXPECT_EQ(Write(EmailDocument("identity=\"1\"", std::string(kHead) + "</head>")), E_FAIL);
+}
+
+TEST_F(IncomingMailWriterTest, AnUnreadableTimeOrSenderNeverDropsTheMail) {
+  test::ClockScope clock;
+  const FileTime now = clock->UtcNow();
+  ASSERT_EQ(Write(EmailDocument("identity=\"1\"", "<head time=\"soon\" subject=\"a\"/>")), S_OK);
+  ASSERT_EQ(Write(EmailDocument("identity=\"2\"",
+                                "<head time=\"\" subject=\"b\" from=\"x@example.com, "
+                                "&quot;Y&quot; &lt;y@example.com&gt;\" to=\"t@example.com\"/>")),
+            S_OK);
+  const std::vector<EntryId> ids = account_.Inbox();
+  ASSERT_EQ(ids.size(), 2u);
+  auto noSender = account_.Open(ids[0]);
+  EXPECT_EQ(Prop(*noSender, PR_MESSAGE_DELIVERY_TIME).AsTime(), now);
+  EXPECT_TRUE(Prop(*noSender, PR_SENDER_EMAIL_ADDRESS).IsError());
+  auto twoSenders = account_.Open(ids[1]);
+  EXPECT_EQ(Prop(*twoSenders, PR_SENDER_EMAIL_ADDRESS).AsText(), "x@example.com");
+  // The second sender is not made a recipient.
+  const std::vector<Recipient> onlyTo = {{MAPI_TO, "", "t@example.com", "SMTP"}};
+  EXPECT_EQ(test::RecipientsOf(*twoSenders), onlyTo);
+}
+
+TEST_F(IncomingMailWriterTest, NumbersAreCheckedAndNamesAreTextsOnly) {
+  const std::string subject(1200, 's');
+  ASSERT_EQ(
+      Write(EmailDocument("identity=\"12abc\"",
+                          "<head time=\"\" subject=\"" + subject +
+                              "\"><body length=\"-5\"/>"
+                              "<attachment filename=\"../../.bashrc\" order=\"2\" length=\"3\"/>"
+                              "<attachment filename=\"C:\\x\\y.doc\" order=\"3\" length=\"3\"/>"
+                              "<attachment filename=\"bad order\" order=\"0\" length=\"3\"/>"
+                              "<attachment filename=\"bad length\" order=\"4\" length=\"-1\"/>"
+                              "<attachment filename=\"huge\" order=\"5\" length=\"99999999999\"/>"
+                              "</head>")),
+      S_OK);
+  auto mail = account_.OnlyMail();
+  EXPECT_TRUE(Prop(*mail, PROP_SERVICE_MAIL_ID).IsError());
+  EXPECT_EQ(Prop(*mail, PR_SUBJECT).AsText(), std::string(998, 's'));
+  EXPECT_TRUE(Prop(*mail, PROP_BODY_FULL_LENGTH).IsError());
+  std::unique_ptr<ITable> table;
+  std::vector<std::int32_t> numbers;
+  ASSERT_EQ(mail->GetAttachmentTable(table), S_OK);
+  std::vector<PropRow> rows;
+  ASSERT_EQ(table->QueryRows(10, rows), S_OK);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(Prop(*Attachment(*mail, 0), PR_ATTACH_FILENAME).AsText(), ".bashrc");
+  EXPECT_EQ(Prop(*Attachment(*mail, 1), PR_ATTACH_FILENAME).AsText(), "y.doc");
+}
+
+// ---- the rest of a body ----
+
+class AppendTest : public IncomingMailWriterTest {
+ protected:
+  // A mail whose first `held` bytes of `body` arrived with it.
+  std::string MailWithBody(const std::string& body, std::size_t held) {
+    EXPECT_EQ(
+        Write(EmailDocument("identity=\"5\"",
+                            std::string(kHead) + "<body length=\"" + std::to_string(body.size()) +
+                                "\"/><attachment filename=\"f\" order=\"2\" "
+                                "length=\"120000\"/></head><body index=\"1\" charset=\"1\"/>"),
+              {{1, body.substr(0, held)}}),
+        S_OK);
+    return EntryText(*account_.OnlyMail());
+  }
+  Result AppendBody(const std::string& entry, const std::string& piece) {
+    return writer_.AppendBody(
+        *MailResponse(EmailDocument("identity=\"5\"", "<body index=\"1\" charset=\"1\"/>"),
+                      {{1, piece}}),
+        entry);
+  }
+};
+
+TEST_F(AppendTest, TheRestOfTheBodyIsAppendedAndTheMarksCleared) {
+  const std::string entry = MailWithBody("first part and the rest", 11);
+  auto mail = account_.OnlyMail();
+  ASSERT_EQ(mail->SetProps({PropValue::Long(PR_MSG_STATUS, MSGSTATUS_BODY_INCOMPLETE |
+                                                               MSGSTATUS_REMOTE_DOWNLOAD |
+                                                               MSGSTATUS_BODY_FETCH_REQUESTED)}),
+            S_OK);
+  ASSERT_EQ(AppendBody(entry, "and the rest"), S_OK);
+  EXPECT_EQ(Body(*mail), "first part and the rest");
+  EXPECT_EQ(Long(*mail, PR_MSG_STATUS), 0);
+}
+
+TEST_F(AppendTest, ACharacterCutOffByThePieceIsFetchedAgainFromItsFirstByte) {
+  // 10240 bytes cut the service's body inside "中" (three bytes at 10239).
+  const std::string body = std::string(10239, 'a') + "中文";
+  const std::string entry = MailWithBody(body, 10240);
+  auto mail = account_.OnlyMail();
+  EXPECT_EQ(Body(*mail), std::string(10239, 'a'));
+  // The next fetch starts at the UTF-8 length of what is stored.
+  const std::size_t position = Body(*mail).size();
+  ASSERT_EQ(AppendBody(entry, body.substr(position)), S_OK);
+  EXPECT_EQ(Body(*mail), body);
+  EXPECT_EQ(Long(*mail, PR_MSG_STATUS), 0);
+}
+
+TEST_F(AppendTest, ABodyStillShortKeepsItsIncompleteMark) {
+  const std::string entry = MailWithBody("0123456789", 2);
+  ASSERT_EQ(AppendBody(entry, "2345"), S_OK);
+  EXPECT_EQ(Long(*account_.OnlyMail(), PR_MSG_STATUS), MSGSTATUS_BODY_INCOMPLETE);
+}
+
+TEST_F(AppendTest, AnswersWithoutDataOrForAMissingMailChangeNothing) {
+  const std::string entry = MailWithBody("0123456789", 2);
+  EXPECT_EQ(writer_.AppendBody(*MailResponse(EmailDocument("identity=\"5\"", "")), entry),
+            MAPI_E_NOT_FOUND);
+  AttachmentProgress progress;
+  EXPECT_EQ(writer_.AppendAttachmentChunk(*MailResponse(EmailDocument("identity=\"5\"", "")), entry,
+                                          2, 0, progress),
+            MAPI_E_NOT_FOUND);
+  auto mail = account_.OnlyMail();
+  EXPECT_EQ(Body(*mail), "01");
+  EXPECT_EQ(test::ReadStream(*Attachment(*mail, 0), PR_ATTACH_DATA_BIN), "<none>");
+  EXPECT_NE(AppendBody("not base64!", "x"), S_OK);
+  ASSERT_EQ(account_.Folder(PR_CE_IPM_INBOX_ENTRYID)->DeleteMessages({test::IdOf(*mail)}), S_OK);
+  EXPECT_EQ(AppendBody(entry, "23456789"), MAPI_E_NOT_FOUND);
+}
+
+// ---- attachment pieces ----
+
+TEST_F(AppendTest, An120000ByteAttachmentArrivesInThreePieces) {
+  const std::string entry = MailWithBody("body", 4);
+  const std::string data(120000, 'd');
+  const std::uint32_t pieces[][2] = {{0, 51200}, {51200, 51200}, {102400, 17600}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    AttachmentProgress progress;
+    ASSERT_EQ(
+        writer_.AppendAttachmentChunk(*MailResponse(EmailDocument("identity=\"5\"", ""),
+                                                    {{1, data.substr(pieces[i][0], pieces[i][1])}}),
+                                      entry, 2, pieces[i][0], progress),
+        S_OK);
+    EXPECT_EQ(progress.complete, i == 2);
+    EXPECT_EQ(progress.fullSize, 120000u);
+    EXPECT_EQ(progress.stored, pieces[i][0] + pieces[i][1]);
+    EXPECT_EQ(progress.appended, pieces[i][1]);
+  }
+  auto attach = Attachment(*account_.OnlyMail(), 0);
+  EXPECT_EQ(test::ReadStream(*attach, PR_ATTACH_DATA_BIN), data);
+  EXPECT_EQ(Long(*attach, PROP_ATTACH_STATUS), 0);
+  EXPECT_EQ(Long(*attach, PR_ATTACH_SIZE), 120000);
+}
+
+TEST_F(AppendTest, APieceThatDoesNotFollowOnIsNotStored) {
+  const std::string entry = MailWithBody("body", 4);
+  AttachmentProgress progress;
+  ASSERT_EQ(
+      writer_.AppendAttachmentChunk(
+          *MailResponse(EmailDocument("identity=\"5\"", ""), {{1, "0123"}}), entry, 2, 0, progress),
+      S_OK);
+  // The same range again, as a second request for it would bring.
+  ASSERT_EQ(
+      writer_.AppendAttachmentChunk(
+          *MailResponse(EmailDocument("identity=\"5\"", ""), {{1, "0123"}}), entry, 2, 0, progress),
+      S_OK);
+  EXPECT_EQ(progress.appended, 0u);
+  EXPECT_EQ(progress.stored, 4u);
+  EXPECT_FALSE(progress.complete);
+  EXPECT_EQ(test::ReadStream(*Attachment(*account_.OnlyMail(), 0), PR_ATTACH_DATA_BIN), "0123");
+  EXPECT_EQ(
+      writer_.AppendAttachmentChunk(*MailResponse(EmailDocument("identity=\"5\"", ""), {{1, "x"}}),
+                                    entry, 9, 4, progress),
+      E_FAIL);  // no attachment with that order
+  EXPECT_EQ(
+      writer_.AppendAttachmentChunk(*MailResponse(EmailDocument("identity=\"5\"", ""), {{1, "x"}}),
+                                    entry, 0, 4, progress),
+      E_FAIL);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,154 @@
+// What the incoming-mail and listener tests share: responses built the way
+// the session hands them over, a recording new-mail alert, and the client
+// account on the in-memory store with one-line reads of its messages.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/Settings.h"
+#include "device/IMailAlert.h"
+#include "events/Events.h"
+#include "events/IEventReporter.h"
+#include "events/Response.h"
+#include "mailstore/ClientStore.h"
+#include "store/MemoryService.h"
+#include "tests/unit/store/StoreTestSupport.h"
+#include "transport/StreamBuffer.h"
+
+namespace orv::test {
+
+// A response whose document is `xml` and whose binary parts carry `parts`
+// (index, bytes), in that order.
+inline std::unique_ptr<Response> MailResponse(
+    const std::string& xml, const std::vector<std::pair<std::uint16_t, std::string>>& parts = {}) {
+  auto response = std::make_unique<Response>();
+  EXPECT_EQ(response->document.Parse(xml.c_str()), tinyxml2::XML_SUCCESS) << xml;
+  for (const auto& [index, bytes] : parts) {
+    PartRecord part;
+    part.index = index;
+    part.length = static_cast<std::uint32_t>(bytes.size());
+    auto data = std::make_unique<StreamBuffer>(1024);
+    data->Write(bytes.data(), static_cast<int>(bytes.size()));
+    part.data = std::move(data);
+    response->parts.push_back(std::move(part));
+  }
+  return response;
+}
+
+// <mxml><response><email ...>INNER</email></response></mxml>
+inline std::string EmailDocument(const std::string& emailAttributes, const std::string& inner) {
+  return "<mxml version=\"2.0\"><response errorcode=\"0\"><email " + emailAttributes + ">" + inner +
+         "</email></response></mxml>";
+}
+
+// Records the events posted from any thread.
+class ThreadedReporter final : public IEventReporter {
+ public:
+  Result PostEvent(std::unique_ptr<IEvent> event) override {
+    std::lock_guard<std::mutex> guard(mutex_);
+    posted_.push_back(std::move(event));
+    return S_OK;
+  }
+  Result CancelEvent(const IEvent*) override { return S_OK; }
+  void OnOperationResult(Result) override {}
+  std::size_t count() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return posted_.size();
+  }
+  // The posted event `i` as `Event` (null when it is another class).
+  template <class Event>
+  const Event* At(std::size_t i) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return i < posted_.size() ? dynamic_cast<const Event*>(posted_[i].get()) : nullptr;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<IEvent>> posted_;
+};
+
+class RecordingAlert final : public IMailAlert {
+ public:
+  void PlayAlert(AlertRequest request) override {
+    Add("sound " + std::string(request.customSound ? "custom " : "") + request.soundFile);
+  }
+  void Vibrate() override { Add("vibrate"); }
+  std::vector<std::string> calls() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return calls_;
+  }
+
+ private:
+  void Add(std::string call) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    calls_.push_back(std::move(call));
+  }
+  std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
+// The client account on the in-memory store.
+class MemoryAccount {
+ public:
+  MemoryAccount() { EXPECT_EQ(EnsureClientAccount(service_), S_OK); }
+
+  MemoryMessageService& service() { return service_; }
+  IMsgStore& store() {
+    if (!store_) {
+      EXPECT_EQ(OpenClientStore(service_, session_, store_), S_OK);
+    }
+    return *store_;
+  }
+  std::unique_ptr<IMapiFolder> Folder(PropTag role) { return OpenRole(store(), role); }
+  std::unique_ptr<IMapiFolder> RssFolder() {
+    std::unique_ptr<IMapiFolder> rss;
+    EXPECT_EQ(Folder(PR_CE_IPM_INBOX_ENTRYID)->CreateFolder(kRssFolderName, rss), S_OK);
+    return rss;
+  }
+  std::unique_ptr<IMessage> Open(const EntryId& id) {
+    std::unique_ptr<IMessage> message;
+    EXPECT_EQ(store().OpenMessage(id, message), S_OK);
+    return message;
+  }
+  std::vector<EntryId> Inbox() { return MessageIds(*Folder(PR_CE_IPM_INBOX_ENTRYID)); }
+  // The only message of the Inbox.
+  std::unique_ptr<IMessage> OnlyMail() {
+    const std::vector<EntryId> ids = Inbox();
+    EXPECT_EQ(ids.size(), 1u);
+    return ids.empty() ? nullptr : Open(ids[0]);
+  }
+
+ private:
+  MemoryMessageService service_;
+  std::unique_ptr<IMsgSession> session_;
+  std::unique_ptr<IMsgStore> store_;
+};
+
+inline std::vector<Recipient> RecipientsOf(IMessage& message) {
+  std::vector<Recipient> recipients;
+  std::unique_ptr<ITable> table;
+  if (message.GetRecipientTable(table) != S_OK) return recipients;
+  table->SetColumns({PR_RECIPIENT_TYPE, PR_DISPLAY_NAME, PR_EMAIL_ADDRESS, PR_ADDRTYPE});
+  std::vector<PropRow> rows;
+  while (table->QueryRows(1, rows) == S_OK && !rows.empty()) {
+    const PropRow& row = rows[0];
+    recipients.push_back({row[0].AsLong(), row[1].IsError() ? "" : row[1].AsText(), row[2].AsText(),
+                          row[3].AsText()});
+  }
+  return recipients;
+}
+
+inline std::unique_ptr<IAttach> Attachment(IMessage& message, std::int32_t number) {
+  std::unique_ptr<IAttach> attach;
+  EXPECT_EQ(message.OpenAttach(number, attach), S_OK);
+  return attach;
+}
+
+}  // namespace orv::test

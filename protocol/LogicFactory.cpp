@@ -13,16 +13,14 @@ std::span<const LogicEntry> SessionLogics();
 std::span<const LogicEntry> AccountLogics();
 std::span<const LogicEntry> SettingsLogics();
 std::span<const LogicEntry> SubscriptionLogics();
+std::span<const LogicEntry> MailLogics();
 
 namespace {
 
 // Every family's table; a new family adds its declaration above and its
 // line here.
 std::span<const LogicEntry> (*const kFamilies[])() = {
-    &SessionLogics,
-    &AccountLogics,
-    &SettingsLogics,
-    &SubscriptionLogics,
+    &SessionLogics, &AccountLogics, &SettingsLogics, &SubscriptionLogics, &MailLogics,
 };
 
 const LogicEntry* FindEntry(const IEvent& event) {
@@ -38,8 +36,9 @@ const LogicEntry* FindEntry(const IEvent& event) {
 }  // namespace
 
 LogicFactory::LogicFactory(IEventReporter& reporter, Settings& settings, IUIConnecter* connecter,
-                           std::string programDirectory)
-    : context_{reporter, settings, connecter, std::move(programDirectory), &OpenUrl} {}
+                           std::string programDirectory, IIncomingMailWriter* incomingMail)
+    : context_{reporter, settings, connecter, std::move(programDirectory), &OpenUrl, incomingMail} {
+}
 
 std::unique_ptr<ILogic> LogicFactory::CreateLogic(IEvent& event) {
   const LogicEntry* entry = FindEntry(event);

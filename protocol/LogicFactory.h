@@ -7,6 +7,7 @@
 
 #include "config/Settings.h"
 #include "events/IEventReporter.h"
+#include "events/IIncomingMailWriter.h"
 #include "events/ILogicFactory.h"
 #include "events/IUIConnecter.h"
 #include "events/LogicContext.h"
@@ -17,9 +18,10 @@ class LogicFactory final : public ILogicFactory {
  public:
   // Everything is borrowed and must outlive the factory and its operations.
   // `connecter` may be null (no user interface); `programDirectory` is where
-  // the settings files are saved.
+  // the settings files are saved; `incomingMail` stores received mail (null:
+  // the mail fetches fail, and a new mail stays the mail in progress).
   LogicFactory(IEventReporter& reporter, Settings& settings, IUIConnecter* connecter,
-               std::string programDirectory);
+               std::string programDirectory, IIncomingMailWriter* incomingMail = nullptr);
   LogicFactory(const LogicFactory&) = delete;
   LogicFactory& operator=(const LogicFactory&) = delete;
 

@@ -1,0 +1,67 @@
+#include "protocol/LogicFetchNewEmail.h"
+
+#include "base/Log.h"
+#include "config/SettingsFiles.h"
+#include "protocol/Envelope.h"
+
+namespace orv {
+namespace {
+
+constexpr char kBodyFirstBytes[] = "10240";
+
+void AppendPart(tinyxml2::XMLElement* identity, const char* value) {
+  AppendElement(identity, "part")->SetAttribute("value", value);
+}
+
+}  // namespace
+
+void LogicFetchNewEmail::OnTransportError(Result) {}
+
+Result LogicFetchNewEmail::Build(Request& request) {
+  tinyxml2::XMLElement* type = WriteTypedEnvelope(request, kCatMail, kOpFetch);
+  if (type == nullptr) return E_FAIL;
+  tinyxml2::XMLElement* identity = AppendElement(type, "identity");
+  identity->SetAttribute("value", event_.identity.c_str());
+  auto s = context_.settings.Lock();
+  switch (s->sync.download) {
+    case 1:
+      AppendPart(identity, "Head");
+      break;
+    case 2: {
+      AppendPart(identity, "Head");
+      tinyxml2::XMLElement* body = AppendElement(identity, "part");
+      body->SetAttribute("value", "Body");
+      body->SetAttribute("position", "0");
+      body->SetAttribute("length", kBodyFirstBytes);
+      break;
+    }
+    case 3:
+      AppendPart(identity, "Head");
+      AppendPart(identity, "Body");
+      break;
+    default:
+      break;
+  }
+  s->mailInProgress = event_.identity;
+  SaveLocal(context_.programDirectory, *s);
+  return S_OK;
+}
+
+Result LogicFetchNewEmail::Handle(const Response& response) {
+  if (response.result != S_OK) return S_OK;
+  const Result written = context_.incomingMail != nullptr
+                             ? context_.incomingMail->WriteNewMail(response, event_.rss)
+                             : E_FAIL;
+  if (written != S_OK) {
+    logNumber("A new mail could not be stored; it is fetched again after the next login: ",
+              written);
+    return S_OK;
+  }
+  auto s = context_.settings.Lock();
+  s->mailInProgress.clear();
+  if (!event_.rss) ++s->statistics.mailIn;
+  SaveLocal(context_.programDirectory, *s);
+  return S_OK;
+}
+
+}  // namespace orv

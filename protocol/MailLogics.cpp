@@ -1,0 +1,40 @@
+// The mail family: the list, and the three fetches chosen by the event's
+// fetch kind (new mail, the rest of a body, an attachment piece).
+#include <span>
+
+#include "events/Events.h"
+#include "protocol/LogicFetchEmailAttach.h"
+#include "protocol/LogicFetchEmailBody.h"
+#include "protocol/LogicFetchNewEmail.h"
+#include "protocol/LogicListEmail.h"
+#include "protocol/LogicTable.h"
+
+namespace orv {
+
+namespace {
+
+std::unique_ptr<ILogic> MakeMailFetch(IEvent& event, const LogicContext& context) {
+  const auto* fetch = dynamic_cast<const EventFetchEmail*>(&event);
+  if (fetch == nullptr) return nullptr;
+  switch (fetch->GetFetchKind()) {
+    case kFetchNewMail:
+      return MakeLogic<LogicFetchNewEmail, EventFetchNewEmail>(event, context);
+    case kFetchBody:
+      return MakeLogic<LogicFetchEmailBody, EventFetchEmailBody>(event, context);
+    case kFetchAttachment:
+      return MakeLogic<LogicFetchEmailAttach, EventFetchEmailAttach>(event, context);
+    default:
+      return nullptr;
+  }
+}
+
+constexpr LogicEntry kMailLogics[] = {
+    {kCatMail, kOpList, &MakeLogic<LogicListEmail, EventListEmail>},
+    {kCatMail, kOpFetch, &MakeMailFetch},
+};
+
+}  // namespace
+
+std::span<const LogicEntry> MailLogics() { return kMailLogics; }
+
+}  // namespace orv

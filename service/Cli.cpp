@@ -4,6 +4,7 @@
 
 #include "service/AccountCommand.h"
 #include "service/ConfigCommand.h"
+#include "service/DeliverCommand.h"
 #include "service/FilterCommand.h"
 #include "service/NewsFlashCommand.h"
 #include "service/NotifyCommand.h"
@@ -27,6 +28,8 @@ Commands:
                            manage the users
   notify NAME KEYWORD --data DIR
                            tell a user that something changed
+  deliver NAME --data DIR [--rss] < MESSAGE
+                           store a mail for a user (a mail delivery agent)
   upgrade set URL [--must]|clear|show --data DIR
                            announce a client upgrade
   account add|change|remove|list|providers USER ... --data DIR
@@ -61,6 +64,7 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
   if (command == "serve") return RunServe(rest, console);
   if (command == "user") return RunUser(rest, console);
   if (command == "notify") return RunNotify(rest, console);
+  if (command == "deliver") return RunDeliver(rest, console);
   if (command == "upgrade") return RunUpgrade(rest, console);
   if (command == "account") return RunAccount(rest, console);
   if (command == "config") return RunConfig(rest, console);

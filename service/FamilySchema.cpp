@@ -74,6 +74,32 @@ CREATE TABLE IF NOT EXISTS newsflash(
   city TEXT NOT NULL,
   weather INTEGER NOT NULL,
   news INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS mail_counters(
+  user TEXT PRIMARY KEY NOT NULL,
+  last_identity INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS mails(
+  user TEXT NOT NULL,
+  identity INTEGER NOT NULL,
+  rss INTEGER NOT NULL,
+  listed INTEGER NOT NULL,
+  time TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  sender TEXT NOT NULL,
+  recipients_to TEXT NOT NULL,
+  recipients_cc TEXT NOT NULL,
+  recipients_bcc TEXT NOT NULL,
+  body BLOB NOT NULL,
+  received_ms INTEGER NOT NULL,
+  PRIMARY KEY(user, identity));
+CREATE INDEX IF NOT EXISTS mails_listed ON mails(user, listed);
+CREATE TABLE IF NOT EXISTS mail_attachments(
+  user TEXT NOT NULL,
+  identity INTEGER NOT NULL,
+  ord INTEGER NOT NULL,
+  filename TEXT NOT NULL,
+  summary TEXT NOT NULL,
+  data BLOB NOT NULL,
+  PRIMARY KEY(user, identity, ord));
 )sql";
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The tables of the operation families beside the session's: mailbox
 // accounts, sync settings, sender filters, error reports, the RSS catalogue
-// with its subscriptions, and the news-flash subscriptions.
+// with its subscriptions, the news-flash subscriptions, and the users' mail.
 #pragma once
 
 #include "platform/ResultCodes.h"

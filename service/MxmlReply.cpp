@@ -1,10 +1,32 @@
 #include "service/MxmlReply.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "transport/Container.h"
 
 namespace orv::service {
+namespace {
+
+// A part's data, read once by the container writer.
+class StringReader final : public IReader {
+ public:
+  explicit StringReader(std::string data) : data_(std::move(data)) {}
+  int Read(void* buffer, int length) override {
+    const std::size_t count = std::min(static_cast<std::size_t>(length), data_.size() - at_);
+    std::memcpy(buffer, data_.data() + at_, count);
+    at_ += count;
+    return static_cast<int>(count);
+  }
+  Result Status() override { return S_OK; }
+
+ private:
+  std::string data_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
 
 MxmlReply::MxmlReply() {
   tinyxml2::XMLDocument& document = message_.document;
@@ -26,6 +48,16 @@ tinyxml2::XMLElement* MxmlReply::AddElement(const char* name) {
   tinyxml2::XMLElement* element = message_.document.NewElement(name);
   response_->InsertEndChild(element);
   return element;
+}
+
+std::uint16_t MxmlReply::AddPart(std::string data) {
+  PartRecord part;
+  part.type = kPartTypeBinary;
+  part.length = static_cast<std::uint32_t>(data.size());
+  part.index = static_cast<std::uint16_t>(message_.parts.size() + 1);
+  part.data = std::make_unique<StringReader>(std::move(data));
+  message_.parts.push_back(std::move(part));
+  return message_.parts.back().index;
 }
 
 void MxmlReply::SetErrorCode(Result code) { response_->SetAttribute("errorcode", code); }

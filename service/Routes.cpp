@@ -3,6 +3,7 @@
 #include <array>
 
 #include "service/AccountFamily.h"
+#include "service/MailFamily.h"
 #include "service/ReportFamily.h"
 #include "service/SessionFamily.h"
 #include "service/SettingsFamily.h"
@@ -37,6 +38,10 @@ constexpr std::array kRoutes = {
     Route{"rss", "Update", Access::kSession, &HandleUpdateRss},
     Route{"NewsFlash", "Fetch", Access::kSession, &HandleFetchNewsFlash},
     Route{"NewsFlash", "Update", Access::kSession, &HandleUpdateNewsFlash},
+
+    // The mail family.
+    Route{"Message", "List", Access::kSession, &HandleListMail},
+    Route{"Email", "Fetch", Access::kSession, &HandleFetchMail},
 };
 
 }  // namespace

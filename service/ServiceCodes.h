@@ -14,8 +14,8 @@ constexpr Result kErrorTicketRejected = 410;
 // A limit of the user's is reached: the account limit of the sync settings,
 // the size of an error report.
 constexpr Result kErrorOverLimit = 409;
-// The request names an entry (account, filter, mail domain) that does not
-// exist for the user.
+// The request names an entry (account, filter, mail domain, mail or
+// attachment) that does not exist for the user.
 constexpr Result kErrorNoSuchEntry = 412;
 
 }  // namespace orv::service

@@ -25,7 +25,8 @@ Store::Store(std::unique_ptr<Database> db, const std::string& dataDir, std::int6
       filters_(*db_),
       reports_(*db_),
       rss_(*db_),
-      newsFlash_(*db_) {}
+      newsFlash_(*db_),
+      mails_(*db_) {}
 
 Result Store::Open(const std::string& dataDir, std::int64_t sessionIdleMs,
                    std::unique_ptr<Store>& out, std::string& error) {

@@ -1,7 +1,8 @@
 // Everything the service keeps, in DATA/service.db: users, sessions,
 // pending notices, used tickets and the service's settings, and the
 // families' tables (FamilySchema.h): mailbox accounts, sync settings,
-// sender filters, error reports, the RSS catalogue and the news flash.
+// sender filters, error reports, the RSS catalogue, the news flash and the
+// users' mail.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "service/ConfigStore.h"
 #include "service/Database.h"
 #include "service/FilterStore.h"
+#include "service/MailStore.h"
 #include "service/NewsFlashStore.h"
 #include "service/NoticeStore.h"
 #include "service/ReportStore.h"
@@ -43,6 +45,7 @@ class Store {
   ReportStore& reports() { return reports_; }
   RssStore& rss() { return rss_; }
   NewsFlashStore& newsFlash() { return newsFlash_; }
+  MailStore& mails() { return mails_; }
 
  private:
   Store(std::unique_ptr<Database> db, const std::string& dataDir, std::int64_t sessionIdleMs);
@@ -59,6 +62,7 @@ class Store {
   ReportStore reports_;
   RssStore rss_;
   NewsFlashStore newsFlash_;
+  MailStore mails_;
 };
 
 // The directory with a trailing "/".

@@ -1,6 +1,6 @@
 // Texts between the store and GMime: the library's one-time set-up,
 // charset conversion to UTF-8, header texts made safe, and address lists.
-// Private to the Mime* files.
+// Used by the Mime* files and by the service's reading of delivered mail.
 #pragma once
 
 #include <gmime/gmime.h>

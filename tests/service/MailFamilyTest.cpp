@@ -1,0 +1,334 @@
+// The mail family against the in-process service over real TCP: `deliver`
+// (in-process, with a store of its own), the list, the fetches of heads,
+// bodies, body ranges and attachment ranges, and the tunnel's wake-up.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "ServiceFixture.h"
+#include "service/Cli.h"
+#include "tests/support/Eventually.h"
+
+namespace orv::service::test {
+namespace {
+
+// A multipart mail with a Chinese subject, a UTF-8 body and two attachments.
+const std::string kMultipart =
+    "From: =?UTF-8?B?5byg5LiJ?= <zhang@example.com>\r\n"
+    "To: li@example.cn, \"Wang, Wu\" <wang@example.org>\r\n"
+    "Cc: boss@example.com\r\n"
+    "Subject: =?UTF-8?B?5Lya6K6u6YCa55+l?=\r\n"
+    "Date: Wed, 1 Oct 2008 11:04:05 +0800\r\n"
+    "MIME-Version: 1.0\r\n"
+    "Content-Type: multipart/mixed; boundary=\"b1\"\r\n"
+    "\r\n"
+    "--b1\r\n"
+    "Content-Type: text/plain; charset=utf-8\r\n"
+    "Content-Transfer-Encoding: 8bit\r\n"
+    "\r\n"
+    "明天上午十点开会。\r\n"
+    "--b1\r\n"
+    "Content-Type: text/plain; charset=utf-8\r\n"
+    "Content-Disposition: attachment; filename*=UTF-8''%E8%AE%AE%E7%A8%8B.txt\r\n"
+    "Content-Description: the agenda\r\n"
+    "\r\n"
+    "agenda\r\n"
+    "--b1\r\n"
+    "Content-Type: application/octet-stream; name=\"data.bin\"\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "Content-Disposition: attachment; filename=\"data.bin\"\r\n"
+    "\r\n"
+    "AAECAwQFBgcICQ==\r\n"
+    "--b1--\r\n";
+
+class MailFamilyTest : public ServiceFixture {
+ protected:
+  void SetUp() override {
+    ServiceFixture::SetUp();
+    id_ = Register("alice");
+  }
+
+  int Deliver(const std::string& message, std::vector<std::string> extra = {},
+              const std::string& user = "alice") {
+    std::istringstream in(message);
+    out_.str("");
+    err_.str("");
+    Console console{in, out_, err_, false};
+    std::vector<std::string> args = {"deliver", user, "--data", Options().dataDir};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunCommandLine(args, console);
+  }
+
+  // POSTs <mxml><request operation=OP><type value=TYPE>INNER</type>.
+  void Typed(const std::string& operation, const std::string& type, const std::string& inner,
+             Exchange& out) {
+    Request request;
+    ASSERT_EQ(request.document.Parse(("<mxml version=\"2.0\"><request operation=\"" + operation +
+                                      "\"><type value=\"" + type + "\">" + inner +
+                                      "</type></request></mxml>")
+                                         .c_str()),
+              tinyxml2::XML_SUCCESS);
+    Post(HttpPort(), request, id_, out);
+    ASSERT_TRUE(out.parsed);
+  }
+  void Fetch(const std::string& parts, Exchange& out, const std::string& identity = "1") {
+    Typed("Fetch", "Email", "<identity value=\"" + identity + "\">" + parts + "</identity>", out);
+  }
+  std::vector<std::string> Listed() {
+    Exchange list;
+    Typed("List", "Message", "", list);
+    std::vector<std::string> listed;
+    const auto* answer =
+        list.response.document.FirstChildElement("mxml")->FirstChildElement("response");
+    for (const auto* m = answer->FirstChildElement("message"); m != nullptr;
+         m = m->NextSiblingElement("message")) {
+      listed.push_back(std::string(m->Attribute("identity")) + "/" + m->Attribute("mtype"));
+    }
+    return listed;
+  }
+  static const tinyxml2::XMLElement* Email(const Exchange& exchange) {
+    return exchange.response.document.FirstChildElement("mxml")
+        ->FirstChildElement("response")
+        ->FirstChildElement("email");
+  }
+  static std::string Attr(const tinyxml2::XMLElement* element, const char* name) {
+    const char* value = element != nullptr ? element->Attribute(name) : nullptr;
+    return value != nullptr ? value : "<none>";
+  }
+  // The bytes of the binary part with `index`.
+  static std::string PartBytes(Exchange& exchange, int index) {
+    for (PartRecord& part : exchange.response.parts) {
+      if (part.index != index) continue;
+      std::string bytes(part.length, '\0');
+      part.data->Read(bytes.data(), static_cast<int>(bytes.size()));
+      return bytes;
+    }
+    return "<none>";
+  }
+
+  std::string id_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(MailFamilyTest, ADeliveredMailIsListedAndItsHeadCarriesEverything) {
+  ASSERT_EQ(Deliver(kMultipart), 0) << err_.str();
+  EXPECT_EQ(out_.str(), "mail 1 stored for alice\n");
+  EXPECT_EQ(Listed(), std::vector<std::string>{"1/1"});
+  Exchange head;
+  Fetch("<part value=\"Head\"/>", head);
+  EXPECT_EQ(head.response.result, S_OK);
+  const auto* email = Email(head);
+  EXPECT_EQ(Attr(email, "identity"), "1");
+  const auto* h = email->FirstChildElement("head");
+  EXPECT_EQ(Attr(h, "subject"), "会议通知");
+  EXPECT_EQ(Attr(h, "time"), "Wed, 1 Oct 2008 11:04:05 +0800");
+  EXPECT_EQ(Attr(h, "from"), "\"张三\" <zhang@example.com>");
+  EXPECT_EQ(Attr(h, "to"), "li@example.cn, \"Wang, Wu\" <wang@example.org>");
+  EXPECT_EQ(Attr(h, "cc"), "boss@example.com");
+  EXPECT_EQ(Attr(h, "bcc"), "<none>");
+  EXPECT_EQ(Attr(h->FirstChildElement("body"), "length"),
+            std::to_string(std::string("明天上午十点开会。").size()));
+  const auto* first = h->FirstChildElement("attachment");
+  EXPECT_EQ(Attr(first, "filename"), "议程.txt");
+  EXPECT_EQ(Attr(first, "order"), "2");
+  EXPECT_EQ(Attr(first, "length"), "6");
+  EXPECT_EQ(Attr(first, "summary"), "the agenda");
+  const auto* second = first->NextSiblingElement("attachment");
+  EXPECT_EQ(Attr(second, "filename"), "data.bin");
+  EXPECT_EQ(Attr(second, "order"), "3");
+  EXPECT_EQ(Attr(second, "length"), "10");
+  EXPECT_EQ(email->FirstChildElement("body"), nullptr);
+  EXPECT_TRUE(head.response.parts.empty());
+  // Answered with its head, the mail is no longer listed, but it can be
+  // fetched again by its identity.
+  EXPECT_TRUE(Listed().empty());
+  Exchange again;
+  Fetch("<part value=\"Head\"/>", again);
+  EXPECT_EQ(Attr(Email(again)->FirstChildElement("head"), "subject"), "会议通知");
+  EXPECT_TRUE(Faults().empty());
+}
+
+TEST_F(MailFamilyTest, CompleteDownloadBringsTheBodyAndTheAttachments) {
+  ASSERT_EQ(Deliver(kMultipart), 0);
+  Exchange all;
+  Fetch("<part value=\"Head\"/><part value=\"Body\"/>", all);
+  const auto* email = Email(all);
+  const auto* body = email->FirstChildElement("body");
+  EXPECT_EQ(Attr(body, "charset"), "1");
+  EXPECT_EQ(PartBytes(all, std::stoi(Attr(body, "index"))), "明天上午十点开会。");
+  const auto* data = email->FirstChildElement("attachment");
+  EXPECT_EQ(Attr(data, "order"), "2");
+  EXPECT_EQ(PartBytes(all, std::stoi(Attr(data, "index"))), "agenda");
+  data = data->NextSiblingElement("attachment");
+  EXPECT_EQ(Attr(data, "order"), "3");
+  EXPECT_EQ(PartBytes(all, std::stoi(Attr(data, "index"))),
+            std::string("\0\1\2\3\4\5\6\7\x08\x09", 10));
+}
+
+TEST_F(MailFamilyTest, BodyRangesNeverEndInsideACharacter) {
+  // 10239 ASCII bytes, then three-byte characters: byte 10240 is inside one.
+  const std::string text = std::string(10239, 'a') + "中文字符";
+  ASSERT_EQ(Deliver("Subject: long\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + text), 0);
+  Exchange first;
+  Fetch("<part value=\"Head\"/><part value=\"Body\" position=\"0\" length=\"10240\"/>", first);
+  const std::string piece = PartBytes(first, 1);
+  EXPECT_EQ(piece, std::string(10239, 'a'));
+  Exchange rest;
+  Fetch("<part value=\"Body\" position=\"10239\" length=\"" + std::to_string(text.size() - 10239) +
+            "\"/>",
+        rest);
+  EXPECT_EQ(Email(rest)->FirstChildElement("head"), nullptr);
+  EXPECT_EQ(PartBytes(rest, 1), "中文字符");
+  // A range shorter than its first character brings that character.
+  Exchange tiny;
+  Fetch("<part value=\"Body\" position=\"10239\" length=\"1\"/>", tiny);
+  EXPECT_EQ(PartBytes(tiny, 1), "中");
+}
+
+TEST_F(MailFamilyTest, AttachmentRangesAreServedPieceByPiece) {
+  std::string data;
+  for (int i = 0; i < 120000; ++i) data += static_cast<char>('a' + i % 26);
+  std::string encoded;
+  {
+    static const char* kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < data.size(); i += 3) {
+      const unsigned v = (static_cast<unsigned char>(data[i]) << 16) |
+                         (i + 1 < data.size() ? static_cast<unsigned char>(data[i + 1]) << 8 : 0) |
+                         (i + 2 < data.size() ? static_cast<unsigned char>(data[i + 2]) : 0);
+      encoded += kAlphabet[(v >> 18) & 63];
+      encoded += kAlphabet[(v >> 12) & 63];
+      encoded += i + 1 < data.size() ? kAlphabet[(v >> 6) & 63] : '=';
+      encoded += i + 2 < data.size() ? kAlphabet[v & 63] : '=';
+      if (encoded.size() % 78 == 76) encoded += "\r\n";
+    }
+  }
+  ASSERT_EQ(Deliver("Subject: big\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; "
+                    "boundary=x\r\n\r\n--x\r\nContent-Type: text/plain\r\n\r\nsee attached\r\n"
+                    "--x\r\nContent-Type: application/zip; name=a.zip\r\n"
+                    "Content-Transfer-Encoding: base64\r\n\r\n" +
+                    encoded + "\r\n--x--\r\n"),
+            0);
+  std::string joined;
+  for (const auto& [position, length] :
+       std::vector<std::pair<int, int>>{{0, 51200}, {51200, 51200}, {102400, 17600}}) {
+    Exchange piece;
+    Fetch("<part value=\"Attachment\" order=\"2\" position=\"" + std::to_string(position) +
+              "\" length=\"" + std::to_string(length) + "\"/>",
+          piece);
+    const auto* attachment = Email(piece)->FirstChildElement("attachment");
+    EXPECT_EQ(Attr(attachment, "order"), "2");
+    joined += PartBytes(piece, std::stoi(Attr(attachment, "index")));
+  }
+  EXPECT_EQ(joined, data);
+  // Attachment fetches leave the mail listed.
+  EXPECT_EQ(Listed(), std::vector<std::string>{"1/1"});
+}
+
+TEST_F(MailFamilyTest, UnknownMailsAndBrokenRequests) {
+  ASSERT_EQ(Deliver(kMultipart), 0);
+  Exchange missing;
+  Fetch("<part value=\"Head\"/>", missing, "99");
+  EXPECT_EQ(missing.response.result, 412);
+  Exchange noAttachment;
+  Fetch("<part value=\"Attachment\" order=\"7\" position=\"0\" length=\"10\"/>", noAttachment);
+  EXPECT_EQ(noAttachment.response.result, 412);
+  EXPECT_TRUE(Faults().empty());
+  const char* broken[] = {
+      "<part value=\"Tail\"/>",
+      "<part value=\"Body\" position=\"-1\" length=\"5\"/>",
+      "<part value=\"Attachment\" order=\"0\" position=\"0\" length=\"5\"/>",
+      "<part value=\"Attachment\" order=\"2\"/>",
+  };
+  for (const char* parts : broken) {
+    Exchange exchange;
+    Fetch(parts, exchange);
+    EXPECT_EQ(exchange.response.result, 400) << parts;
+  }
+  Exchange noIdentity;
+  Fetch("", noIdentity, "x");
+  EXPECT_EQ(noIdentity.response.result, 400);
+  EXPECT_EQ(Faults().size(), 5u);
+}
+
+TEST_F(MailFamilyTest, EachUserHasTheirOwnNumbersAndRssMailIsMarked) {
+  Register("bob");
+  ASSERT_EQ(Deliver(kMultipart), 0);
+  ASSERT_EQ(Deliver(kMultipart, {"--rss"}), 0);
+  ASSERT_EQ(Deliver(kMultipart, {}, "bob"), 0);
+  EXPECT_EQ(out_.str(), "mail 1 stored for bob\n");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"1/1", "2/2"}));
+}
+
+TEST_F(MailFamilyTest, GbkAndBase64AreConvertedToUtf8) {
+  // "中文" in GBK, once as an encoded word in base64 and once raw; the body
+  // "你好" in GBK, base64 encoded.
+  ASSERT_EQ(Deliver("Subject: =?GBK?B?1tDOxA==?=\r\n"
+                    "From: \xD6\xD0\xCE\xC4 <gbk@example.cn>\r\n"
+                    "MIME-Version: 1.0\r\n"
+                    "Content-Type: text/plain; charset=GBK\r\n"
+                    "Content-Transfer-Encoding: base64\r\n\r\n"
+                    "xOO6ww==\r\n"),
+            0);
+  Exchange all;
+  Fetch("<part value=\"Head\"/><part value=\"Body\"/>", all);
+  const auto* head = Email(all)->FirstChildElement("head");
+  EXPECT_EQ(Attr(head, "subject"), "中文");
+  EXPECT_EQ(Attr(head, "from"), "\"中文\" <gbk@example.cn>");
+  EXPECT_EQ(PartBytes(all, 1), "你好");
+}
+
+TEST_F(MailFamilyTest, AMailWithoutATextPartHasAnEmptyBodyAndKeepsItsParts) {
+  ASSERT_EQ(Deliver("Subject: html only\r\nMIME-Version: 1.0\r\n"
+                    "Content-Type: multipart/alternative; boundary=q\r\n\r\n"
+                    "--q\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>Hi</p>\r\n--q--\r\n"),
+            0);
+  Exchange head;
+  Fetch("<part value=\"Head\"/><part value=\"Body\"/>", head);
+  const auto* h = Email(head)->FirstChildElement("head");
+  EXPECT_EQ(Attr(h->FirstChildElement("body"), "length"), "0");
+  EXPECT_EQ(Attr(h->FirstChildElement("attachment"), "filename"), "part1.html");
+  // Without a Date header the time of delivery (the manual clock's) stands.
+  EXPECT_EQ(Attr(h, "time"), "Thu, 1 Jan 2026 00:00:00 +0000");
+}
+
+TEST_F(MailFamilyTest, DeliverRefusesWhatItCannotStore) {
+  EXPECT_EQ(Deliver(kMultipart, {}, "nobody"), 67);
+  EXPECT_NE(err_.str().find("no user 'nobody'"), std::string::npos);
+  EXPECT_EQ(Deliver(std::string(2000, 'x'), {"--max-size", "1000"}), 65);
+  EXPECT_EQ(err_.str(), "orvantide-service deliver: the message is larger than 1000 bytes\n");
+  EXPECT_EQ(Deliver(kMultipart, {"--max-size", "many"}), kExitUsage);
+  EXPECT_TRUE(Listed().empty());
+}
+
+// A mail server tries again later on 75: what it gets while another
+// connection holds the database's write lock (after SQLite's 5 s wait).
+TEST_F(MailFamilyTest, ABusyDatabaseIsATemporaryFailure) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((Options().dataDir + "/service.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(Deliver(kMultipart), 75);
+  // One line: the database could not be set up or written.
+  const std::string error = err_.str();
+  EXPECT_EQ(error.rfind("orvantide-service deliver: ", 0), 0u) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+  sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(Listed().empty());
+}
+
+TEST_F(MailFamilyTest, DeliveryWakesTheUsersTunnelAtOnce) {
+  TestSocket tunnel(TunnelPort());
+  ASSERT_TRUE(tunnel.Send("GET /tunnel.groovy?sessionid=" + id_ + "\r\n"));
+  ASSERT_TRUE(orv::test::Eventually([&] { return service_->tunnel().OpenTunnels() == 1; }));
+  ASSERT_EQ(Deliver(kMultipart), 0);
+  std::string line;
+  ASSERT_TRUE(tunnel.ReadLine(line));
+  EXPECT_EQ(line, "MESSAGE");
+}
+
+}  // namespace
+}  // namespace orv::service::test

@@ -2,8 +2,14 @@
 
 #include "config/SettingsFiles.h"
 #include "config/SettingsSave.h"
+#include "device/CanberraSoundPlayer.h"
+#include "device/ForceFeedbackMotor.h"
+#include "device/MailAlert.h"
 #include "engine/TunnelHandler.h"
+#include "mailstore/ClientStore.h"
+#include "mailstore/MailDirectory.h"
 #include "protocol/LogicFactory.h"
+#include "store/MaildirService.h"
 #include "transport/SyncSession.h"
 
 namespace orv {
@@ -26,6 +32,15 @@ Result ClientCore::Initialize() {
     s->SetServiceDefaults(site_.serviceHost, site_.servicePort);
     StartupRead(dir, *s);
   }
+  mailDirectory_ = MailDirectory(dir, site_);
+  messages_ = std::make_unique<MaildirMessageService>(mailDirectory_);
+  // A failure is logged; the mail listener then finds no store.
+  EnsureClientAccount(*messages_);
+  alert_ = options_.alert
+               ? std::move(options_.alert)
+               : std::make_unique<MailAlert>(dir, std::make_unique<CanberraSoundPlayer>(),
+                                             std::make_unique<ForceFeedbackMotor>());
+  writer_ = std::make_unique<IncomingMailWriter>(*messages_, settings_, *alert_);
 
   auto tunnel = std::make_unique<TunnelHandler>(
       settings_, TunnelOptions{site_.tunnelPort, site_.wapProxyHost, site_.wapProxyPort});
@@ -34,8 +49,8 @@ Result ClientCore::Initialize() {
       std::move(tunnel));
 
   auto makeFactory = [this](IEventReporter& reporter) -> std::unique_ptr<ILogicFactory> {
-    std::unique_ptr<ILogicFactory> factory =
-        std::make_unique<LogicFactory>(reporter, settings_, &connecter_, options_.programDirectory);
+    std::unique_ptr<ILogicFactory> factory = std::make_unique<LogicFactory>(
+        reporter, settings_, &connecter_, options_.programDirectory, writer_.get());
     return options_.wrapFactory ? options_.wrapFactory(std::move(factory)) : std::move(factory);
   };
   // Printed under the settings lock, written after it: a screen that reads

@@ -1,8 +1,10 @@
 // The client's core wired together as the application runs it: the
 // settings record loaded from the program directory, the service-state
-// bits, the connector, and the engine with its session, push tunnel and
-// operation factory. The application object owns one; integration tests
-// build one against orvantide-service.
+// bits, the connector, the client's mail store with the writer of received
+// mail and the new-mail alert, and the engine with its session, push tunnel
+// and operation factory. The application object owns one (and starts the
+// mail listener on its message service); integration tests build one
+// against orvantide-service.
 #pragma once
 
 #include <functional>
@@ -12,10 +14,13 @@
 #include "app/UIConnecter.h"
 #include "config/Settings.h"
 #include "config/SiteSettings.h"
+#include "device/IMailAlert.h"
 #include "engine/SyncEngine.h"
 #include "events/ILogicFactory.h"
 #include "events/ServiceState.h"
+#include "mailstore/IncomingMailWriter.h"
 #include "platform/ResultCodes.h"
+#include "store/IMessageService.h"
 
 namespace orv {
 
@@ -29,13 +34,17 @@ struct ClientCoreOptions {
   UIConnecter::DialogFactory progressDialogs;
   // Wraps the operation factory, for instance to watch which operations run.
   std::function<std::unique_ptr<ILogicFactory>(std::unique_ptr<ILogicFactory>)> wrapFactory;
+  // The new-mail alert; by default the device's sound (libcanberra, the
+  // program directory's "newmail.wav") and vibration motor.
+  std::unique_ptr<IMailAlert> alert;
 };
 
 class ClientCore {
  public:
-  // Loads site.xml and the settings files and initialises the engine (not
-  // started: the first posted event starts it). On failure `core` stays
-  // empty and the engine's code is returned.
+  // Loads site.xml and the settings files, makes sure the client's mail
+  // account exists in the mail directory (site.xml's `maildir`) and
+  // initialises the engine (not started: the first posted event starts
+  // it). On failure `core` stays empty and the engine's code is returned.
   static Result Create(ClientCoreOptions options, std::unique_ptr<ClientCore>& core);
 
   // Stops the engine and frees it, with every thread it runs.
@@ -48,6 +57,11 @@ class ClientCore {
   UIConnecter& connecter() { return connecter_; }
   SyncEngine& engine() { return *engine_; }
   const SiteSettings& site() const { return site_; }
+  // The client's message stores (a Maildir tree per store below the mail
+  // directory); the mail listener logs on through it.
+  IMessageService& messageService() { return *messages_; }
+  // The mail directory, ending in "/".
+  const std::string& mailDirectory() const { return mailDirectory_; }
   const std::string& programDirectory() const { return options_.programDirectory; }
 
  private:
@@ -59,6 +73,10 @@ class ClientCore {
   Settings settings_;
   ServiceState state_;
   UIConnecter connecter_;
+  std::string mailDirectory_;
+  std::unique_ptr<IMessageService> messages_;
+  std::unique_ptr<IMailAlert> alert_;
+  std::unique_ptr<IncomingMailWriter> writer_;
   std::unique_ptr<SyncEngine> engine_;
 };
 

@@ -1,6 +1,7 @@
 // The client's core as the application wires it, pointed at a running
 // orvantide-service through site.xml, with a recording main window and a
-// recording screen, and a record of every operation the engine runs.
+// recording screen, a record of every operation the engine runs, a
+// recording new-mail alert and, when asked for, the mail listener.
 #pragma once
 
 #include <memory>
@@ -11,7 +12,9 @@
 
 #include "app/ClientCore.h"
 #include "base/Log.h"
+#include "device/IMailAlert.h"
 #include "events/Messages.h"
+#include "mailstore/MailListener.h"
 #include "platform/AtomicFile.h"
 #include "tests/integration/ServiceProcess.h"
 #include "tests/support/LogScope.h"
@@ -56,6 +59,38 @@ class RecordingFactory final : public ILogicFactory {
   OperationRecord& record_;
 };
 
+// Counts the alerts instead of playing them.
+class AlertCount {
+ public:
+  void Add(bool sound) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    ++(sound ? sounds_ : vibrations_);
+  }
+  int sounds() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return sounds_;
+  }
+  int vibrations() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return vibrations_;
+  }
+
+ private:
+  std::mutex mutex_;
+  int sounds_ = 0;
+  int vibrations_ = 0;
+};
+
+class CountingAlert final : public IMailAlert {
+ public:
+  explicit CountingAlert(AlertCount& count) : count_(count) {}
+  void PlayAlert(AlertRequest) override { count_.Add(true); }
+  void Vibrate() override { count_.Add(false); }
+
+ private:
+  AlertCount& count_;
+};
+
 inline bool WriteSiteFile(const std::string& dir, const ServicePorts& ports) {
   const std::string site =
       "<site>\n"
@@ -84,15 +119,27 @@ class ClientHarness {
     options.wrapFactory = [this](std::unique_ptr<ILogicFactory> real) {
       return std::make_unique<RecordingFactory>(std::move(real), operations_);
     };
+    options.alert = std::make_unique<CountingAlert>(alerts_);
     result_ = ClientCore::Create(std::move(options), core_);
   }
-  ~ClientHarness() { core_.reset(); }
+  ~ClientHarness() {
+    listener_.reset();
+    core_.reset();
+  }
+
+  // Starts the mail listener on the core's store, as the application does.
+  Result StartListener() {
+    listener_ =
+        std::make_unique<MailListener>(core_->messageService(), core_->engine(), core_->settings());
+    return listener_->Start();
+  }
 
   Result result() const { return result_; }
   ClientCore& core() { return *core_; }
   RecordingTarget& mainWindow() { return mainWindow_; }
   RecordingTarget& screen() { return screen_; }
   OperationRecord& operations() { return operations_; }
+  AlertCount& alerts() { return alerts_; }
   // Results the screen has received (UM_REQUEST_DONE wParam), in order.
   std::vector<MessageParam> ScreenResults() {
     std::vector<MessageParam> results;
@@ -110,7 +157,9 @@ class ClientHarness {
   RecordingTarget mainWindow_;
   RecordingTarget screen_;
   OperationRecord operations_;
+  AlertCount alerts_;
   std::unique_ptr<ClientCore> core_;
+  std::unique_ptr<MailListener> listener_;
   Result result_ = E_FAIL;
 };
 

@@ -121,6 +121,36 @@ class ServiceProcess {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Runs a command that reads `input` of any size on its standard input (a
+  // mail for `deliver`), written while the command runs; returns its exit
+  // code.
+  int CommandWithInput(std::vector<std::string> args, const std::string& input) {
+    args.push_back("--data");
+    args.push_back(data_);
+    // A command that stops reading early must not end the test with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
+    int in[2];
+    if (::pipe(in) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    pid_t child = -1;
+    const bool spawned = Spawn(args, &actions, child);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    for (std::size_t done = 0; spawned && done < input.size();) {
+      const ssize_t written = ::write(in[1], input.data() + done, input.size() - done);
+      if (written <= 0) break;
+      done += static_cast<std::size_t>(written);
+    }
+    ::close(in[1]);
+    if (!spawned) return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   const ServicePorts& ports() const { return ports_; }
   std::string Log() const {
     std::string content;

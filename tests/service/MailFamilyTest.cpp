@@ -10,38 +10,12 @@
 #include "ServiceFixture.h"
 #include "service/Cli.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/MailSamples.h"
 
 namespace orv::service::test {
 namespace {
 
-// A multipart mail with a Chinese subject, a UTF-8 body and two attachments.
-const std::string kMultipart =
-    "From: =?UTF-8?B?5byg5LiJ?= <zhang@example.com>\r\n"
-    "To: li@example.cn, \"Wang, Wu\" <wang@example.org>\r\n"
-    "Cc: boss@example.com\r\n"
-    "Subject: =?UTF-8?B?5Lya6K6u6YCa55+l?=\r\n"
-    "Date: Wed, 1 Oct 2008 11:04:05 +0800\r\n"
-    "MIME-Version: 1.0\r\n"
-    "Content-Type: multipart/mixed; boundary=\"b1\"\r\n"
-    "\r\n"
-    "--b1\r\n"
-    "Content-Type: text/plain; charset=utf-8\r\n"
-    "Content-Transfer-Encoding: 8bit\r\n"
-    "\r\n"
-    "明天上午十点开会。\r\n"
-    "--b1\r\n"
-    "Content-Type: text/plain; charset=utf-8\r\n"
-    "Content-Disposition: attachment; filename*=UTF-8''%E8%AE%AE%E7%A8%8B.txt\r\n"
-    "Content-Description: the agenda\r\n"
-    "\r\n"
-    "agenda\r\n"
-    "--b1\r\n"
-    "Content-Type: application/octet-stream; name=\"data.bin\"\r\n"
-    "Content-Transfer-Encoding: base64\r\n"
-    "Content-Disposition: attachment; filename=\"data.bin\"\r\n"
-    "\r\n"
-    "AAECAwQFBgcICQ==\r\n"
-    "--b1--\r\n";
+const std::string& kMultipart = orv::test::kMultipartMail;
 
 class MailFamilyTest : public ServiceFixture {
  protected:
@@ -189,29 +163,8 @@ TEST_F(MailFamilyTest, BodyRangesNeverEndInsideACharacter) {
 }
 
 TEST_F(MailFamilyTest, AttachmentRangesAreServedPieceByPiece) {
-  std::string data;
-  for (int i = 0; i < 120000; ++i) data += static_cast<char>('a' + i % 26);
-  std::string encoded;
-  {
-    static const char* kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (std::size_t i = 0; i < data.size(); i += 3) {
-      const unsigned v = (static_cast<unsigned char>(data[i]) << 16) |
-                         (i + 1 < data.size() ? static_cast<unsigned char>(data[i + 1]) << 8 : 0) |
-                         (i + 2 < data.size() ? static_cast<unsigned char>(data[i + 2]) : 0);
-      encoded += kAlphabet[(v >> 18) & 63];
-      encoded += kAlphabet[(v >> 12) & 63];
-      encoded += i + 1 < data.size() ? kAlphabet[(v >> 6) & 63] : '=';
-      encoded += i + 2 < data.size() ? kAlphabet[v & 63] : '=';
-      if (encoded.size() % 78 == 76) encoded += "\r\n";
-    }
-  }
-  ASSERT_EQ(Deliver("Subject: big\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; "
-                    "boundary=x\r\n\r\n--x\r\nContent-Type: text/plain\r\n\r\nsee attached\r\n"
-                    "--x\r\nContent-Type: application/zip; name=a.zip\r\n"
-                    "Content-Transfer-Encoding: base64\r\n\r\n" +
-                    encoded + "\r\n--x--\r\n"),
-            0);
+  const std::string data = orv::test::PatternBytes(120000);
+  ASSERT_EQ(Deliver(orv::test::MailWithAttachment("big", "see attached", "a.zip", data)), 0);
   std::string joined;
   for (const auto& [position, length] :
        std::vector<std::pair<int, int>>{{0, 51200}, {51200, 51200}, {102400, 17600}}) {

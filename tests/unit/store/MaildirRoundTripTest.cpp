@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "tests/support/RunPython.h"
 #include "tests/unit/store/MaildirFixture.h"
 
 namespace orv::test {
@@ -34,16 +35,7 @@ for key in sorted(box.keys()):
 )py";
 
 std::string RunPython(const TempDir& dir, const std::string& script, const std::string& argument) {
-  const std::string path = dir.File("reader.py");
-  std::ofstream(path) << script;
-  std::string output;
-  FILE* pipe = ::popen(("python3 '" + path + "' '" + argument + "' 2>&1").c_str(), "r");
-  if (pipe == nullptr) return "<no python3>";
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output.append(buffer, got);
-  ::pclose(pipe);
-  return output;
+  return test::RunPython(dir.File("reader.py"), script, argument);
 }
 
 const std::string kPdf = std::string("%PDF-1.4\0\x01\x02\xff binary", 20);

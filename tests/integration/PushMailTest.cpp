@@ -1,0 +1,164 @@
+// Push mail end to end: a mail handed to orvantide-service with `deliver`
+// reaches the client's Maildir over real TCP through the tunnel's MESSAGE,
+// the list and the fetch; flagging it in a mail program brings the rest.
+// The Maildir is read back with Python's mailbox module.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "events/Events.h"
+#include "tests/integration/ClientHarness.h"
+#include "tests/integration/ServiceProcess.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/MailSamples.h"
+#include "tests/support/RunPython.h"
+#include "tests/support/TempDir.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ClientHarness;
+using test::Eventually;
+
+// Prints each message of the Maildir the way a mail program shows it.
+constexpr char kReader[] = R"py(
+import mailbox, sys, email.policy, zlib
+box = mailbox.Maildir(sys.argv[1], factory=None, create=False)
+for key in sorted(box.keys()):
+    message = box.get_message(key)
+    msg = email.message_from_bytes(box.get_bytes(key), policy=email.policy.default)
+    print("flags:", message.get_flags())
+    print("subject:", msg["subject"])
+    print("from:", msg["from"])
+    print("to:", msg["to"])
+    print("cc:", msg["cc"])
+    body = msg.get_body(preferencelist=("plain",))
+    print("body:", repr(body.get_content() if body is not None else None))
+    for part in msg.iter_attachments():
+        if part.get_content_type() == "message/external-body":
+            print("missing:", part.get_payload()[0].get_filename(), part.get_param("size"))
+        else:
+            data = part.get_payload(decode=True)
+            print("attachment:", part.get_filename(), part["content-description"], len(data),
+                  zlib.crc32(data))
+)py";
+
+std::string Crc(const std::string& data) {
+  return std::to_string(
+      crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+class PushMailTest : public ::testing::Test {
+ protected:
+  // Starts the service and the client with its listener in download mode
+  // `download`, and registers alice (push: the tunnel opens).
+  void Start(std::int32_t download) {
+    ASSERT_TRUE(service_.Start());
+    ASSERT_TRUE(test::WriteSiteFile(clientDir_.path(), service_.ports()));
+    client_ = std::make_unique<ClientHarness>(clientDir_.path());
+    ASSERT_EQ(client_->result(), S_OK);
+    client_->core().settings().Lock()->sync.download = download;
+    ASSERT_EQ(client_->StartListener(), S_OK);
+    client_->core().engine().PostEvent(
+        std::make_unique<EventRegister>("alice", "secret", client_->screen().handle()));
+    ASSERT_TRUE(Eventually([&] { return client_->ScreenResults().size() == 1; }));
+    ASSERT_EQ(client_->ScreenResults()[0], S_OK);
+    ASSERT_TRUE(Eventually([&] { return service_.CountInLog("tunnel: open for alice") == 1; }));
+  }
+
+  std::string Inbox() const { return client_->core().mailDirectory() + "墨隼/"; }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> files;
+    for (const char* sub : {"new", "cur"}) {
+      for (const auto& entry : fs::directory_iterator(Inbox() + sub)) {
+        files.push_back(std::string(sub) + "/" + entry.path().filename().string());
+      }
+    }
+    return files;
+  }
+  bool OneMessageWhose(const std::string& text) {
+    return Eventually(
+        [&] { return Files().size() == 1 && Read().find(text) != std::string::npos; });
+  }
+  std::string Read() { return test::RunPython(clientDir_.File("reader.py"), kReader, Inbox()); }
+  // What a mail program does when the user flags the mail.
+  void Flag() {
+    const std::string file = Files().at(0);
+    const std::string unique =
+        fs::path(file).filename().string().substr(0, fs::path(file).filename().string().find(':'));
+    fs::rename(Inbox() + file, Inbox() + "cur/" + unique + ":2,F");
+  }
+
+  test::TempDir serviceDir_;
+  test::TempDir clientDir_;
+  test::ServiceProcess service_{serviceDir_.path()};
+  std::unique_ptr<ClientHarness> client_;
+};
+
+TEST_F(PushMailTest, ADeliveredMailArrivesWholeInTheMaildir) {
+  Start(3);
+  ASSERT_EQ(service_.CommandWithInput({"deliver", "alice"}, test::kMultipartMail), 0);
+  ASSERT_TRUE(OneMessageWhose("data.bin")) << Read();
+  EXPECT_EQ(Read(),
+            "flags: \n"
+            "subject: 会议通知\n"
+            "from: 张三 <zhang@example.com>\n"
+            "to: li@example.cn, \"Wang, Wu\" <wang@example.org>\n"
+            "cc: boss@example.com\n"
+            "body: '明天上午十点开会。'\n"
+            "attachment: 议程.txt the agenda 6 " +
+                Crc("agenda") +
+                "\n"
+                "attachment: data.bin application/octet-stream 10 " +
+                Crc(std::string("\0\1\2\3\4\5\6\7\x08\x09", 10)) + "\n");
+  EXPECT_EQ(client_->alerts().sounds(), 1);
+  EXPECT_EQ(client_->operations().Count(kCatMail, kOpList), 1);
+  EXPECT_EQ(client_->core().settings().Lock()->mailInProgress, "");
+  EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
+}
+
+TEST_F(PushMailTest, HeaderOnlyMailGetsItsBodyWhenFlagged) {
+  Start(1);
+  const std::string body = "第一行\r\nthe second line, which is longer than the first\r\n";
+  ASSERT_EQ(service_.CommandWithInput(
+                {"deliver", "alice"},
+                "From: bob@example.com\r\nTo: alice@example.com\r\nSubject: head first\r\n"
+                "Content-Type: text/plain; charset=utf-8\r\n\r\n" +
+                    body),
+            0);
+  ASSERT_TRUE(OneMessageWhose("subject: head first")) << Read();
+  EXPECT_NE(Read().find("body: ''"), std::string::npos) << Read();
+  Flag();
+  ASSERT_TRUE(OneMessageWhose("body: '第一行\\r\\nthe second line")) << Read();
+  // The request has been met: the flag is gone.
+  EXPECT_TRUE(Eventually([&] { return Read().find("flags: \n") != std::string::npos; })) << Read();
+  EXPECT_EQ(client_->operations().Count(kCatMail, kOpFetch), 2);
+}
+
+TEST_F(PushMailTest, A300KilobyteAttachmentArrivesInPiecesWhenFlagged) {
+  Start(2);
+  const std::string data = test::PatternBytes(300 * 1024);
+  ASSERT_EQ(service_.CommandWithInput(
+                {"deliver", "alice"},
+                test::MailWithAttachment("photos", "see the attachment", "photo.jpg", data)),
+            0);
+  ASSERT_TRUE(OneMessageWhose("missing: photo.jpg 307200")) << Read();
+  Flag();
+  ASSERT_TRUE(OneMessageWhose("attachment: photo.jpg")) << Read();
+  EXPECT_NE(
+      Read().find("attachment: photo.jpg application/octet-stream 307200 " + Crc(data) + "\n"),
+      std::string::npos)
+      << Read();
+  EXPECT_TRUE(Eventually([&] { return Read().find("flags: \n") != std::string::npos; })) << Read();
+  // The new mail, then six pieces of at most 51200 bytes.
+  EXPECT_EQ(client_->operations().Count(kCatMail, kOpFetch), 1 + 6);
+  EXPECT_EQ(client_->alerts().sounds(), 1);
+  EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
+}
+
+}  // namespace
+}  // namespace orv

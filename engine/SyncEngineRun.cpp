@@ -80,7 +80,13 @@ Result SyncEngine::PostLocked(std::unique_ptr<IEvent> event) {
 // that repeats a keyword while an exchange is outstanding cannot make the
 // queue grow without bound. A screen's event is never merged: its screen
 // waits for its own result.
+// Every list names all the mail not fetched yet, so a second fetch of a
+// mail whose fetch waits would only write that mail twice.
 bool SyncEngine::AlreadyWaiting(const IEvent& event) {
+  if (IsNewMailFetch(event)) {
+    const std::string& identity = static_cast<const EventFetchEmail&>(event).identity;
+    return queue_.any([&](const IEvent& waiting) { return IsNewMailFetchOf(waiting, identity); });
+  }
   if (FromScreen(event) || !IsNotificationWork(event)) return false;
   return queue_.any([&](const IEvent& waiting) {
     return waiting.category == event.category && waiting.operation == event.operation;

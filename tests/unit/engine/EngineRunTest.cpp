@@ -42,6 +42,28 @@ TEST_F(EngineRunTest, WaitingEventsRunByPriorityNewestFirst) {
                     "FetchMailConfig:b", "FetchMailConfig:a", "ListEmail"}));
 }
 
+// Each MESSAGE of the service posts a list, and each list names every mail
+// not fetched yet: what already waits is not asked for again.
+TEST_F(EngineRunTest, AWaitingListOrFetchOfTheSameMailIsNotAskedForTwice) {
+  MakeEngine();
+  LogIn();
+  service_.Script({Hold()});
+  Post(MailConfig("running"));
+  ASSERT_TRUE(service_.AwaitSent(2));
+  EXPECT_EQ(Post(std::make_unique<EventFetchNewEmail>("m1", false)), S_OK);
+  EXPECT_EQ(Post(std::make_unique<EventFetchNewEmail>("m1", false)), S_OK);
+  EXPECT_EQ(Post(std::make_unique<EventFetchNewEmail>("m2", false)), S_OK);
+  EXPECT_EQ(Post(std::make_unique<EventListEmail>()), S_OK);
+  EXPECT_EQ(Post(std::make_unique<EventListEmail>()), S_OK);
+  // The main window's list waits for its own answer: it is never dropped.
+  EXPECT_EQ(Post(std::make_unique<EventListEmail>(kPriorityNormal, screen_.handle())), S_OK);
+  service_.AnswerHeld(S_OK);
+  ASSERT_TRUE(AwaitSentAndIdle(6));
+  EXPECT_EQ(service_.Sent(), Labels({"Login", "FetchMailConfig:running", "ListEmail", "ListEmail",
+                                     "FetchNewEmail:m2", "FetchNewEmail:m1"}));
+  ASSERT_TRUE(AwaitScreenResults(1));
+}
+
 TEST_F(EngineRunTest, PutBackEventRunsBeforeAWaitingLogin) {
   MakeEngine();
   LogIn();

@@ -16,8 +16,11 @@
 #include "app/ClientCore.h"
 #include "app/FirstLoginDownloads.h"
 #include "config/SettingsFiles.h"
+#include "device/IMailAlert.h"
 #include "events/Events.h"
 #include "events/Messages.h"
+#include "mailstore/ClientStore.h"
+#include "mailstore/MailListener.h"
 #include "platform/Clock.h"
 #include "platform/LogSink.h"
 #include "platform/ThreadMessageTarget.h"
@@ -45,6 +48,7 @@ const char* OperationName(std::int32_t category, std::int32_t operation) {
       {kCatSession, kOpProfile, "version check"},
       {kCatSession, kOpVerifyUser, "verify the user"},
       {kCatMail, kOpList, "list the new mail"},
+      {kCatMail, kOpFetch, "fetch a mail"},
       {kCatAccount, kOpFetch, "download the mailbox accounts"},
       {kCatFilter, kOpFetch, "download the sender filters"},
       {kCatSyncConfig, kOpFetch, "download the sync settings"},
@@ -59,6 +63,22 @@ const char* OperationName(std::int32_t category, std::int32_t operation) {
   return "an operation";
 }
 
+// Which part of which mail a mail fetch asks for.
+std::string FetchDetail(const IEvent& event) {
+  if (const auto* fetch = dynamic_cast<const EventFetchNewEmail*>(&event)) {
+    return " (new mail " + fetch->identity + ")";
+  }
+  if (const auto* fetch = dynamic_cast<const EventFetchEmailBody*>(&event)) {
+    return " (the rest of the body of mail " + fetch->identity + ")";
+  }
+  if (const auto* fetch = dynamic_cast<const EventFetchEmailAttach*>(&event)) {
+    return " (attachment " + std::to_string(fetch->order) + " of mail " + fetch->identity +
+           ", bytes " + std::to_string(fetch->position) + " to " +
+           std::to_string(fetch->position + fetch->length) + ")";
+  }
+  return "";
+}
+
 // Tells which operation the engine runs, then lets the real factory make it.
 class NarratingFactory final : public ILogicFactory {
  public:
@@ -66,12 +86,19 @@ class NarratingFactory final : public ILogicFactory {
   std::unique_ptr<ILogic> CreateLogic(IEvent& event) override {
     std::unique_ptr<ILogic> logic = real_->CreateLogic(event);
     Say(std::string("  engine: ") + OperationName(event.category, event.operation) +
-        (logic ? "" : " (not built into this client yet)"));
+        FetchDetail(event) + (logic ? "" : " (not built into this client yet)"));
     return logic;
   }
 
  private:
   std::unique_ptr<ILogicFactory> real_;
+};
+
+// The new-mail alert of a terminal: a line instead of the sound.
+class NarratingAlert final : public IMailAlert {
+ public:
+  void PlayAlert(AlertRequest) override { Say("  device: the new-mail alert sounds"); }
+  void Vibrate() override { Say("  device: the new-mail alert vibrates"); }
 };
 
 struct Arguments {
@@ -160,6 +187,8 @@ void TellWhatTheClientHolds(ClientCore& core) {
   for (const SenderFilter& filter : s->filters) {
     Say(std::string("  ") + (filter.type == 2 ? "white " : "black ") + filter.address);
   }
+  Say("mails received: " + std::to_string(s->statistics.mailIn) + ", in the Maildir " +
+      core.mailDirectory() + kClientStoreName + "/");
 }
 
 int Run(const Arguments& args) {
@@ -187,11 +216,17 @@ int Run(const Arguments& args) {
   options.wrapFactory = [](std::unique_ptr<ILogicFactory> real) {
     return std::make_unique<NarratingFactory>(std::move(real));
   };
+  options.alert = std::make_unique<NarratingAlert>();
   std::unique_ptr<ClientCore> core;
+  std::unique_ptr<MailListener> listener;
   int exitCode = 1;
   if (ClientCore::Create(std::move(options), core) != S_OK) {
     Say("orvantide-demo: the client could not start");
   } else {
+    // Flagging a mail in a mail program asks for the rest of it.
+    listener =
+        std::make_unique<MailListener>(core->messageService(), core->engine(), core->settings());
+    if (listener->Start() != S_OK) Say("orvantide-demo: the mail listener could not start");
     const bool registered = core->settings().Lock()->registrationStatus;
     if (registered || args.login) {
       UserRecord user = core->settings().Lock()->user;
@@ -223,6 +258,7 @@ int Run(const Arguments& args) {
     } else {
       Say("orvantide-demo: no login (result " + std::to_string(answer.load()) + ")");
     }
+    listener.reset();
     core.reset();
   }
   registry.Unregister(screenHandle);

@@ -3,7 +3,9 @@
 # service on free loopback ports, gives it a user with a mailbox account and
 # sync settings, lets the client log in for the first time (downloading
 # them), open the push tunnel and react to the changes the service's
-# commands make, then stops both.
+# commands make, hands a mail to the service as a mail server would and shows
+# it arriving in the client's Maildir, then stops both and shows how to read
+# the Maildir with a mail program.
 # Set ORV_SKIP_DEPS=1 to skip the package installation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,7 +60,7 @@ echo "mailbox-password" | "$service" account add demo demo@163.com --name 工作
 
 echo "== the client logs in as 'demo' for the first time (files in $work/client)"
 echo "demo-password" | build/demo/orvantide-demo --dir "$work/client" --user demo --login \
-  --seconds 10 &
+  --seconds 14 &
 client_pid=$!
 for _ in $(seq 100); do
   grep -q "tunnel: open for demo" "$work/service/service.log" 2>/dev/null && break
@@ -78,7 +80,60 @@ echo "== the service changes the sync settings (CONFIGURATION)"
 sleep 1
 echo "== the service notifies: MESSAGE"
 "$service" notify demo MESSAGE "${data[@]}" >/dev/null
+sleep 1
+echo "== a mail server hands a mail to the service: orvantide-service deliver demo < mail.eml"
+cat >"$work/mail.eml" <<'MAIL'
+From: =?UTF-8?B?5byg5LiJ?= <zhang@example.com>
+To: demo@163.com
+Subject: =?UTF-8?B?5Lya6K6u6YCa55+l?=
+Date: Wed, 1 Oct 2008 11:04:05 +0800
+MIME-Version: 1.0
+Content-Type: multipart/mixed; boundary="b1"
+
+--b1
+Content-Type: text/plain; charset=utf-8
+Content-Transfer-Encoding: 8bit
+
+明天上午十点在三楼会议室开会，议程见附件。
+--b1
+Content-Type: text/plain; charset=utf-8
+Content-Disposition: attachment; filename*=UTF-8''%E8%AE%AE%E7%A8%8B.txt
+Content-Description: the agenda
+
+1. 去年的总结
+2. 今年的计划
+--b1--
+MAIL
+"$service" deliver demo "${data[@]}" <"$work/mail.eml" | sed 's/^/   /'
+maildir="$work/client/mail/墨隼"
+for _ in $(seq 100); do
+  [ -n "$(ls -A "$maildir/new" "$maildir/cur" 2>/dev/null)" ] && break
+  sleep 0.05
+done
+echo "== the mail is in the client's Maildir:"
+(cd "$maildir" && ls new cur | sed 's/^/   /')
 wait "$client_pid"
+
+echo "== what a mail program reads there (Python's mailbox module, as mutt or neomutt would)"
+python3 - "$maildir" <<'PY'
+import mailbox, sys, email.policy
+box = mailbox.Maildir(sys.argv[1], factory=None, create=False)
+for key in box.keys():
+    msg = email.message_from_bytes(box.get_bytes(key), policy=email.policy.default)
+    print("   From:   ", msg["from"])
+    print("   To:     ", msg["to"])
+    print("   Subject:", msg["subject"])
+    print("   Date:   ", msg["date"])
+    print("   ", msg.get_body(preferencelist=("plain",)).get_content().strip())
+    for part in msg.iter_attachments():
+        print("   attachment:", part.get_filename(), "-", part["content-description"])
+PY
+cat <<READ
+== to read it with a mail program yourself:
+   neomutt -f '$maildir'          (or: mutt -f '$maildir')
+   flag a mail that arrived as a header only (F in neomutt) while the client
+   runs, and the client fetches the rest of it; README.md shows a full set-up.
+READ
 
 echo "== the service's log"
 sed 's/^/   /' "$work/service/service.log"

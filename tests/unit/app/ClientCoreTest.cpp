@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ClientCore.h"
@@ -21,7 +22,7 @@ TEST(ClientCoreTest, TheTimersStatisticsSaveWritesWithoutTheSettingsLock) {
   ClientCoreOptions options;
   options.programDirectory = dir.path();
   std::unique_ptr<ClientCore> core;
-  ASSERT_EQ(ClientCore::Create(options, core), S_OK);
+  ASSERT_EQ(ClientCore::Create(std::move(options), core), S_OK);
   Settings& settings = core->settings();
   test::LockProbe probe([&] { auto locked = settings.Lock(); });
   settings.Lock()->saveOrder.SetFileWriter(probe.Writer());

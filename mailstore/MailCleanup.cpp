@@ -66,7 +66,10 @@ int CleanupDays(std::int32_t cleanTime) {
     case 5:
       return 99;
     default:
-      return 0;
+      // A value no screen offers (a hand-edited or damaged config.xml) must
+      // not delete the user's mail: it keeps mail as "keep for ever" does.
+      logNumber("clean_time is not one of 1-5, so mail is kept for 99 days: ", cleanTime);
+      return 99;
   }
 }
 

@@ -12,7 +12,8 @@
 namespace orv {
 
 // The days that the "clean_time" setting keeps mail: 1 → 1, 2 → 3, 3 → 7,
-// 4 → 30, 5 → 99, anything else → 0.
+// 4 → 30, 5 → 99; any other value also keeps mail for 99 days and logs one
+// line with the value (it is called once per cleaning).
 int CleanupDays(std::int32_t cleanTime);
 
 // With `days` = -1 deletes every message of Drafts, Outbox, Inbox, Deleted

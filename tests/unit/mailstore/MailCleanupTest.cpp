@@ -69,9 +69,9 @@ class MailCleanupTest : public ::testing::Test {
   EntryId rss_;
 };
 
-TEST(CleanupDaysTest, MapsCleanTimeToDays) {
-  const std::pair<std::int32_t, int> cases[] = {{1, 1},  {2, 3}, {3, 7}, {4, 30},
-                                                {5, 99}, {0, 0}, {6, 0}, {-1, 0}};
+TEST_F(MailCleanupTest, MapsCleanTimeToDays) {
+  const std::pair<std::int32_t, int> cases[] = {{1, 1},  {2, 3},  {3, 7},  {4, 30},
+                                                {5, 99}, {0, 99}, {6, 99}, {-1, 99}};
   for (const auto& [cleanTime, days] : cases) EXPECT_EQ(CleanupDays(cleanTime), days) << cleanTime;
 }
 
@@ -107,11 +107,17 @@ TEST_F(MailCleanupTest, CleaningByAgeKeepsTheDaysItShouldAndLeavesUnsentMail) {
   EXPECT_EQ(MessageIds(*Rss()).size(), 1u);
 }
 
-TEST_F(MailCleanupTest, ACleanTimeOutsideTheListDeletesMailOlderThanAMinute) {
-  const EntryId now = Mail(PR_CE_IPM_INBOX_ENTRYID, 59'000);
-  Mail(PR_CE_IPM_INBOX_ENTRYID, 2 * kMinute);
+// A damaged or hand-edited value must not empty the Inbox: it keeps mail
+// for 99 days, as "keep for ever" does, and says so in the log.
+TEST_F(MailCleanupTest, ACleanTimeOutsideTheListKeepsMailForNinetyNineDays) {
+  const EntryId recent = Mail(PR_CE_IPM_INBOX_ENTRYID, 2 * kMinute);
+  const EntryId edge = Mail(PR_CE_IPM_INBOX_ENTRYID, 99 * kDay);
+  Mail(PR_CE_IPM_INBOX_ENTRYID, 99 * kDay + kMinute);
   ASSERT_EQ(CleanClientStore(*store_, CleanupDays(9)), S_OK);
-  EXPECT_EQ(MessageIds(*OpenRole(*store_, PR_CE_IPM_INBOX_ENTRYID)), std::vector<EntryId>{now});
+  EXPECT_EQ(MessageIds(*OpenRole(*store_, PR_CE_IPM_INBOX_ENTRYID)),
+            (std::vector<EntryId>{recent, edge}));
+  EXPECT_NE(Log().find("clean_time is not one of 1-5, so mail is kept for 99 days: 9"),
+            std::string::npos);
 }
 
 TEST_F(MailCleanupTest, AFolderThatCannotBeOpenedIsSkippedWithALogLine) {

@@ -1,5 +1,5 @@
 // Push mail throughput and latency: `serve` as a child process on loopback,
-// the client's core (as the application wires it, fsync on every message)
+// the client's application object (fsync on every message)
 // registered and holding its push tunnel, and mail handed to the service
 // with `deliver`, one process per mail, as a mail server would.
 //
@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ClientCore.h"
+#include "app/OrvantideApp.h"
 #include "device/IMailAlert.h"
 #include "events/Events.h"
 #include "events/Messages.h"
@@ -176,15 +176,15 @@ int main(int argc, char** argv) {
         return 0;
       });
   const orv::WindowHandle handle = orv::MessageRegistry::Instance().Register("BenchScreen", screen);
-  orv::ClientCoreOptions options;
+  orv::AppOptions options;
   options.programDirectory = client;
   options.alert = std::make_unique<SilentAlert>();
-  std::unique_ptr<orv::ClientCore> core;
-  if (orv::ClientCore::Create(std::move(options), core) != orv::S_OK) {
+  auto app = std::make_unique<orv::OrvantideApp>(std::move(options));
+  if (app->Initialize() != orv::S_OK) {
     std::fprintf(stderr, "the client could not start\n");
     return 1;
   }
-  core->engine().PostEvent(std::make_unique<orv::EventRegister>("bench", "bench-password", handle));
+  app->GetEventReporter().PostEvent(std::make_unique<orv::EventRegister>("bench", "bench-password", handle));
   const auto deadline = SteadyClock::now() + std::chrono::seconds(30);
   while ((registered == -1 || !LogHas(data + "/service.log", "tunnel: open for bench")) &&
          SteadyClock::now() < deadline) {
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no registration (%lld)\n", static_cast<long long>(registered.load()));
     return 1;
   }
-  const std::string inbox = core->mailDirectory() + "墨隼/new/";
+  const std::string inbox = app->GetMailDirectory() + "墨隼/new/";
 
   // The batch: delivered one after the other while the client fetches.
   const auto start = SteadyClock::now();
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
   }
   std::printf("client peak resident memory: %ld KiB\n", usage.ru_maxrss);
 
-  core.reset();
+  app.reset();
   orv::MessageRegistry::Instance().Unregister(handle);
   orv::SetLogSink(nullptr);
   ::kill(serve, SIGTERM);

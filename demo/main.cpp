@@ -1,4 +1,4 @@
-// orvantide-demo: the client's core against a running orvantide-service, on
+// orvantide-demo: the application object against a running orvantide-service, on
 // the command line. It registers (or logs in) the given user, downloads
 // what a first login downloads, keeps the push tunnel open and tells what
 // the client does with each notification, until the time is up or the user
@@ -13,14 +13,13 @@
 #include <mutex>
 #include <string>
 
-#include "app/ClientCore.h"
+#include "app/OrvantideApp.h"
 #include "app/FirstLoginDownloads.h"
 #include "config/SettingsFiles.h"
 #include "device/IMailAlert.h"
 #include "events/Events.h"
 #include "events/Messages.h"
 #include "mailstore/ClientStore.h"
-#include "mailstore/MailListener.h"
 #include "platform/Clock.h"
 #include "platform/LogSink.h"
 #include "platform/ThreadMessageTarget.h"
@@ -147,21 +146,21 @@ int Parse(int argc, char** argv, Arguments& args) {
 // What the login and registration screens do next: a first login here
 // downloads the accounts, the sync settings, the filters and the RSS
 // catalogue; a registration downloads the sync settings.
-void AfterLogin(ClientCore& core, bool registered, bool login) {
+void AfterLogin(OrvantideApp& app, bool registered, bool login) {
   if (registered) return;
   if (login) {
     Say("first login here: the client downloads the mailbox accounts, the sync settings, "
         "the sender filters and the RSS catalogue");
-    PostFirstLoginDownloads(core.engine(), 0);
+    PostFirstLoginDownloads(app.GetEventReporter(), 0);
   } else {
-    core.engine().PostEvent(std::make_unique<EventFetchSyncConfig>());
+    app.GetEventReporter().PostEvent(std::make_unique<EventFetchSyncConfig>());
   }
-  auto s = core.settings().Lock();
+  auto s = app.GetSettings().Lock();
   s->system.firstLogin = false;
   s->registrationStatus = true;
   s->activeStatus = 1;
-  SaveConfig(core.programDirectory(), *s);
-  SaveLocal(core.programDirectory(), *s);
+  SaveConfig(app.GetProgramDirectory(), *s);
+  SaveLocal(app.GetProgramDirectory(), *s);
 }
 
 std::string Clock24(std::int32_t minutes) {
@@ -170,8 +169,8 @@ std::string Clock24(std::int32_t minutes) {
   return text;
 }
 
-void TellWhatTheClientHolds(ClientCore& core) {
-  auto s = core.settings().Lock();
+void TellWhatTheClientHolds(OrvantideApp& app) {
+  auto s = app.GetSettings().Lock();
   Say("the client holds " + std::to_string(s->accounts.size()) + " mailbox account(s):");
   for (const MailAccount& account : s->accounts) {
     Say("  " + account.identity + " " + account.address + " (" + account.receiveServer + ")" +
@@ -188,7 +187,7 @@ void TellWhatTheClientHolds(ClientCore& core) {
     Say(std::string("  ") + (filter.type == 2 ? "white " : "black ") + filter.address);
   }
   Say("mails received: " + std::to_string(s->statistics.mailIn) + ", in the Maildir " +
-      core.mailDirectory() + kClientStoreName + "/");
+      app.GetMailDirectory() + kClientStoreName + "/");
 }
 
 int Run(const Arguments& args) {
@@ -211,56 +210,52 @@ int Run(const Arguments& args) {
   const WindowHandle screenHandle = registry.Register("DemoScreen", screen);
   const WindowHandle mainHandle = registry.Register(kMainWindowClass, mainWindow);
 
-  ClientCoreOptions options;
+  AppOptions options;
   options.programDirectory = args.dir;
-  options.wrapFactory = [](std::unique_ptr<ILogicFactory> real) {
+  options.wrapFactory = [](std::unique_ptr<ILogicFactory> real, IEventReporter&) {
     return std::make_unique<NarratingFactory>(std::move(real));
   };
   options.alert = std::make_unique<NarratingAlert>();
-  std::unique_ptr<ClientCore> core;
-  std::unique_ptr<MailListener> listener;
+  OrvantideApp app(std::move(options));
   int exitCode = 1;
-  if (ClientCore::Create(std::move(options), core) != S_OK) {
+  app.Initialize();
+  if (!app.IsRunning()) {
     Say("orvantide-demo: the client could not start");
   } else {
-    // Flagging a mail in a mail program asks for the rest of it.
-    listener =
-        std::make_unique<MailListener>(core->messageService(), core->engine(), core->settings());
-    if (listener->Start() != S_OK) Say("orvantide-demo: the mail listener could not start");
-    const bool registered = core->settings().Lock()->registrationStatus;
+    Settings& settings = app.GetSettings();
+    IEventReporter& engine = app.GetEventReporter();
+    const bool registered = settings.Lock()->registrationStatus;
     if (registered || args.login) {
-      UserRecord user = core->settings().Lock()->user;
+      UserRecord user = settings.Lock()->user;
       if (!registered) {
         user.userName = args.user;
         user.password = args.password;
       }
       Say("logging in as " + user.userName + " at " + user.server + ":" +
           std::to_string(user.port));
-      core->engine().PostEvent(std::make_unique<EventLogin>(user, screenHandle));
+      engine.PostEvent(std::make_unique<EventLogin>(user, screenHandle));
     } else {
       Say("registering " + args.user);
-      core->engine().PostEvent(
-          std::make_unique<EventRegister>(args.user, args.password, screenHandle));
+      engine.PostEvent(std::make_unique<EventRegister>(args.user, args.password, screenHandle));
     }
     // Ctrl-C only sets a flag (a signal handler may do no more), so the
     // waits look at it every 50 ms.
     const std::int64_t deadline = Clock().SteadyMs() + std::int64_t{args.seconds} * 1000;
     while (!g_interrupted && Clock().SteadyMs() < deadline && answer == -1) Clock().SleepMs(50);
     if (answer == 0) {
-      AfterLogin(*core, registered, args.login);
+      AfterLogin(app, registered, args.login);
       Say("logged in; the push tunnel is open and waits for notifications");
       while (!g_interrupted && Clock().SteadyMs() < deadline) Clock().SleepMs(50);
-      TellWhatTheClientHolds(*core);
-      const TrafficStatistics traffic = core->settings().Lock()->statistics;
+      TellWhatTheClientHolds(app);
+      const TrafficStatistics traffic = settings.Lock()->statistics;
       Say("done: " + std::to_string(traffic.fluxOut) + " bytes sent, " +
           std::to_string(traffic.fluxIn) + " bytes received (estimated)");
       exitCode = 0;
     } else {
       Say("orvantide-demo: no login (result " + std::to_string(answer.load()) + ")");
     }
-    listener.reset();
-    core.reset();
   }
+  app.Shutdown();
   registry.Unregister(screenHandle);
   registry.Unregister(mainHandle);
   SetLogSink(replaced);

@@ -13,26 +13,27 @@
 
 #include "config/Settings.h"
 #include "events/IEventReporter.h"
+#include "mailstore/IMailListener.h"
 #include "platform/MessageLoop.h"
 #include "store/IMessageService.h"
 
 namespace orv {
 
-class MailListener {
+class MailListener final : public IMailListener {
  public:
   // All borrowed; they outlive the listener. `engine` receives the fetches.
   MailListener(IMessageService& service, IEventReporter& engine, Settings& settings);
   // Stops the thread.
-  ~MailListener();
+  ~MailListener() override;
   MailListener(const MailListener&) = delete;
   MailListener& operator=(const MailListener&) = delete;
 
   // Starts the thread and returns once it listens (0) or has ended because
   // the client store could not be opened or advised (that failure). 0 when
   // the thread runs already.
-  Result Start();
+  Result Start() override;
   // Posts the thread's quit message and waits for it to end. Idempotent.
-  void Stop();
+  void Stop() override;
 
  private:
   void Run(MessageLoop& loop);

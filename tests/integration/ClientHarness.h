@@ -1,7 +1,7 @@
-// The client's core as the application wires it, pointed at a running
+// The application object, pointed at a running
 // orvantide-service through site.xml, with a recording main window and a
-// recording screen, a record of every operation the engine runs, a
-// recording new-mail alert and, when asked for, the mail listener.
+// recording screen, a record of every operation the engine runs and a
+// recording new-mail alert.
 #pragma once
 
 #include <memory>
@@ -10,11 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/ClientCore.h"
+#include "app/OrvantideApp.h"
 #include "base/Log.h"
 #include "device/IMailAlert.h"
 #include "events/Messages.h"
-#include "mailstore/MailListener.h"
 #include "platform/AtomicFile.h"
 #include "tests/integration/ServiceProcess.h"
 #include "tests/support/LogScope.h"
@@ -113,29 +112,21 @@ class ClientHarness {
  public:
   explicit ClientHarness(const std::string& programDirectory)
       : log_(programDirectory), mainWindow_(kMainWindowClass), screen_("IntegrationScreen") {
-    ClientCoreOptions options;
+    AppOptions options;
     options.programDirectory = programDirectory;
     options.receiveWaitMs = 100;
-    options.wrapFactory = [this](std::unique_ptr<ILogicFactory> real) {
+    options.wrapFactory = [this](std::unique_ptr<ILogicFactory> real, IEventReporter&) {
       return std::make_unique<RecordingFactory>(std::move(real), operations_);
     };
     options.alert = std::make_unique<CountingAlert>(alerts_);
-    result_ = ClientCore::Create(std::move(options), core_);
+    app_ = std::make_unique<OrvantideApp>(std::move(options));
+    result_ = app_->Initialize();
   }
-  ~ClientHarness() {
-    listener_.reset();
-    core_.reset();
-  }
+  ~ClientHarness() { app_.reset(); }
 
-  // Starts the mail listener on the core's store, as the application does.
-  Result StartListener() {
-    listener_ =
-        std::make_unique<MailListener>(core_->messageService(), core_->engine(), core_->settings());
-    return listener_->Start();
-  }
-
+  // Initialize's result: 0 once the engine runs and the mail account exists.
   Result result() const { return result_; }
-  ClientCore& core() { return *core_; }
+  OrvantideApp& app() { return *app_; }
   RecordingTarget& mainWindow() { return mainWindow_; }
   RecordingTarget& screen() { return screen_; }
   OperationRecord& operations() { return operations_; }
@@ -148,18 +139,17 @@ class ClientHarness {
   }
   std::string ClientLog() {
     std::string content;
-    ReadWholeFile(core_->programDirectory() + "log.txt", content);
+    ReadWholeFile(app_->GetProgramDirectory() + "log.txt", content);
     return content;
   }
 
  private:
-  LogScope log_;  // outlives the core's threads
+  LogScope log_;  // outlives the application's threads
   RecordingTarget mainWindow_;
   RecordingTarget screen_;
   OperationRecord operations_;
   AlertCount alerts_;
-  std::unique_ptr<ClientCore> core_;
-  std::unique_ptr<MailListener> listener_;
+  std::unique_ptr<OrvantideApp> app_;
   Result result_ = E_FAIL;
 };
 

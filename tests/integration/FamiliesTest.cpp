@@ -34,7 +34,7 @@ class FamiliesTest : public ::testing::Test {
     ASSERT_EQ(client_->result(), S_OK);
   }
 
-  void Post(std::unique_ptr<IEvent> event) { client_->core().engine().PostEvent(std::move(event)); }
+  void Post(std::unique_ptr<IEvent> event) { client_->app().GetEventReporter().PostEvent(std::move(event)); }
 
   // Waits for the screen's next result and returns it.
   MessageParam Await(std::size_t before) {
@@ -83,7 +83,7 @@ TEST_F(FamiliesTest, AnAccountAddedOnTheServiceReachesTheClientsConfig) {
       << "the password is kept encoded";
   EXPECT_NE(ClientFile("config.xml").find(EncodePassword(kMailboxPassword)), std::string::npos);
   {
-    auto locked = client_->core().settings().Lock();
+    auto locked = client_->app().GetSettings().Lock();
     ASSERT_EQ(locked->accounts.size(), 1u);
     EXPECT_EQ(locked->accounts[0].identity, "1");
     EXPECT_EQ(locked->accounts[0].password, kMailboxPassword);
@@ -91,7 +91,7 @@ TEST_F(FamiliesTest, AnAccountAddedOnTheServiceReachesTheClientsConfig) {
   }
   ASSERT_EQ(Command({"account", "change", "alice", "1", "--status", "2"}), 0);
   EXPECT_TRUE(
-      Eventually([&] { return client_->core().settings().Lock()->accounts[0].status == 2; }));
+      Eventually([&] { return client_->app().GetSettings().Lock()->accounts[0].status == 2; }));
   EXPECT_EQ(client_->operations().Count(kCatAccountStatus, kOpFetch), 1);
   EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
   EXPECT_EQ(service_.Log().find(kMailboxPassword), std::string::npos);
@@ -131,10 +131,10 @@ TEST_F(FamiliesTest, TheClientsOwnChangesComeBackWithTheServicesIdentities) {
   ASSERT_EQ(Await(before), S_OK);
   // The service announces the change; the download brings the identity.
   EXPECT_TRUE(Eventually([&] {
-    auto locked = client_->core().settings().Lock();
+    auto locked = client_->app().GetSettings().Lock();
     return locked->accounts.size() == 1 && locked->accounts[0].identity == "1";
   }));
-  EXPECT_EQ(client_->core().settings().Lock()->accounts[0].receiveServer, "pop.qq.com");
+  EXPECT_EQ(client_->app().GetSettings().Lock()->accounts[0].receiveServer, "pop.qq.com");
 
   before = client_->ScreenResults().size();
   Post(std::make_unique<EventCreateFilter>(SenderFilter{"", 2, "Boss@Example.org"},
@@ -177,14 +177,14 @@ TEST_F(FamiliesTest, TheFirstLoginDownloadsAccountsAndSettings) {
   ASSERT_EQ(Command({"config", "set", "erin", "endtime=1200", "download=3"}), 0);
   ASSERT_EQ(Command({"filter", "add", "erin", "ads@example.org"}), 0);
   StartClient();
-  UserRecord user = client_->core().settings().Lock()->user;
+  UserRecord user = client_->app().GetSettings().Lock()->user;
   user.userName = "erin";
   user.password = "secret";
   std::size_t before = client_->ScreenResults().size();
   Post(std::make_unique<EventLogin>(user, client_->screen().handle()));
   ASSERT_EQ(Await(before), S_OK);
   before = client_->ScreenResults().size();
-  ASSERT_EQ(PostFirstLoginDownloads(client_->core().engine(), client_->screen().handle()), S_OK);
+  ASSERT_EQ(PostFirstLoginDownloads(client_->app().GetEventReporter(), client_->screen().handle()), S_OK);
   ASSERT_EQ(Await(before), S_OK) << "the sync settings report to the login screen";
   ASSERT_TRUE(FileHolds("rss.xml", "自定义"));
   ASSERT_TRUE(FileHolds("config.xml", "erin@gmail.com"));

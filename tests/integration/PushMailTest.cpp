@@ -61,16 +61,15 @@ class PushMailTest : public ::testing::Test {
     ASSERT_TRUE(test::WriteSiteFile(clientDir_.path(), service_.ports()));
     client_ = std::make_unique<ClientHarness>(clientDir_.path());
     ASSERT_EQ(client_->result(), S_OK);
-    client_->core().settings().Lock()->sync.download = download;
-    ASSERT_EQ(client_->StartListener(), S_OK);
-    client_->core().engine().PostEvent(
+    client_->app().GetSettings().Lock()->sync.download = download;
+    client_->app().GetEventReporter().PostEvent(
         std::make_unique<EventRegister>("alice", "secret", client_->screen().handle()));
     ASSERT_TRUE(Eventually([&] { return client_->ScreenResults().size() == 1; }));
     ASSERT_EQ(client_->ScreenResults()[0], S_OK);
     ASSERT_TRUE(Eventually([&] { return service_.CountInLog("tunnel: open for alice") == 1; }));
   }
 
-  std::string Inbox() const { return client_->core().mailDirectory() + "墨隼/"; }
+  std::string Inbox() const { return client_->app().GetMailDirectory() + "墨隼/"; }
   std::vector<std::string> Files() const {
     std::vector<std::string> files;
     for (const char* sub : {"new", "cur"}) {
@@ -117,7 +116,7 @@ TEST_F(PushMailTest, ADeliveredMailArrivesWholeInTheMaildir) {
                 Crc(std::string("\0\1\2\3\4\5\6\7\x08\x09", 10)) + "\n");
   EXPECT_EQ(client_->alerts().sounds(), 1);
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpList), 1);
-  EXPECT_EQ(client_->core().settings().Lock()->mailInProgress, "");
+  EXPECT_EQ(client_->app().GetSettings().Lock()->mailInProgress, "");
   EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
 }
 

@@ -1,4 +1,4 @@
-// The push spine end to end: the client's core against orvantide-service
+// The push spine end to end: the application object against orvantide-service
 // over real TCP on 127.0.0.1.
 #include <gtest/gtest.h>
 
@@ -28,7 +28,9 @@ class PushSpineTest : public ::testing::Test {
     ASSERT_EQ(client_->result(), S_OK);
   }
 
-  void Post(std::unique_ptr<IEvent> event) { client_->core().engine().PostEvent(std::move(event)); }
+  void Post(std::unique_ptr<IEvent> event) {
+    client_->app().GetEventReporter().PostEvent(std::move(event));
+  }
 
   // Registers `name` and waits until the screen has the result.
   void Register(const std::string& name) {
@@ -42,7 +44,7 @@ class PushSpineTest : public ::testing::Test {
     return Eventually([&] { return service_.CountInLog("tunnel: open for " + name) >= count; });
   }
 
-  bool Has(std::uint32_t bits) { return client_->core().state().Has(bits); }
+  bool Has(std::uint32_t bits) { return (client_->app().GetServiceState() & bits) != 0; }
 
   test::TempDir serviceDir_;
   test::TempDir clientDir_;
@@ -61,7 +63,7 @@ TEST_F(PushSpineTest, RegisteringLogsInAndOpensTheTunnel) {
   EXPECT_TRUE(Has(ServiceState::kAccountActive));
   EXPECT_FALSE(Has(ServiceState::kNoActiveAccount));
   EXPECT_TRUE(TunnelsOpened("alice", 1));
-  EXPECT_FALSE(client_->core().settings().Lock()->sessionId.empty());
+  EXPECT_FALSE(client_->app().GetSettings().Lock()->sessionId.empty());
   EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
 }
 
@@ -113,7 +115,7 @@ std::string FreshTicket() {
 
 TEST_F(PushSpineTest, AnExpiredSessionIsRenewedAndTheRequestRepeated) {
   StartService({"--session-idle", "0.3"});
-  client_->core().settings().Lock()->system.noopInterval = 30;  // polling: no tunnel
+  client_->app().GetSettings().Lock()->system.noopInterval = 30;  // polling: no tunnel
   Register("carol");
   std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the session expires
 
@@ -171,12 +173,12 @@ TEST_F(PushSpineTest, ARegistrationWhoseSecondSaveWasLostEndsWithALogin) {
   const int tunnels = service_.CountInLog("tunnel: open for frank");
   client_ = std::make_unique<ClientHarness>(clientDir_.path());
   ASSERT_EQ(client_->result(), S_OK);
-  ASSERT_FALSE(client_->core().settings().Lock()->registrationStatus);
+  ASSERT_FALSE(client_->app().GetSettings().Lock()->registrationStatus);
   Post(std::make_unique<EventRegister>("frank", "secret", client_->screen().handle()));
   ASSERT_TRUE(Eventually([&] { return client_->ScreenResults().size() == 1; }));
   EXPECT_EQ(client_->ScreenResults()[0], S_OK);
   EXPECT_EQ(client_->operations().Count(kCatSession, kOpLogin), 1);
-  EXPECT_TRUE(client_->core().settings().Lock()->registrationStatus);
+  EXPECT_TRUE(client_->app().GetSettings().Lock()->registrationStatus);
   ASSERT_TRUE(ReadWholeFile(local, text));
   EXPECT_NE(text.find("<register_status value=\"1\"/>"), std::string::npos) << text;
   EXPECT_TRUE(TunnelsOpened("frank", tunnels + 1)) << client_->ClientLog() << service_.Log();
@@ -184,7 +186,7 @@ TEST_F(PushSpineTest, ARegistrationWhoseSecondSaveWasLostEndsWithALogin) {
 
 TEST_F(PushSpineTest, CmwapGoesThroughTheGatewayProxy) {
   StartService();
-  client_->core().settings().Lock()->system.connectType = 1;
+  client_->app().GetSettings().Lock()->system.connectType = 1;
   Register("erin");
   ASSERT_TRUE(TunnelsOpened("erin", 1)) << client_->ClientLog() << service_.Log();
   ASSERT_EQ(service_.Command({"notify", "erin", "MESSAGE"}), 0);

@@ -76,7 +76,7 @@ class RefusingServiceTest : public ::testing::TestWithParam<RefusalCase> {
                                     {service_.port(), tunnel_.port(), test::UnusedLoopbackPort()}));
     client_ = std::make_unique<test::ClientHarness>(dir_.path());
     ASSERT_EQ(client_->result(), S_OK);
-    auto s = client_->core().settings().Lock();
+    auto s = client_->app().GetSettings().Lock();
     s->system.noopInterval = GetParam().noopInterval;
     s->user.userName = "alice";
     s->user.password = "secret";
@@ -87,8 +87,8 @@ class RefusingServiceTest : public ::testing::TestWithParam<RefusalCase> {
   // Waits until the engine is idle and, when a login has worked, its timer
   // waits the 60 s of a retry.
   bool Settled() {
-    if (!test::Eventually([&] { return !client_->core().engine().IsBusy(); })) return false;
-    if (!client_->core().settings().Lock()->loggedIn) return true;
+    if (!test::Eventually([&] { return !client_->app().IsBusy(); })) return false;
+    if (!client_->app().GetSettings().Lock()->loggedIn) return true;
     return clock_->AwaitDeadline(clock_->SteadyMs() + 60 * 1000);
   }
 
@@ -100,7 +100,7 @@ class RefusingServiceTest : public ::testing::TestWithParam<RefusalCase> {
 };
 
 TEST_P(RefusingServiceTest, GetsAtMostFiveRequestsInAMinute) {
-  ASSERT_EQ(client_->core().engine().Login(), S_OK);
+  ASSERT_EQ(client_->app().StartService(), S_OK);
   ASSERT_TRUE(Settled()) << Requests() << " requests";
   const int first = Requests();
   clock_->Advance(60 * 1000);

@@ -1,16 +1,16 @@
-// The main window and its screens over the real client core against
+// The main window and its screens over the application object against
 // orvantide-service on 127.0.0.1: results and questions come from the
 // engine's own threads through the window registry.
 #include <QTest>
 #include <mutex>
 
+#include "app/OrvantideApp.h"
 #include "config/SettingsFiles.h"
 #include "protocol/LogicFactory.h"
 #include "tests/integration/ClientHarness.h"
 #include "tests/integration/ServiceProcess.h"
 #include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
-#include "tests/ui/CoreApplication.h"
 #include "tests/ui/Suites.h"
 #include "tests/ui/UiHarness.h"
 #include "ui/Commands.h"
@@ -42,7 +42,7 @@ class ServiceTest : public QObject {
   std::unique_ptr<TempDir> clientDir_;
   std::unique_ptr<LogScope> log_;
   std::unique_ptr<ServiceProcess> service_;
-  std::unique_ptr<CoreApplication> app_;
+  std::unique_ptr<OrvantideApp> app_;
   std::unique_ptr<UiHarness> h_;
   std::mutex mutex_;
   std::vector<std::string> opened_;  // by the engine's I/O thread
@@ -56,9 +56,9 @@ void ServiceTest::init() {
   service_ = std::make_unique<ServiceProcess>(serviceDir_->path());
   QVERIFY(service_->Start());
   QVERIFY(WriteSiteFile(clientDir_->path(), service_->ports()));
-  ClientCoreOptions options;
+  AppOptions options;
   options.programDirectory = clientDir_->path();
-  options.wrapFactory = [this](std::unique_ptr<ILogicFactory> factory) {
+  options.wrapFactory = [this](std::unique_ptr<ILogicFactory> factory, IEventReporter&) {
     static_cast<LogicFactory*>(factory.get())->SetUrlOpener([this](const std::string& url) {
       std::lock_guard<std::mutex> guard(mutex_);
       opened_.push_back(url);
@@ -66,9 +66,8 @@ void ServiceTest::init() {
     });
     return factory;
   };
-  std::unique_ptr<ClientCore> core;
-  QCOMPARE(ClientCore::Create(std::move(options), core), S_OK);
-  app_ = std::make_unique<CoreApplication>(std::move(core));
+  app_ = std::make_unique<OrvantideApp>(std::move(options));
+  QCOMPARE(app_->Initialize(), S_OK);
   h_ = std::make_unique<UiHarness>(*app_);
   h_->Start();
 }
@@ -150,7 +149,7 @@ void ServiceTest::RefusedForcedUpgradeEndsTheProgram() {
       [&] { return h_->BoxText() == "系统需要强制升级，请选择确定，否则系统将自动退出!"; }, 20000));
   h_->Answer(false);
   QVERIFY(QTest::qWaitFor([&] { return h_->exited; }, 20000));
-  QVERIFY(app_->shutDown());
+  QVERIFY(!app_->IsRunning());
   QVERIFY(Opened().empty());
   SettingsData saved;
   QVERIFY(LoadLocal(clientDir_->path(), saved));

@@ -1,0 +1,217 @@
+// The application's life cycle: Initialize and Shutdown in their order, the
+// service's start and stop, and the purge of the client's mail.
+#include "app/OrvantideApp.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "app/WorkingTime.h"
+#include "base/Log.h"
+#include "config/SettingsFiles.h"
+#include "config/SettingsSave.h"
+#include "device/CanberraSoundPlayer.h"
+#include "device/ForceFeedbackMotor.h"
+#include "device/MailAlert.h"
+#include "engine/TunnelHandler.h"
+#include "mailstore/ClientStore.h"
+#include "mailstore/MailCleanup.h"
+#include "mailstore/MailDirectory.h"
+#include "mailstore/MailListener.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "protocol/LogicFactory.h"
+#include "store/MaildirService.h"
+#include "transport/SessionOptions.h"
+#include "transport/SyncSession.h"
+
+namespace orv {
+
+OrvantideApp::OrvantideApp(AppOptions options)
+    : options_(std::move(options)), state_(options_.onServiceStateChange) {}
+
+OrvantideApp::~OrvantideApp() { Shutdown(); }
+
+Result OrvantideApp::Initialize() {
+  initialized_ = true;
+  state_.Reset(ServiceState::kNoActiveAccount);
+  LoadSettings();
+  MarkRun();
+  timer_ = std::make_unique<SyncTimer>();
+  timer_->SetInterval(kTickSeconds);
+  timer_->SetObserver(this);
+  timer_->Start();
+  lastPollStart_ = Clock().UtcNow();
+  connecter_ = std::make_unique<UIConnecter>(options_.progressDialogs);
+  OpenStore();
+  if (const Result started = StartEngine(); started != S_OK) return started;
+
+  const Result account = EnsureClientAccount(*messageService_);
+  if (account != S_OK) logNumber("The client's mail account could not be made: ", account);
+  StartListener();
+  MakePimBackupFolder();
+  running_.store(true);
+  return account;
+}
+
+void OrvantideApp::LoadSettings() {
+  const std::string& dir = options_.programDirectory;
+  site_ = LoadSiteSettings(dir);
+  settings_ = std::make_unique<Settings>();
+  auto s = settings_->Lock();
+  s->SetServiceDefaults(site_.serviceHost, site_.servicePort);
+  StartupRead(dir, *s);
+}
+
+// "error.mark" lives from the start of a run to its orderly end, so a mark
+// found at start tells that the last run ended otherwise.
+void OrvantideApp::MarkRun() {
+  const std::string mark = options_.programDirectory + kErrorMarkFile;
+  if (::access(mark.c_str(), F_OK) == 0) {
+    settings_->Lock()->lastRunFailed = true;
+    logText("The last run did not end normally (error.mark was left)");
+    return;
+  }
+  if (!ReplaceFileAtomically(mark, "")) logText("error.mark could not be created");
+}
+
+// The store and the writer come before the engine: the operations that
+// receive mail write through the writer from the engine's first event.
+void OrvantideApp::OpenStore() {
+  mailDirectory_ = MailDirectory(options_.programDirectory, site_);
+  messageService_ = options_.makeMessageService
+                        ? options_.makeMessageService(mailDirectory_)
+                        : std::make_unique<MaildirMessageService>(mailDirectory_);
+  alert_ = options_.alert ? std::move(options_.alert)
+                          : std::make_unique<MailAlert>(options_.programDirectory,
+                                                        std::make_unique<CanberraSoundPlayer>(),
+                                                        std::make_unique<ForceFeedbackMotor>());
+  writer_ = std::make_unique<IncomingMailWriter>(*messageService_, *settings_, *alert_);
+}
+
+// Printed under the settings lock, written after it: a screen that reads a
+// setting meanwhile does not wait for the disk.
+void OrvantideApp::SaveStatistics() {
+  SettingsSave save;
+  {
+    auto s = settings_->Lock();
+    save = SettingsSave::Take(options_.programDirectory, *s, {SettingsFile::kStatistic});
+  }
+  save.Write();
+}
+
+Result OrvantideApp::StartEngine() {
+  std::unique_ptr<ISession> session;
+  if (options_.makeSession) {
+    session = options_.makeSession(*settings_, site_);
+  } else {
+    auto tunnel = std::make_unique<TunnelHandler>(
+        *settings_, TunnelOptions{site_.tunnelPort, site_.wapProxyHost, site_.wapProxyPort});
+    SessionOptions sessionOptions = SessionOptionsFromSite(site_);
+    sessionOptions.receiveWaitMs = options_.receiveWaitMs;
+    session = std::make_unique<SyncSession>(*settings_, sessionOptions, std::move(tunnel));
+  }
+  auto makeFactory = [this](IEventReporter& reporter) -> std::unique_ptr<ILogicFactory> {
+    std::unique_ptr<ILogicFactory> factory = std::make_unique<LogicFactory>(
+        reporter, *settings_, connecter_.get(), options_.programDirectory, writer_.get());
+    return options_.wrapFactory ? options_.wrapFactory(std::move(factory), reporter)
+                                : std::move(factory);
+  };
+  engine_ = std::make_unique<SyncEngine>(EngineParts{*settings_, state_, std::move(session),
+                                                    makeFactory, [this] { SaveStatistics(); }});
+  const Result result = engine_->Initialize();
+  if (result != S_OK) {
+    logNumber("The engine could not start: ", result);
+    engine_.reset();
+  }
+  return result;
+}
+
+void OrvantideApp::StartListener() {
+  listener_ = options_.makeMailListener
+                  ? options_.makeMailListener(*messageService_, *engine_, *settings_)
+                  : std::make_unique<MailListener>(*messageService_, *engine_, *settings_);
+  if (!listener_) return;
+  if (const Result started = listener_->Start(); started != S_OK) {
+    logNumber("The mail listener could not start: ", started);
+  }
+}
+
+void OrvantideApp::MakePimBackupFolder() {
+  const std::string folder = options_.programDirectory + kPimBackupFolder;
+  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    logPair("The folder could not be created: ", folder);
+  }
+}
+
+// The listener ends before the engine goes: it posts to the engine and
+// reads the settings, and a post after the engine's Stop would start it
+// again.
+void OrvantideApp::Shutdown() {
+  if (shutDown_ || !initialized_) return;
+  shutDown_ = true;
+  running_.store(false);
+  if (timer_) {
+    timer_->Stop();
+    SaveStatistics();
+  }
+  timer_.reset();
+  if (listener_) listener_->Stop();
+  listener_.reset();
+  if (engine_) {
+    engine_->Stop();
+    engine_->Uninitialize();
+  }
+  engine_.reset();
+  connecter_.reset();
+  writer_.reset();
+  alert_.reset();
+  messageService_.reset();
+  settings_.reset();
+  const std::string mark = options_.programDirectory + kErrorMarkFile;
+  if (::unlink(mark.c_str()) != 0 && errno != ENOENT) logText("error.mark could not be deleted");
+}
+
+Result OrvantideApp::StartService() {
+  state_.Clear(ServiceState::kPausedByUser | ServiceState::kStoppedBySchedule);
+  engine_->Login();
+  if (!WorkingTime()) state_.Set(ServiceState::kStartedOutsideWorkingTime);
+  return S_OK;
+}
+
+Result OrvantideApp::StopService(bool byUser) {
+  logText("关闭服务");
+  if (engine_->Stop() != S_OK) return E_FAIL;
+  std::uint32_t reason = 0;
+  if (WorkingTime()) {
+    reason = byUser ? ServiceState::kPausedByUser : ServiceState::kStoppedBySchedule;
+  }
+  state_.Change(ServiceState::kStartedOutsideWorkingTime | ServiceState::kWorking, reason);
+  return S_OK;
+}
+
+bool OrvantideApp::WorkingTime() {
+  SyncConfig sync;
+  {
+    auto s = settings_->Lock();
+    sync = s->sync;
+  }
+  return IsWorkingTime(sync, Clock().LocalNow());
+}
+
+bool OrvantideApp::IsOnline() { return engine_->IsOnline(); }
+
+bool OrvantideApp::IsBusy() { return engine_->IsBusy(); }
+
+Result OrvantideApp::CleanClientStore(std::int32_t days) {
+  std::unique_ptr<IMsgSession> session;
+  std::unique_ptr<IMsgStore> store;
+  Result result = OpenMessagingSession(*messageService_, session);
+  if (result == S_OK) result = FindClientStore(*session, store);
+  if (result != S_OK) return result;
+  return ::orv::CleanClientStore(*store, days);
+}
+
+}  // namespace orv

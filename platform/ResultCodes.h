@@ -29,6 +29,9 @@ constexpr Result E_OUTOFMEMORY = ToResult(0x8007000Eu);
 constexpr Result WAIT_TIMEOUT_ERROR = 1460;  // a lock wait that timed out
 constexpr Result E_INVALIDARG = ToResult(0x80070057u);
 constexpr Result E_ACCESSDENIED = ToResult(0x80070005u);
+// Another copy of the client holds the single-instance lock (the system's
+// "already exists").
+constexpr Result E_ALREADY_RUNNING = ToResult(0x800700B7u);
 
 // Codes of the messaging store.
 constexpr Result MAPI_W_ERRORS_RETURNED = 0x00040380;  // some requested properties are missing

@@ -32,7 +32,7 @@ pim
 sms
 protocol
 app
-ui setup service demo sendmail bench
+ui setup service demo sendmail headless bench
 fuzz
 tests/integration tests/service
 tests/ui

@@ -34,7 +34,9 @@ class FamiliesTest : public ::testing::Test {
     ASSERT_EQ(client_->result(), S_OK);
   }
 
-  void Post(std::unique_ptr<IEvent> event) { client_->app().GetEventReporter().PostEvent(std::move(event)); }
+  void Post(std::unique_ptr<IEvent> event) {
+    client_->app().GetEventReporter().PostEvent(std::move(event));
+  }
 
   // Waits for the screen's next result and returns it.
   MessageParam Await(std::size_t before) {
@@ -184,7 +186,8 @@ TEST_F(FamiliesTest, TheFirstLoginDownloadsAccountsAndSettings) {
   Post(std::make_unique<EventLogin>(user, client_->screen().handle()));
   ASSERT_EQ(Await(before), S_OK);
   before = client_->ScreenResults().size();
-  ASSERT_EQ(PostFirstLoginDownloads(client_->app().GetEventReporter(), client_->screen().handle()), S_OK);
+  ASSERT_EQ(PostFirstLoginDownloads(client_->app().GetEventReporter(), client_->screen().handle()),
+            S_OK);
   ASSERT_EQ(Await(before), S_OK) << "the sync settings report to the login screen";
   ASSERT_TRUE(FileHolds("rss.xml", "自定义"));
   ASSERT_TRUE(FileHolds("config.xml", "erin@gmail.com"));

@@ -152,6 +152,8 @@ class ServiceProcess {
   }
 
   const ServicePorts& ports() const { return ports_; }
+  // The running `serve` (to stop it with SIGSTOP and resume it).
+  pid_t pid() const { return pid_; }
   std::string Log() const {
     std::string content;
     ReadWholeFile(data_ + "/service.log", content);

@@ -50,14 +50,14 @@ class AppFixture : public ::testing::Test {
     return options;
   }
 
-  // Starts the application for a registered, active user "alice" whose
+  // Starts the application for a registered, active user "alice1" whose
   // two-day jobs have just run; `noopInterval` 1 is push mode.
   void Start(std::int32_t noopInterval = 1) { Start(Options(), noopInterval); }
   void Start(AppOptions options, std::int32_t noopInterval = 1) {
     app_ = std::make_unique<OrvantideApp>(std::move(options));
     ASSERT_EQ(app_->Initialize(), S_OK);
     auto s = app_->GetSettings().Lock();
-    s->user.userName = "alice";
+    s->user.userName = "alice1";
     s->user.password = "secret1";
     s->activeStatus = 1;
     s->registrationStatus = true;
@@ -97,12 +97,6 @@ class AppFixture : public ::testing::Test {
   // Returns once the main window has handled every message posted to it
   // before: a sent message queues behind them.
   void FlushMainWindow() { MessageRegistry::Instance().SendMessage(mainWindow_.handle(), 0, 0, 0); }
-
-  std::string Log() {
-    std::string content;
-    ReadWholeFile(dir_.File("log.txt"), content);
-    return content;
-  }
 
   ClockScope clock_;
   TempDir dir_;

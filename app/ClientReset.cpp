@@ -1,0 +1,34 @@
+#include "app/ClientReset.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/OrvantideApp.h"
+#include "base/Log.h"
+#include "config/SettingsFiles.h"
+
+namespace orv {
+
+Result ResetClient(IApplication& app) {
+  const std::string& dir = app.GetProgramDirectory();
+  {
+    auto s = app.GetSettings().Lock();
+    s->Reset();
+    SaveStatistic(dir, *s);
+    SaveLocal(dir, *s);
+    SaveConfig(dir, *s);
+    SaveFilter(dir, *s);
+  }
+  const Result purged = app.CleanClientStore(-1);
+  if (purged != S_OK) {
+    logNumber("The client's mail could not be deleted: ", purged);
+    return purged;
+  }
+  // remove_all removes links, never what they point to.
+  std::error_code error;
+  std::filesystem::remove_all(dir + kPimBackupFolder, error);
+  if (error) logPair("The folder could not be removed: ", dir + kPimBackupFolder);
+  return S_OK;
+}
+
+}  // namespace orv

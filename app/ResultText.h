@@ -1,0 +1,17 @@
+// A result code as a person reads it in a line of the headless client: the
+// service's codes in decimal, the client's and the system's in hexadecimal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ResultCodes.h"
+
+namespace orv {
+
+// "405", "0xfac03208".
+std::string ResultText(Result code);
+// "0x8022".
+std::string HexText(std::uint32_t value);
+
+}  // namespace orv

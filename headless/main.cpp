@@ -1,0 +1,202 @@
+// orvantided: the client without a window, for servers, phones without a
+// desktop and systemd user units. It runs the application object, logs in
+// with the stored user, keeps push mail going and writes one line for each
+// change of the service state to standard error; SIGTERM, SIGINT and SIGHUP
+// end it in order (exit 0). With --register or --login it sets the client
+// up first, reading the password from standard input.
+#include <pthread.h>
+#include <signal.h>
+
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/HeadlessClient.h"
+#include "app/InstanceCheck.h"
+#include "app/OrvantideApp.h"
+#include "app/StartupShortcut.h"
+#include "config/SettingsFiles.h"
+#include "platform/LogSink.h"
+#include "platform/ProgramDirectory.h"
+#include "platform/SecretInput.h"
+
+namespace orv {
+namespace {
+
+constexpr char kProgram[] = "orvantided";
+
+struct Arguments {
+  std::string dir;
+  std::string registerUser;
+  std::string loginUser;
+  bool autostart = false;
+  bool noAutostart = false;
+};
+
+std::mutex g_sayMutex;
+
+void Say(const std::string& line) {
+  std::lock_guard<std::mutex> guard(g_sayMutex);
+  std::cerr << line << std::endl;
+}
+
+// True with `args` filled; false with the exit code (0 after --help, 2 for
+// a wrong command line).
+bool Parse(int argc, char** argv, Arguments& args, int& exitCode) {
+  CLI::App app{
+      "The Orvantide push-mail client without a window. Without options it logs in with the "
+      "stored user and runs until SIGTERM or SIGINT.",
+      kProgram};
+  app.add_option("--dir", args.dir,
+                 "where the client's files live (default: the directory of this program)");
+  auto* reg = app.add_option("--register", args.registerUser,
+                             "register USER with the service (password on standard input), "
+                             "then end");
+  auto* login = app.add_option("--login", args.loginUser,
+                               "log USER in and store the login (password on standard input), "
+                               "then end");
+  auto* on = app.add_flag("--autostart", args.autostart,
+                          "start this program with the desktop session (XDG autostart), then end");
+  auto* off = app.add_flag("--no-autostart", args.noAutostart, "remove that entry, then end");
+  reg->excludes(login)->excludes(on)->excludes(off);
+  login->excludes(on)->excludes(off);
+  on->excludes(off);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    exitCode = app.exit(error) == 0 ? 0 : HeadlessClient::kExitUsage;
+    return false;
+  }
+  if (args.dir.empty()) args.dir = ProgramDirectory();
+  if (args.dir.empty()) {
+    Say(std::string(kProgram) + ": the program directory is unknown; give --dir");
+    exitCode = HeadlessClient::kExitUsage;
+    return false;
+  }
+  if (args.dir.back() != '/') args.dir += '/';
+  return true;
+}
+
+// Signals are taken by a thread of their own with sigwait, so the handler
+// may do anything; every other thread keeps them blocked. SIGUSR1 only ends
+// that thread, once the program is done.
+class SignalThread {
+ public:
+  explicit SignalThread(HeadlessClient& client) : client_(client) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~SignalThread() {
+    done_.store(true);
+    pthread_kill(thread_.native_handle(), SIGUSR1);
+    thread_.join();
+  }
+  SignalThread(const SignalThread&) = delete;
+  SignalThread& operator=(const SignalThread&) = delete;
+
+  static sigset_t Signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) sigaddset(&set, signal);
+    return set;
+  }
+
+ private:
+  void Run() {
+    const sigset_t set = Signals();
+    for (;;) {
+      int received = 0;
+      if (sigwait(&set, &received) != 0) continue;
+      if (received == SIGUSR1) {
+        if (done_.load()) return;
+        continue;
+      }
+      client_.RequestStop();
+    }
+  }
+
+  HeadlessClient& client_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+int SetAutostart(OrvantideApp& app, bool on) {
+  const std::string folder = AutostartFolder();
+  const bool written = on ? CreateStartupShortcut(folder, app.GetProgramDirectory(), kProgram, "")
+                          : DeleteStartupShortcut(folder);
+  if (!written) {
+    Say("the autostart entry could not be " + std::string(on ? "written" : "removed") + " in " +
+        (folder.empty() ? "the autostart folder (no $HOME)" : folder));
+    return 1;
+  }
+  {
+    auto s = app.GetSettings().Lock();
+    s->system.autostart = on;
+    SaveConfig(app.GetProgramDirectory(), *s);
+  }
+  Say(on ? "the client starts with the desktop session: " + folder + kStartupShortcutName
+         : "the client no longer starts with the desktop session");
+  return 0;
+}
+
+int RunClient(const Arguments& args) {
+  HeadlessClient client(Say);
+  AppOptions options;
+  options.programDirectory = args.dir;
+  options.onServiceStateChange = [&client] { client.OnServiceStateChanged(); };
+  OrvantideApp app(std::move(options));
+  SignalThread signals(client);
+  app.Initialize();
+  int code = 1;
+  if (!app.IsRunning()) {
+    Say(std::string(kProgram) + ": the client could not start (see " + args.dir + "log.txt)");
+  } else if (args.autostart || args.noAutostart) {
+    code = SetAutostart(app, args.autostart);
+  } else if (!args.registerUser.empty() || !args.loginUser.empty()) {
+    const bool registering = !args.registerUser.empty();
+    const std::string& user = registering ? args.registerUser : args.loginUser;
+    std::string password;
+    ReadSecretLine("Password for " + user + ": ", password);
+    code = registering ? client.Register(app, user, password) : client.Login(app, user, password);
+  } else {
+    code = client.Run(app);
+  }
+  app.Shutdown();
+  return code;
+}
+
+int Main(int argc, char** argv) {
+  Arguments args;
+  int code = 0;
+  if (!Parse(argc, argv, args, code)) return code;
+  // Blocked before any thread starts, so that every thread inherits it and
+  // only the signal thread takes them.
+  const sigset_t signals = SignalThread::Signals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  FileLogSink log(args.dir);
+  ILogSink* replaced = SetLogSink(&log);
+  std::unique_ptr<SingleInstance> instance;
+  const Result claimed = ClaimSingleInstance(instance);
+  if (claimed == E_ALREADY_RUNNING) {
+    code = -1;
+    Say(std::string(kProgram) + ": another copy of the client runs for this user");
+  } else if (claimed != S_OK) {
+    Say(std::string(kProgram) +
+        ": the single-instance lock could not be taken in the runtime "
+        "directory (" +
+        std::to_string(claimed) + ")");
+    code = 1;
+  } else {
+    code = RunClient(args);
+  }
+  instance.reset();
+  SetLogSink(replaced);
+  return code;
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) { return orv::Main(argc, argv); }

@@ -1,0 +1,182 @@
+// orvantided as a real process against orvantide-service over loopback:
+// set-up without a window, push, one copy per user (also after a kill -9),
+// and SIGTERM during an exchange that the service leaves unanswered.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "config/SettingsFiles.h"
+#include "tests/integration/ClientHarness.h"
+#include "tests/integration/HeadlessProcess.h"
+#include "tests/integration/ServiceProcess.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/TempDir.h"
+
+namespace orv {
+namespace {
+
+using test::HeadlessProcess;
+
+class HeadlessProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::chmod(runtimeDir_.path().c_str(), 0700), 0);
+    ASSERT_TRUE(service_.Start());
+    ASSERT_TRUE(test::WriteSiteFile(clientDir_.path(), service_.ports()));
+  }
+  std::unique_ptr<HeadlessProcess> Client(const std::string& name = "client") {
+    return std::make_unique<HeadlessProcess>(clientDir_.path(), runtimeDir_.path(),
+                                             logDir_.File(name + ".err"));
+  }
+  // Registers `user` without a window.
+  void Register(const std::string& user) {
+    auto setup = Client("register");
+    ASSERT_EQ(setup->Run({"--register", user}, "secret12\n"), 0) << setup->Stderr();
+  }
+  std::string ClientLog() {
+    std::string content;
+    ReadWholeFile(clientDir_.File("log.txt"), content);
+    return content;
+  }
+  bool Exists(const std::string& name) {
+    return ::access(clientDir_.File(name).c_str(), F_OK) == 0;
+  }
+  // Every settings file reads back as a whole document.
+  void ExpectSettingsFilesWhole() {
+    SettingsData data;
+    EXPECT_TRUE(LoadConfig(clientDir_.path(), data));
+    EXPECT_TRUE(LoadFilter(clientDir_.path(), data));
+    EXPECT_TRUE(LoadFolder(clientDir_.path(), data));
+    EXPECT_TRUE(LoadLocal(clientDir_.path(), data));
+    EXPECT_TRUE(LoadStatistic(clientDir_.path(), data));
+    EXPECT_FALSE(Exists(std::string(kConfigFile) + ".broken"));
+  }
+
+  test::TempDir serviceDir_;
+  test::TempDir clientDir_;
+  test::TempDir runtimeDir_;
+  test::TempDir logDir_;
+  test::ServiceProcess service_{serviceDir_.path()};
+};
+
+TEST_F(HeadlessProgramTest, ARegisteredClientKeepsPushGoingAndEndsInOrderOnSigterm) {
+  Register("henry_1");
+  auto client = Client();
+  ASSERT_TRUE(client->Start());
+  ASSERT_TRUE(client->AwaitStderr("service state 0x8022: working normally")) << client->Stderr();
+  ASSERT_TRUE(test::Eventually([&] {
+    return service_.CountInLog("tunnel: open for henry_1") >= 2;
+  })) << service_.Log();
+  // The service's notice reaches the client through the tunnel: the
+  // engine runs the mail list it asks for (operation 3).
+  ASSERT_EQ(service_.Command({"notify", "henry_1", "MESSAGE"}), 0);
+  EXPECT_TRUE(test::Eventually([&] { return ClientLog().find("事件类型3") != std::string::npos; }))
+      << ClientLog();
+  client->Signal(SIGTERM);
+  EXPECT_EQ(client->Wait(), 0) << client->Stderr();
+  EXPECT_FALSE(Exists(kErrorMarkFile));
+  SettingsData saved;
+  ASSERT_TRUE(LoadStatistic(clientDir_.path(), saved));
+  EXPECT_GT(saved.statistics.fluxIn, 0u);  // the counters of this run, saved at the end
+  EXPECT_GT(saved.statistics.fluxOut, 0u);
+  ExpectSettingsFilesWhole();
+}
+
+TEST_F(HeadlessProgramTest, ASecondStartShowsTheFirstAndEndsWithMinusOne) {
+  Register("irene_1");
+  auto first = Client("first");
+  ASSERT_TRUE(first->Start());
+  ASSERT_TRUE(first->AwaitStderr("logged in")) << first->Stderr();
+  auto second = Client("second");
+  EXPECT_EQ(second->Run(), 255);  // -1
+  EXPECT_NE(second->Stderr().find("another copy of the client runs"), std::string::npos);
+  EXPECT_TRUE(first->AwaitStderr("another start of the client found this one running"));
+
+  // A copy killed outright leaves its lock file, its socket and its
+  // error.mark: the next start runs all the same and knows the last run failed.
+  first->Signal(SIGKILL);
+  EXPECT_EQ(first->Wait(), 1000 + SIGKILL);
+  EXPECT_TRUE(Exists(kErrorMarkFile));
+  auto third = Client("third");
+  ASSERT_TRUE(third->Start());
+  EXPECT_TRUE(third->AwaitStderr("logged in")) << third->Stderr();
+  EXPECT_NE(ClientLog().find("The last run did not end normally"), std::string::npos);
+  third->Signal(SIGINT);
+  EXPECT_EQ(third->Wait(), 0);
+}
+
+// The service is stopped (SIGSTOP) with the client's login request unread
+// in its socket: SIGTERM still ends the client within two seconds, with
+// every settings file whole.
+TEST_F(HeadlessProgramTest, SigtermDuringAnUnansweredExchangeEndsWithinTwoSeconds) {
+  Register("jack_12");
+  ::kill(service_.pid(), SIGSTOP);
+  auto client = Client();
+  ASSERT_TRUE(client->Start());
+  const bool waiting =
+      test::Eventually([&] { return test::UnreadRequestAt(service_.ports().http); });
+  client->Signal(SIGTERM);
+  const std::optional<int> code = client->WaitFor(std::chrono::seconds(2));
+  ::kill(service_.pid(), SIGCONT);
+  ASSERT_TRUE(waiting);
+  ASSERT_TRUE(code.has_value()) << client->Stderr();
+  EXPECT_EQ(*code, 0) << client->Stderr();
+  ExpectSettingsFilesWhole();
+  EXPECT_FALSE(Exists(kErrorMarkFile));
+}
+
+// A user the service has logs in for the first time here: the login and
+// the four first downloads, as the login screen runs them.
+TEST_F(HeadlessProgramTest, AFirstLoginWithoutAWindowAndItsFailures) {
+  auto client = Client();
+  EXPECT_EQ(client->Run(), 78) << client->Stderr();  // nobody set up yet
+  EXPECT_NE(client->Stderr().find("no user is set up"), std::string::npos);
+  ASSERT_EQ(service_.Command({"user", "add", "kate_12", "--password", "secret12"}), 0);
+
+  auto wrong = Client("wrong");
+  EXPECT_EQ(wrong->Run({"--login", "kate_12"}, "wrong-pw\n"), 1);
+  EXPECT_NE(wrong->Stderr().find("the password is wrong (405)"), std::string::npos);
+  SettingsData saved;
+  ASSERT_TRUE(LoadConfig(clientDir_.path(), saved));
+  EXPECT_FALSE(saved.system.autoLogin);
+
+  auto login = Client("login");
+  EXPECT_EQ(login->Run({"--login", "kate_12"}, "secret12\n"), 0) << login->Stderr();
+  ASSERT_TRUE(LoadConfig(clientDir_.path(), saved));
+  EXPECT_EQ(saved.user.userName, "kate_12");
+  EXPECT_TRUE(saved.system.autoLogin);
+  EXPECT_FALSE(saved.system.firstLogin);
+  ASSERT_TRUE(LoadLocal(clientDir_.path(), saved));
+  EXPECT_TRUE(saved.registrationStatus);
+  EXPECT_EQ(saved.activeStatus, 1);
+  EXPECT_EQ(::access(clientDir_.File(kCatalogueFile).c_str(), F_OK), 0);  // the RSS download
+
+  auto run = Client("run");
+  ASSERT_TRUE(run->Start());
+  EXPECT_TRUE(run->AwaitStderr("logged in")) << run->Stderr();
+  run->Signal(SIGTERM);
+  EXPECT_EQ(run->Wait(), 0);
+}
+
+TEST_F(HeadlessProgramTest, AutomaticLoginSwitchedOffByAFailedLoginStopsTheRun) {
+  Register("lisa_123");
+  auto wrong = Client("wrong");
+  EXPECT_EQ(wrong->Run({"--login", "lisa_123"}, "wrong-pw\n"), 1);
+  auto refused = Client("refused");
+  EXPECT_EQ(refused->Run(), 78);
+  EXPECT_NE(refused->Stderr().find("automatic login is off"), std::string::npos);
+  auto login = Client("login");
+  EXPECT_EQ(login->Run({"--login", "lisa_123"}, "secret12\n"), 0) << login->Stderr();
+  EXPECT_NE(login->Stderr().find("logged in as lisa_123"), std::string::npos);
+}
+
+TEST_F(HeadlessProgramTest, AWrongCommandLineOrInputIsRefused) {
+  auto client = Client();
+  EXPECT_EQ(client->Run({"--register", "a", "--login", "b"}), 2);
+  EXPECT_EQ(client->Run({"--register", "bad-name"}, "secret12\n"), 2);
+  EXPECT_EQ(client->Run({"--register", "lena_12"}, ""), 2);  // no password
+  EXPECT_EQ(service_.CountInLog("Register"), 0);
+}
+
+}  // namespace
+}  // namespace orv

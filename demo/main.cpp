@@ -13,8 +13,8 @@
 #include <mutex>
 #include <string>
 
-#include "app/OrvantideApp.h"
 #include "app/FirstLoginDownloads.h"
+#include "app/OrvantideApp.h"
 #include "config/SettingsFiles.h"
 #include "device/IMailAlert.h"
 #include "events/Events.h"
@@ -226,10 +226,16 @@ int Run(const Arguments& args) {
     IEventReporter& engine = app.GetEventReporter();
     const bool registered = settings.Lock()->registrationStatus;
     if (registered || args.login) {
-      UserRecord user = settings.Lock()->user;
-      if (!registered) {
-        user.userName = args.user;
-        user.password = args.password;
+      UserRecord user;
+      {
+        // The login screen stores the typed user before it logs in, so a
+        // later start (orvantided) logs in with it.
+        auto s = settings.Lock();
+        if (!registered) {
+          s->user.userName = args.user;
+          s->user.password = args.password;
+        }
+        user = s->user;
       }
       Say("logging in as " + user.userName + " at " + user.server + ":" +
           std::to_string(user.port));

@@ -1,30 +1,47 @@
 #!/usr/bin/env bash
-# The demo: builds the client's core and orvantide-service, starts the
-# service on free loopback ports, gives it a user with a mailbox account and
-# sync settings, lets the client log in for the first time (downloading
-# them), open the push tunnel and react to the changes the service's
-# commands make, hands a mail to the service as a mail server would and shows
-# it arriving in the client's Maildir, then stops both and shows how to read
-# the Maildir with a mail program.
-# Set ORV_SKIP_DEPS=1 to skip the package installation.
+# The demo: builds the client and orvantide-service, starts the service on
+# free loopback ports, gives it a user with a mailbox account and sync
+# settings, lets the client log in for the first time (downloading them),
+# open the push tunnel and react to the changes the service's commands
+# make, hands a mail to the service as a mail server would and shows it
+# arriving in the client's Maildir as a mail program reads it; then the
+# headless client orvantided runs with the stored user, a second start is
+# refused, and SIGTERM ends it in order. Set ORV_SKIP_DEPS=1 to skip the
+# package installation.
+#
+#   scripts/demo.sh             the demo, then everything stops
+#   scripts/demo.sh --headless  the service and orvantided keep running
+#                               (notify commands shown) until Ctrl-C
 set -euo pipefail
 cd "$(dirname "$0")/.."
+keep=0
+case "${1:-}" in
+  --headless) keep=1 ;;
+  "") ;;
+  *) echo "usage: scripts/demo.sh [--headless]" >&2; exit 2 ;;
+esac
 
 if [ "${ORV_SKIP_DEPS:-0}" != 1 ]; then
   scripts/install-deps.sh
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target orvantide-service orvantide-demo -j "$(nproc)" >/dev/null
+cmake --build build --target orvantide-service orvantide-demo orvantided -j "${ORV_JOBS:-$(nproc)}" >/dev/null
 
 work=$(mktemp -d /tmp/orvantide-demo.XXXXXX)
 mkdir -p "$work/service" "$work/client"
+# A runtime directory of the demo's own, so that its client never meets a
+# client the user runs (one copy per user and runtime directory).
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
 service=build/service/orvantide-service
+headless=build/headless/orvantided
 service_pid=
+headless_pid=
 cleanup() {
-  if [ -n "$service_pid" ]; then
-    kill "$service_pid" 2>/dev/null || true
-    wait "$service_pid" 2>/dev/null || true
-  fi
+  for pid in $headless_pid $service_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
 }
 trap cleanup EXIT
 
@@ -134,6 +151,45 @@ cat <<READ
    flag a mail that arrived as a header only (F in neomutt) while the client
    runs, and the client fetches the rest of it; README.md shows a full set-up.
 READ
+
+echo "== the headless client orvantided logs in with the stored user record"
+"$headless" --dir "$work/client" 2> >(sed -u 's/^/   orvantided: /') &
+headless_pid=$!
+for _ in $(seq 100); do
+  [ "$(grep -c "tunnel: open for demo" "$work/service/service.log")" -ge 2 ] && break
+  sleep 0.1
+done
+
+if [ "$keep" = 1 ]; then
+  echo "== running until Ctrl-C; in another terminal, for example:"
+  echo "   $service notify demo MESSAGE ${data[*]}"
+  echo "   $service filter add demo spam2@example.org ${data[*]}"
+  echo "   kill -TERM $headless_pid"
+  trap 'kill -TERM "$headless_pid" 2>/dev/null || true' INT
+  wait "$headless_pid" || true
+  headless_pid=
+  exit 0
+fi
+
+sleep 1
+echo "== the service adds a sender to the white list (FILTER)"
+"$service" filter add demo friend@example.org --type white "${data[@]}"
+sleep 1
+echo "== a second start finds the client running and ends with -1"
+set +e
+"$headless" --dir "$work/client" 2> >(sed -u 's/^/   second start: /')
+echo "   exit code $?"
+set -e
+sleep 0.5
+echo "== SIGTERM: orvantided shuts down in order"
+set +e
+kill -TERM "$headless_pid"
+wait "$headless_pid"
+echo "   exit code $?"
+set -e
+headless_pid=
+echo "   statistic.xml: $(cat "$work/client/statistic.xml")"
+echo "   filter.xml: $(tr -d '\n' <"$work/client/filter.xml")"
 
 echo "== the service's log"
 sed 's/^/   /' "$work/service/service.log"

@@ -120,7 +120,7 @@ Result OrvantideApp::StartEngine() {
                                 : std::move(factory);
   };
   engine_ = std::make_unique<SyncEngine>(EngineParts{*settings_, state_, std::move(session),
-                                                    makeFactory, [this] { SaveStatistics(); }});
+                                                     makeFactory, [this] { SaveStatistics(); }});
   const Result result = engine_->Initialize();
   if (result != S_OK) {
     logNumber("The engine could not start: ", result);

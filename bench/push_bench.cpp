@@ -184,7 +184,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the client could not start\n");
     return 1;
   }
-  app->GetEventReporter().PostEvent(std::make_unique<orv::EventRegister>("bench", "bench-password", handle));
+  app->GetEventReporter().PostEvent(
+      std::make_unique<orv::EventRegister>("bench", "bench-password", handle));
   const auto deadline = SteadyClock::now() + std::chrono::seconds(30);
   while ((registered == -1 || !LogHas(data + "/service.log", "tunnel: open for bench")) &&
          SteadyClock::now() < deadline) {

@@ -27,6 +27,13 @@ bool MakeDirectories(const std::string& path) {
   return IsDirectory(path);
 }
 
+bool HasControlCharacter(const std::string& text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
 // One argument of an Exec line: quoted, with the characters that are
 // special inside quotes escaped, then escaped again as a string value of
 // the entry file; "%" introduces field codes and is doubled.
@@ -68,31 +75,35 @@ std::string FindStartupFolder() {
   return {};
 }
 
-bool StartupEntryText(const std::string& programDirectory, std::string& text) {
-  for (const char c : programDirectory) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-  }
+std::string StartupShortcutFolder() {
+  const std::string found = FindStartupFolder();
+  if (!found.empty()) return found;
+  const std::vector<std::string> candidates = StartupFolderCandidates();
+  return candidates.empty() ? std::string() : candidates.front();
+}
+
+bool StartupEntryText(const std::string& programDirectory, std::string& text,
+                      const StartupProgram& program) {
+  if (HasControlCharacter(programDirectory + program.name + program.argument)) return false;
+  std::string exec = ExecArgument(programDirectory + program.name);
+  if (!program.argument.empty()) exec += " " + ExecArgument(program.argument);
   text =
       "[Desktop Entry]\n"
       "Type=Application\n"
       "Name=墨隼\n"
       "Exec=" +
-      ExecArgument(programDirectory + kProgramName) +
-      " abc\n"
+      exec +
+      "\n"
       "Terminal=false\n"
       "X-GNOME-Autostart-enabled=true\n";
   return true;
 }
 
-bool CreateStartupShortcut(const std::string& programDirectory) {
+bool CreateStartupShortcut(const std::string& programDirectory, const StartupProgram& program) {
   std::string text;
-  if (!StartupEntryText(programDirectory, text)) return false;
-  std::string folder = FindStartupFolder();
-  if (folder.empty()) {
-    const std::vector<std::string> candidates = StartupFolderCandidates();
-    if (candidates.empty() || !MakeDirectories(candidates.front())) return false;
-    folder = candidates.front();
-  }
+  if (!StartupEntryText(programDirectory, text, program)) return false;
+  const std::string folder = StartupShortcutFolder();
+  if (folder.empty() || !MakeDirectories(folder)) return false;
   return ReplaceFileAtomically(folder + kStartupEntryName, text);
 }
 

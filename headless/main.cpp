@@ -17,8 +17,8 @@
 #include "app/HeadlessClient.h"
 #include "app/InstanceCheck.h"
 #include "app/OrvantideApp.h"
-#include "app/StartupShortcut.h"
 #include "config/SettingsFiles.h"
+#include "device/StartupEntry.h"
 #include "platform/LogSink.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SecretInput.h"
@@ -123,9 +123,9 @@ class SignalThread {
 };
 
 int SetAutostart(OrvantideApp& app, bool on) {
-  const std::string folder = AutostartFolder();
-  const bool written = on ? CreateStartupShortcut(folder, app.GetProgramDirectory(), kProgram, "")
-                          : DeleteStartupShortcut(folder);
+  const std::string folder = StartupShortcutFolder();
+  const bool written = on ? CreateStartupShortcut(app.GetProgramDirectory(), {kProgram, ""})
+                          : DeleteStartupShortcut();
   if (!written) {
     Say("the autostart entry could not be " + std::string(on ? "written" : "removed") + " in " +
         (folder.empty() ? "the autostart folder (no $HOME)" : folder));
@@ -136,7 +136,7 @@ int SetAutostart(OrvantideApp& app, bool on) {
     s->system.autostart = on;
     SaveConfig(app.GetProgramDirectory(), *s);
   }
-  Say(on ? "the client starts with the desktop session: " + folder + kStartupShortcutName
+  Say(on ? "the client starts with the desktop session: " + folder + kStartupEntryName
          : "the client no longer starts with the desktop session");
   return 0;
 }

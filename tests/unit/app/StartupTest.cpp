@@ -1,5 +1,5 @@
-// The program entry's pieces: the single-instance check bringing the running
-// copy forward, and the autostart entry.
+// The program entry's single-instance check bringing the running copy
+// forward.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "app/InstanceCheck.h"
-#include "app/StartupShortcut.h"
 #include "events/Messages.h"
 #include "platform/AtomicFile.h"
 #include "tests/support/Eventually.h"
@@ -58,59 +57,6 @@ TEST(InstanceCheckTest, OnlyTheTrayTapGoesThrough) {
 TEST(InstanceCheckTest, WithoutARuntimeDirectoryTheCheckFails) {
   std::unique_ptr<SingleInstance> instance;
   EXPECT_EQ(ClaimSingleInstance(instance, ""), E_FAIL);
-}
-
-TEST(StartupShortcutTest, TheExecLineQuotesThePathAsDesktopEntriesDo) {
-  const struct {
-    const char* dir;
-    const char* program;
-    const char* argument;
-    const char* exec;
-  } cases[] = {
-      {"/home/li/orvantide/", "Orvantide", "abc", "Exec=\"/home/li/orvantide/Orvantide\" \"abc\""},
-      {"/home/li/orvantide/", "orvantided", "", "Exec=\"/home/li/orvantide/orvantided\""},
-      {"/opt/my apps/", "orvantided", "", "Exec=\"/opt/my apps/orvantided\""},
-      {"/opt/100%/", "orvantided", "", "Exec=\"/opt/100%%/orvantided\""},
-      {"/opt/$x`y\"/", "orvantided", "", "Exec=\"/opt/\\\\$x\\\\`y\\\\\"/orvantided\""},
-      {"/opt/a\\b/", "orvantided", "", "Exec=\"/opt/a\\\\\\\\b/orvantided\""},
-      {"/home/墨隼/", "orvantided", "", "Exec=\"/home/墨隼/orvantided\""},
-  };
-  for (const auto& c : cases) {
-    const std::string text = StartupShortcutText(c.dir, c.program, c.argument);
-    EXPECT_NE(text.find(std::string("\n") + c.exec + "\n"), std::string::npos) << text;
-    EXPECT_EQ(text.rfind("[Desktop Entry]\nType=Application\n", 0), 0u);
-  }
-  EXPECT_EQ(StartupShortcutText("/opt/a\nb/", "orvantided", ""), "");
-  EXPECT_EQ(StartupShortcutText("/opt/", "orvantided", "a\tb"), "");
-}
-
-TEST(StartupShortcutTest, TheEntryIsWrittenAndRemoved) {
-  test::TempDir dir;
-  const std::string folder = dir.File("config/autostart/");
-  ASSERT_TRUE(CreateStartupShortcut(folder, "/home/li/orvantide/", "orvantided", ""));
-  std::string content;
-  ASSERT_TRUE(ReadWholeFile(folder + kStartupShortcutName, content));
-  EXPECT_EQ(content, StartupShortcutText("/home/li/orvantide/", "orvantided", ""));
-  EXPECT_TRUE(DeleteStartupShortcut(folder));
-  EXPECT_NE(::access((folder + kStartupShortcutName).c_str(), F_OK), 0);
-  EXPECT_TRUE(DeleteStartupShortcut(folder));  // nothing to remove is no failure
-}
-
-TEST(StartupShortcutTest, TheFolderFollowsXdgConfigHomeThenHome) {
-  const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
-  const std::string config = savedConfig != nullptr ? savedConfig : "";
-  ::setenv("XDG_CONFIG_HOME", "/home/li/.conf", 1);
-  EXPECT_EQ(AutostartFolder(), "/home/li/.conf/autostart/");
-  ::setenv("XDG_CONFIG_HOME", "relative", 1);
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') {
-    EXPECT_EQ(AutostartFolder(), std::string(home) + "/.config/autostart/");
-  }
-  if (savedConfig != nullptr) {
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_CONFIG_HOME");
-  }
 }
 
 }  // namespace

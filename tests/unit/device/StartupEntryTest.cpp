@@ -62,7 +62,7 @@ TEST_F(StartupEntryTest, TheEntryStartsTheProgramHiddenFromItsDirectory) {
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=墨隼\n"
-            "Exec=\"/opt/orvantide/Orvantide\" abc\n"
+            "Exec=\"/opt/orvantide/Orvantide\" \"abc\"\n"
             "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n");
 }
@@ -94,11 +94,48 @@ TEST_F(StartupEntryTest, AnEmptyConfigHomeFallsBackToTheHomeFolder) {
 TEST_F(StartupEntryTest, SpecialCharactersOfTheDirectoryAreQuoted) {
   std::string text;
   ASSERT_TRUE(StartupEntryText("/home/a b/\"q\"$x`y\\z%/", text));
-  EXPECT_NE(text.find("Exec=\"/home/a b/\\\\\"q\\\\\"\\\\$x\\\\`y\\\\\\\\z%%/Orvantide\" abc\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("Exec=\"/home/a b/\\\\\"q\\\\\"\\\\$x\\\\`y\\\\\\\\z%%/Orvantide\" \"abc\"\n"),
+      std::string::npos)
       << text;
   EXPECT_FALSE(StartupEntryText("/home/a\nX-Evil=1/", text));
   EXPECT_FALSE(CreateStartupShortcut("/home/a\tb/"));
+}
+
+// The Qt program's entry passes "abc" (its window starts hidden); the
+// client without a window starts without an argument.
+TEST_F(StartupEntryTest, TheExecLineQuotesProgramAndArgumentAsDesktopEntriesDo) {
+  const struct {
+    const char* dir;
+    StartupProgram program;
+    const char* exec;
+  } cases[] = {
+      {"/home/li/orvantide/", {}, "Exec=\"/home/li/orvantide/Orvantide\" \"abc\""},
+      {"/home/li/orvantide/", {"orvantided", ""}, "Exec=\"/home/li/orvantide/orvantided\""},
+      {"/opt/my apps/", {"orvantided", ""}, "Exec=\"/opt/my apps/orvantided\""},
+      {"/opt/100%/", {"orvantided", ""}, "Exec=\"/opt/100%%/orvantided\""},
+      {"/opt/$x`y\"/", {"orvantided", ""}, "Exec=\"/opt/\\\\$x\\\\`y\\\\\"/orvantided\""},
+      {"/opt/a\\b/", {"orvantided", ""}, "Exec=\"/opt/a\\\\\\\\b/orvantided\""},
+      {"/home/墨隼/", {"orvantided", ""}, "Exec=\"/home/墨隼/orvantided\""},
+      {"/opt/", {"Orvantide", "a b"}, "Exec=\"/opt/Orvantide\" \"a b\""},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    ASSERT_TRUE(StartupEntryText(c.dir, text, c.program)) << c.dir;
+    EXPECT_NE(text.find(std::string("\n") + c.exec + "\n"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("[Desktop Entry]\nType=Application\n", 0), 0u);
+  }
+  std::string text;
+  EXPECT_FALSE(StartupEntryText("/opt/", text, {"orvantided", "a\tb"}));
+}
+
+TEST_F(StartupEntryTest, TheHeadlessEntryIsWrittenWhereItIsLookedFor) {
+  EXPECT_EQ(StartupShortcutFolder(), XdgFolder());  // none exists yet: the first candidate
+  ASSERT_TRUE(CreateStartupShortcut("/home/li/orvantide/", {"orvantided", ""}));
+  std::string expected;
+  ASSERT_TRUE(StartupEntryText("/home/li/orvantide/", expected, {"orvantided", ""}));
+  EXPECT_EQ(Read(StartupShortcutFolder() + kStartupEntryName), expected);
+  EXPECT_EQ(StartupShortcutFolder(), FindStartupFolder());
 }
 
 TEST_F(StartupEntryTest, DeletingRemovesTheEntry) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -242,9 +243,14 @@ TEST_F(HeadlessTest, AFirstLoginDownloadsWhatTheLoginScreenDownloads) {
     s->system.connectType = 1;
   }
   EXPECT_EQ(client_.Login(*app_, "carol_1", "secret!"), 0);
-  // Newest first among equals: the sync settings, whose answer ends the
-  // set-up, run last.
-  EXPECT_EQ(Sent(), Labels({"Login", "FetchAccount", "Event12/4", "FetchFilter", "Event4/4"}));
+  // The set-up ends with the sync settings' answer; which download runs
+  // when depends on how fast each answer comes (their order is the
+  // downloads' own test), so the four are compared once all have gone.
+  ASSERT_TRUE(Eventually([&] { return Sent().size() == 5; }));
+  std::vector<std::string> sent = Sent();
+  EXPECT_EQ(sent.front(), "Login");
+  std::sort(sent.begin() + 1, sent.end());
+  EXPECT_EQ(sent, Labels({"Login", "Event12/4", "Event4/4", "FetchAccount", "FetchFilter"}));
   SettingsData saved;
   ASSERT_TRUE(LoadConfig(dir_.path(), saved));
   EXPECT_EQ(saved.user.userName, "carol_1");

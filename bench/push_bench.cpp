@@ -179,12 +179,12 @@ int main(int argc, char** argv) {
   orv::AppOptions options;
   options.programDirectory = client;
   options.alert = std::make_unique<SilentAlert>();
-  auto app = std::make_unique<orv::OrvantideApp>(std::move(options));
-  if (app->Initialize() != orv::S_OK) {
+  auto application = std::make_unique<orv::OrvantideApp>(std::move(options));
+  if (application->Initialize() != orv::S_OK) {
     std::fprintf(stderr, "the client could not start\n");
     return 1;
   }
-  app->GetEventReporter().PostEvent(
+  application->GetEventReporter().PostEvent(
       std::make_unique<orv::EventRegister>("bench", "bench-password", handle));
   const auto deadline = SteadyClock::now() + std::chrono::seconds(30);
   while ((registered == -1 || !LogHas(data + "/service.log", "tunnel: open for bench")) &&
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no registration (%lld)\n", static_cast<long long>(registered.load()));
     return 1;
   }
-  const std::string inbox = app->GetMailDirectory() + "墨隼/new/";
+  const std::string inbox = application->GetMailDirectory() + "墨隼/new/";
 
   // The batch: delivered one after the other while the client fetches.
   const auto start = SteadyClock::now();
@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
   }
   std::printf("client peak resident memory: %ld KiB\n", usage.ru_maxrss);
 
-  app.reset();
+  application.reset();
   orv::MessageRegistry::Instance().Unregister(handle);
   orv::SetLogSink(nullptr);
   ::kill(serve, SIGTERM);

@@ -11,7 +11,8 @@ if [ "${ORV_SKIP_DEPS:-0}" != 1 ]; then
 fi
 
 jobs=${ORV_JOBS:-$(nproc)}
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_WERROR=ON >/dev/null
+# The benchmarks are built (never run) so that they cannot fall behind.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_WERROR=ON -DORV_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 

@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     request.operation = 3;
     request.document.Parse(
         "<mxml><request operation=\"list\" type=\"1\" folder=\"inbox\"/></mxml>");
-    session.Send(request);
+    session.Send(request, static_cast<std::uint64_t>(i) + 1);
     engine.Await();
   }
   const double seconds =

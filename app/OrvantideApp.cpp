@@ -77,8 +77,8 @@ void OrvantideApp::MarkRun() {
   if (!ReplaceFileAtomically(mark, "")) logText("error.mark could not be created");
 }
 
-// The store and the writer come before the engine: the operations that
-// receive mail write through the writer from the engine's first event.
+// The store, the writer and the reader come before the engine: the mail
+// operations use them from the engine's first event.
 void OrvantideApp::OpenStore() {
   mailDirectory_ = MailDirectory(options_.programDirectory, site_);
   messageService_ = options_.makeMessageService
@@ -89,6 +89,7 @@ void OrvantideApp::OpenStore() {
                                                         std::make_unique<CanberraSoundPlayer>(),
                                                         std::make_unique<ForceFeedbackMotor>());
   writer_ = std::make_unique<IncomingMailWriter>(*messageService_, *settings_, *alert_);
+  reader_ = std::make_unique<OutgoingMailReader>(*messageService_);
 }
 
 // Printed under the settings lock, written after it: a screen that reads a
@@ -114,8 +115,9 @@ Result OrvantideApp::StartEngine() {
     session = std::make_unique<SyncSession>(*settings_, sessionOptions, std::move(tunnel));
   }
   auto makeFactory = [this](IEventReporter& reporter) -> std::unique_ptr<ILogicFactory> {
-    std::unique_ptr<ILogicFactory> factory = std::make_unique<LogicFactory>(
-        reporter, *settings_, connecter_.get(), options_.programDirectory, writer_.get());
+    std::unique_ptr<ILogicFactory> factory =
+        std::make_unique<LogicFactory>(reporter, *settings_, connecter_.get(),
+                                       options_.programDirectory, writer_.get(), reader_.get());
     return options_.wrapFactory ? options_.wrapFactory(std::move(factory), reporter)
                                 : std::move(factory);
   };
@@ -166,6 +168,7 @@ void OrvantideApp::Shutdown() {
   }
   engine_.reset();
   connecter_.reset();
+  reader_.reset();
   writer_.reset();
   alert_.reset();
   messageService_.reset();

@@ -1,7 +1,8 @@
 // The application object: it owns the settings record, the application
 // timer, the connector to the screens, the sync engine with its session, the
 // messaging store and the mail listener. It creates them in a fixed order,
-// the writer of received mail with the new-mail alert, and it
+// the writer of received mail with the new-mail alert, the reader of mail
+// to send, and it
 // supervises the service every 30 seconds (working time, pause, polling, the
 // two-day jobs, battery protection) and takes them down in a fixed order.
 //
@@ -29,6 +30,7 @@
 #include "events/ServiceState.h"
 #include "mailstore/IMailListener.h"
 #include "mailstore/IncomingMailWriter.h"
+#include "mailstore/OutgoingMailReader.h"
 #include "platform/Time.h"
 #include "store/IMessageService.h"
 
@@ -51,7 +53,8 @@ class OrvantideApp final : public ITimerObserver, public IApplication {
   // Loads site.xml and the settings files, marks the run in "error.mark"
   // (setting the last-run-failed flag when the mark of an earlier run is
   // still there), starts the application timer, creates the connector, the
-  // store with the writer of received mail and the engine, makes sure the
+  // store with the writer of received mail, the reader of mail to send and
+  // the engine, makes sure the
   // client's mail account exists, starts the
   // mail listener and creates "PIMBackup". Returns the engine's failure
   // when it cannot start (then nothing runs: IsRunning is false; Shutdown
@@ -118,6 +121,7 @@ class OrvantideApp final : public ITimerObserver, public IApplication {
   std::unique_ptr<IMessageService> messageService_;
   std::unique_ptr<IMailAlert> alert_;
   std::unique_ptr<IncomingMailWriter> writer_;
+  std::unique_ptr<OutgoingMailReader> reader_;
   std::unique_ptr<SyncEngine> engine_;
   std::unique_ptr<IMailListener> listener_;
   // Read and written by the tick only (and by Initialize before the first).

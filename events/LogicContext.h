@@ -1,6 +1,7 @@
 // What the factory hands to every operation object: the engine's reporter,
 // the settings record, the UI connector, the directory of the settings
-// files, the way to open a web address and the writer of received mail.
+// files, the way to open a web address, the writer of received mail and the
+// reader of mail to send.
 // All borrowed.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include "config/Settings.h"
 #include "events/IEventReporter.h"
 #include "events/IIncomingMailWriter.h"
+#include "events/IOutgoingMailReader.h"
 #include "events/IUIConnecter.h"
 
 namespace orv {
@@ -24,6 +26,7 @@ struct LogicContext {
   std::string programDirectory;  // ends in "/"
   UrlOpener openUrl;
   IIncomingMailWriter* incomingMail = nullptr;  // null when the client keeps no mail store
+  IOutgoingMailReader* outgoingMail = nullptr;  // likewise
 };
 
 }  // namespace orv

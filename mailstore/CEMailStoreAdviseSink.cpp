@@ -43,7 +43,34 @@ Result CEMailStoreAdviseSink::Handle(const Notification& notification) {
   if (notification.eventType == fnevObjectModified && !fromMe) {
     return OnReceivedMailModified(notification, *message, id);
   }
+  const bool outgoing = fromMe && (flags & MSGFLAG_UNSENT) != 0;
+  if (notification.eventType == fnevObjectMoved && outgoing) {
+    return OnOutgoingMailMoved(notification, *message, id);
+  }
   return S_OK;
+}
+
+Result CEMailStoreAdviseSink::OnOutgoingMailMoved(const Notification& notification,
+                                                  IMessage& message, const EntryId& id) {
+  bool acceptable = false;
+  const Result result = HasAcceptableRecipients(message, acceptable);
+  if (result != S_OK) return result;
+  if (outbox_.empty() || ReadBinary(message, PR_PARENT_ENTRYID) != outbox_) return S_OK;
+  if (acceptable) return Send(notification, message, id);
+  logText("A mail without a TO address to send it to went back to Drafts");
+  return MoveMessageToRole(store_, message, id, PR_CE_IPM_DRAFTS_ENTRYID);
+}
+
+Result CEMailStoreAdviseSink::Send(const Notification& notification, IMessage& message,
+                                   const EntryId& id) {
+  if (!settings_.Lock()->loggedIn) {
+    logText("A mail was put into the Outbox while the client is logged out: back to Drafts");
+    MoveMessageToRole(store_, message, id, PR_CE_IPM_DRAFTS_ENTRYID);
+    return E_FAIL;
+  }
+  if (notification.parentId != outbox_) return S_OK;
+  if (ReadLong(message, PROP_HANDED_TO_SERVICE) == 1) return E_FAIL;
+  return reporter_.PostEvent(std::make_unique<EventSendEmail>(EntryIdToText(id)));
 }
 
 Result CEMailStoreAdviseSink::OnReceivedMailModified(const Notification& notification,

@@ -3,10 +3,8 @@
 // of a header-only mail becomes a body fetch, asking for a missing
 // attachment the first piece of its download. The marks it keeps in
 // PR_MSG_STATUS (0x20) and PROP_ATTACH_STATUS (0x10) keep one request from
-// being posted twice.
-//
-// Mail moved into the Outbox is not handled yet: the send step joins this
-// sink with sending, as the moved-and-outgoing branch of OnNotify.
+// being posted twice. A mail of the user's moved into the Outbox becomes an
+// EventSendEmail, or goes back to Drafts when it cannot be sent now.
 #pragma once
 
 #include <vector>
@@ -20,9 +18,12 @@ namespace orv {
 
 class CEMailStoreAdviseSink final : public IAdviseSink {
  public:
-  // All borrowed; they outlive the advise connection.
-  CEMailStoreAdviseSink(IMsgStore& store, IEventReporter& reporter, Settings& settings)
-      : store_(store), reporter_(reporter), settings_(settings) {}
+  // All borrowed; they outlive the advise connection. `outbox` is the
+  // entry ID of the store's Outbox (empty: the store has none, and no mail
+  // is sent).
+  CEMailStoreAdviseSink(IMsgStore& store, IEventReporter& reporter, Settings& settings,
+                        EntryId outbox)
+      : store_(store), reporter_(reporter), settings_(settings), outbox_(std::move(outbox)) {}
   CEMailStoreAdviseSink(const CEMailStoreAdviseSink&) = delete;
   CEMailStoreAdviseSink& operator=(const CEMailStoreAdviseSink&) = delete;
 
@@ -38,10 +39,18 @@ class CEMailStoreAdviseSink final : public IAdviseSink {
                                 const EntryId& id);
   Result FetchBody(const Notification& notification, IMessage& message, const EntryId& id);
   Result FetchAttachment(IMessage& message, const EntryId& id);
+  // A mail of mine with the unsent flag was moved: into the Outbox it is
+  // sent when it has a TO address, else it goes back to Drafts.
+  Result OnOutgoingMailMoved(const Notification& notification, IMessage& message,
+                             const EntryId& id);
+  // Posts the send, unless the client is logged out (back to Drafts) or
+  // the mail is already in a send request.
+  Result Send(const Notification& notification, IMessage& message, const EntryId& id);
 
   IMsgStore& store_;
   IEventReporter& reporter_;
   Settings& settings_;
+  const EntryId outbox_;
 };
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "mailstore/CEMailStoreAdviseSink.h"
 #include "mailstore/ClientStore.h"
+#include "mailstore/MailProps.h"
 
 namespace orv {
 
@@ -57,7 +58,11 @@ void MailListener::Run(MessageLoop& loop) {
   std::shared_ptr<CEMailStoreAdviseSink> sink;
   std::uint32_t connection = 0;
   if (result == S_OK) {
-    sink = std::make_shared<CEMailStoreAdviseSink>(*store, engine_, settings_);
+    EntryId outbox;
+    if (RoleFolderId(*store, PR_IPM_OUTBOX_ENTRYID, outbox) != S_OK) {
+      logText("The mail listener found no Outbox: mail put there is not sent");
+    }
+    sink = std::make_shared<CEMailStoreAdviseSink>(*store, engine_, settings_, std::move(outbox));
     result = store->Advise(kAdviseAllObjectEvents, sink, loop, connection);
   } else {
     logNumber("The mail listener found no client store: ", result);

@@ -1,5 +1,7 @@
 #include "mailstore/MailProps.h"
 
+#include "mailstore/ClientStore.h"
+
 namespace orv {
 
 std::optional<std::int32_t> ReadLong(IMapiProp& object, PropTag tag) {
@@ -7,6 +9,13 @@ std::optional<std::int32_t> ReadLong(IMapiProp& object, PropTag tag) {
   object.GetProps({tag}, values);
   if (values.size() != 1 || !values[0].Holds(tag)) return std::nullopt;
   return values[0].AsLong();
+}
+
+std::optional<Bytes> ReadBinary(IMapiProp& object, PropTag tag) {
+  std::vector<PropValue> values;
+  object.GetProps({tag}, values);
+  if (values.size() != 1 || !values[0].Holds(tag)) return std::nullopt;
+  return values[0].AsBinary();
 }
 
 Result ReadStream(IMapiProp& object, PropTag tag, std::string& data) {
@@ -78,6 +87,54 @@ Result ChangeBits(IMapiProp& object, PropTag tag, std::int32_t set, std::int32_t
   const std::int32_t after = (before.value_or(0) | set) & ~clear;
   if (before == after) return S_OK;
   return object.SetProps({PropValue::Long(tag, after)});
+}
+
+Result RoleFolderId(IMsgStore& store, PropTag role, EntryId& id) {
+  std::vector<PropValue> values;
+  store.GetProps({role}, values);
+  if (values.size() != 1 || !values[0].Holds(role)) return MAPI_E_NOT_FOUND;
+  id = values[0].AsBinary();
+  return S_OK;
+}
+
+Result MoveMessageToRole(IMsgStore& store, IMessage& message, const EntryId& id, PropTag role) {
+  const std::optional<Bytes> parentId = ReadBinary(message, PR_PARENT_ENTRYID);
+  if (!parentId) return MAPI_E_NOT_FOUND;
+  std::unique_ptr<IMapiFolder> parent;
+  std::unique_ptr<IMapiFolder> target;
+  Result result = store.OpenFolder(*parentId, parent);
+  if (result == S_OK) result = OpenStoreFolder(store, role, target);
+  if (result != S_OK) return result;
+  const std::optional<std::int32_t> flags = ReadLong(message, PR_MESSAGE_FLAGS);
+  result = message.SetProps({PropValue::Long(PR_MESSAGE_FLAGS, MSGFLAG_FROMME)});
+  if (result == S_OK) result = parent->MoveMessages({id}, *target);
+  if (!flags || *flags == MSGFLAG_FROMME) return result;
+  // Written back also when the move failed: the mail stays what it was.
+  std::unique_ptr<IMessage> moved;
+  const Result reopened = store.OpenMessage(id, moved);
+  const Result restored =
+      reopened == S_OK ? moved->SetProps({PropValue::Long(PR_MESSAGE_FLAGS, *flags)}) : reopened;
+  return result != S_OK ? result : restored;
+}
+
+Result HasAcceptableRecipients(IMessage& message, bool& acceptable) {
+  acceptable = false;
+  std::unique_ptr<ITable> table;
+  Result result = message.GetRecipientTable(table);
+  if (result == S_OK) result = table->SetColumns({PR_RECIPIENT_TYPE, PR_EMAIL_ADDRESS});
+  while (result == S_OK && !acceptable) {
+    std::vector<PropRow> rows;
+    result = table->QueryRows(1, rows);
+    if (result != S_OK || rows.empty()) break;
+    const PropRow& row = rows[0];
+    if (row.size() != 2 || !row[0].Holds(PR_RECIPIENT_TYPE) || row[0].AsLong() != MAPI_TO ||
+        !row[1].Holds(PR_EMAIL_ADDRESS)) {
+      continue;
+    }
+    const std::string& address = row[1].AsText();
+    acceptable = address.size() > 1 && address.find('@', 1) != std::string::npos;
+  }
+  return result;
 }
 
 }  // namespace orv

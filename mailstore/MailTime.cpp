@@ -3,16 +3,19 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/Decimal.h"
+#include "platform/Clock.h"
 
 namespace orv {
 namespace {
 
 constexpr std::size_t kMaxTimeTextBytes = 127;
 
+constexpr std::array<const char*, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -97,6 +100,24 @@ bool ParseMailTime(std::string_view text, FileTime& utc) {
   const std::int64_t offset = std::int64_t{zone} * 3600 * kFileTimeTicksPerSecond;
   utc = static_cast<FileTime>(static_cast<std::int64_t>(local) - offset);
   return true;
+}
+
+std::string FormatMailTime(FileTime utc, int biasMinutes) {
+  const int biasHours = biasMinutes / 60;
+  const std::int64_t shift = std::int64_t{biasHours} * 3600 * kFileTimeTicksPerSecond;
+  const SystemTime local =
+      SystemTimeFromFileTime(static_cast<FileTime>(static_cast<std::int64_t>(utc) - shift));
+  char text[64];
+  std::snprintf(text, sizeof(text), "%s,%d %.3s %d %02d:%02d:%02d %c%02d00",
+                kWeekdays[local.dayOfWeek % 7], local.day, kMonths[(local.month + 11) % 12].data(),
+                local.year, local.hour, local.minute, local.second, biasHours <= 0 ? '+' : '-',
+                biasHours < 0 ? -biasHours : biasHours);
+  return text;
+}
+
+std::string FormatMailTime() {
+  IClock& clock = Clock();
+  return FormatMailTime(clock.UtcNow(), clock.BiasMinutes());
 }
 
 }  // namespace orv

@@ -1,8 +1,9 @@
-// The time of a received mail as the service writes it, for instance
+// Mail times. The time of a received mail as the service writes it, for instance
 // "Wed, 1 Oct 2008 11:04:05 +0800 (CST)": weekday, day, month, year, time
 // and zone, as in mail headers.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/Time.h"
@@ -17,5 +18,12 @@ namespace orv {
 // a sign and digits counts as UTC. False when the text is not such a time
 // (no recognised month, a date that does not exist, a field out of range).
 bool ParseMailTime(std::string_view text, FileTime& utc);
+
+// The time of a mail the client sends, "Wed,1 Oct 2008 11:04:05 +0800" (no
+// space after the comma): the local time of `utc` in a zone `biasMinutes`
+// behind UTC (UTC = local + bias), counted in whole hours.
+std::string FormatMailTime(FileTime utc, int biasMinutes);
+// The current time of the process clock in that form.
+std::string FormatMailTime();
 
 }  // namespace orv

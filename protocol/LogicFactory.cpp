@@ -36,9 +36,10 @@ const LogicEntry* FindEntry(const IEvent& event) {
 }  // namespace
 
 LogicFactory::LogicFactory(IEventReporter& reporter, Settings& settings, IUIConnecter* connecter,
-                           std::string programDirectory, IIncomingMailWriter* incomingMail)
-    : context_{reporter, settings, connecter, std::move(programDirectory), &OpenUrl, incomingMail} {
-}
+                           std::string programDirectory, IIncomingMailWriter* incomingMail,
+                           IOutgoingMailReader* outgoingMail)
+    : context_{reporter, settings,     connecter,   std::move(programDirectory),
+               &OpenUrl, incomingMail, outgoingMail} {}
 
 std::unique_ptr<ILogic> LogicFactory::CreateLogic(IEvent& event) {
   const LogicEntry* entry = FindEntry(event);

@@ -9,6 +9,7 @@
 #include "events/IEventReporter.h"
 #include "events/IIncomingMailWriter.h"
 #include "events/ILogicFactory.h"
+#include "events/IOutgoingMailReader.h"
 #include "events/IUIConnecter.h"
 #include "events/LogicContext.h"
 
@@ -19,9 +20,11 @@ class LogicFactory final : public ILogicFactory {
   // Everything is borrowed and must outlive the factory and its operations.
   // `connecter` may be null (no user interface); `programDirectory` is where
   // the settings files are saved; `incomingMail` stores received mail (null:
-  // the mail fetches fail, and a new mail stays the mail in progress).
+  // the mail fetches fail, and a new mail stays the mail in progress);
+  // `outgoingMail` reads mail to send (null: nothing is sent).
   LogicFactory(IEventReporter& reporter, Settings& settings, IUIConnecter* connecter,
-               std::string programDirectory, IIncomingMailWriter* incomingMail = nullptr);
+               std::string programDirectory, IIncomingMailWriter* incomingMail = nullptr,
+               IOutgoingMailReader* outgoingMail = nullptr);
   LogicFactory(const LogicFactory&) = delete;
   LogicFactory& operator=(const LogicFactory&) = delete;
 

@@ -1,5 +1,6 @@
 // The mail family: the list, and the three fetches chosen by the event's
-// fetch kind (new mail, the rest of a body, an attachment piece).
+// fetch kind (new mail, the rest of a body, an attachment piece), and the
+// sending of a mail.
 #include <span>
 
 #include "events/Events.h"
@@ -7,6 +8,7 @@
 #include "protocol/LogicFetchEmailBody.h"
 #include "protocol/LogicFetchNewEmail.h"
 #include "protocol/LogicListEmail.h"
+#include "protocol/LogicSendEmail.h"
 #include "protocol/LogicTable.h"
 
 namespace orv {
@@ -31,6 +33,7 @@ std::unique_ptr<ILogic> MakeMailFetch(IEvent& event, const LogicContext& context
 constexpr LogicEntry kMailLogics[] = {
     {kCatMail, kOpList, &MakeLogic<LogicListEmail, EventListEmail>},
     {kCatMail, kOpFetch, &MakeMailFetch},
+    {kCatMail, kOpCreate, &MakeLogic<LogicSendEmail, EventSendEmail>},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
-// What the incoming-mail and listener tests share: responses built the way
-// the session hands them over, a recording new-mail alert, and the client
-// account on the in-memory store with one-line reads of its messages.
+// What the mail tests share: responses built the way the session hands
+// them over, a recording new-mail alert, the client account on the
+// in-memory store with one-line reads of its messages, and mail the user
+// wrote.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,6 +145,41 @@ inline std::vector<Recipient> RecipientsOf(IMessage& message) {
                           row[3].AsText()});
   }
   return recipients;
+}
+
+struct AttachmentSpec {
+  std::string fileName;
+  std::optional<std::string> data;  // none: the attachment has no data
+  std::int32_t declaredSize = -1;   // -1: the data's size
+};
+
+// A mail the user wrote, unsent, saved in `folder`; returns its entry ID.
+inline EntryId WrittenMail(IMapiFolder& folder, const std::vector<Recipient>& recipients,
+                           const std::string& subject = "hi", const std::string& body = "text",
+                           const std::vector<AttachmentSpec>& files = {}) {
+  std::unique_ptr<IMessage> message;
+  EXPECT_EQ(folder.CreateMessage(message), S_OK);
+  EXPECT_EQ(message->SetProps({PropValue::Long(PR_MESSAGE_FLAGS, MSGFLAG_FROMME | MSGFLAG_UNSENT),
+                               PropValue::Text(PR_SUBJECT, subject)}),
+            S_OK);
+  EXPECT_EQ(message->ModifyRecipients(recipients), S_OK);
+  EXPECT_EQ(WriteStream(*message, PR_BODY, body), S_OK);
+  for (const AttachmentSpec& file : files) {
+    std::int32_t number = 0;
+    std::unique_ptr<IAttach> attach;
+    EXPECT_EQ(message->CreateAttach(number, attach), S_OK);
+    const auto size = file.declaredSize >= 0
+                          ? file.declaredSize
+                          : static_cast<std::int32_t>(file.data.value_or("").size());
+    EXPECT_EQ(attach->SetProps({PropValue::Text(PR_ATTACH_FILENAME, file.fileName),
+                                PropValue::Long(PR_ATTACH_SIZE, size)}),
+              S_OK);
+    if (file.data) {
+      EXPECT_EQ(WriteStream(*attach, PR_ATTACH_DATA_BIN, *file.data), S_OK);
+    }
+  }
+  EXPECT_EQ(message->SaveChanges(), S_OK);
+  return IdOf(*message);
 }
 
 inline std::unique_ptr<IAttach> Attachment(IMessage& message, std::int32_t number) {

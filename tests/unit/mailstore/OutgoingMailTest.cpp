@@ -1,0 +1,324 @@
+// Sending on the in-memory store: what the listener does with a mail moved
+// into the Outbox, the request document the reader writes, and what becomes
+// of the mail after the service's answer.
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <string>
+
+#include "mailstore/MailListener.h"
+#include "mailstore/MailProps.h"
+#include "mailstore/MailTime.h"
+#include "mailstore/OutgoingMailReader.h"
+#include "store/StoreRoles.h"
+#include "tests/support/ClockScope.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/LogScope.h"
+#include "tests/support/TempDir.h"
+#include "tests/unit/mailstore/MailTestSupport.h"
+
+namespace orv {
+namespace {
+
+using test::Eventually;
+using test::Prop;
+
+// 2008-10-01 03:04:05 UTC, in a zone eight hours ahead.
+constexpr std::int64_t kSendTimeUnixMs = 1'222'830'245'000;
+constexpr int kChinaBias = -480;
+
+MailAccount Sender() {
+  MailAccount account;
+  account.identity = "7";
+  account.isDefault = true;
+  account.displayName = "李雷";
+  account.address = "lilei@163.com";
+  return account;
+}
+
+class OutgoingMailTest : public ::testing::Test {
+ protected:
+  OutgoingMailTest() { settings_.Lock()->loggedIn = true; }
+
+  EntryId Written(const std::vector<Recipient>& recipients, const std::string& subject = "hi",
+                  const std::string& body = "text",
+                  const std::vector<test::AttachmentSpec>& files = {},
+                  PropTag role = PR_CE_IPM_DRAFTS_ENTRYID) {
+    return test::WrittenMail(*account_.Folder(role), recipients, subject, body, files);
+  }
+  void MoveTo(const EntryId& id, PropTag from, PropTag to) {
+    ASSERT_EQ(account_.Folder(from)->MoveMessages({id}, *account_.Folder(to)), S_OK);
+  }
+  std::vector<EntryId> In(PropTag role) { return test::MessageIds(*account_.Folder(role)); }
+  bool InFolder(const EntryId& id, PropTag role) {
+    const std::vector<EntryId> ids = In(role);
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  }
+
+  test::TempDir dir_;
+  test::LogScope log_{dir_.path()};
+  test::MemoryAccount account_;
+  Settings settings_;
+  test::ThreadedReporter reporter_;
+  OutgoingMailReader reader_{account_.service()};
+};
+
+const std::vector<Recipient> kToBob = {{MAPI_TO, "Bob", "bob@example.org"}};
+
+// ---- the listener ----
+
+class OutboxListenerTest : public OutgoingMailTest {
+ protected:
+  void Listen() { ASSERT_EQ(listener_.Start(), S_OK); }
+  MailListener listener_{account_.service(), reporter_, settings_};
+};
+
+TEST_F(OutboxListenerTest, AMailMovedIntoTheOutboxIsSentOnce) {
+  const EntryId id = Written(kToBob);
+  Listen();
+  MoveTo(id, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID);
+  ASSERT_TRUE(Eventually([&] { return reporter_.count() >= 1; }));
+  listener_.Stop();
+  ASSERT_EQ(reporter_.count(), 1u);
+  const auto* send = reporter_.At<EventSendEmail>(0);
+  ASSERT_NE(send, nullptr);
+  EXPECT_EQ(send->entryId, EntryIdToText(id));
+  EXPECT_EQ(send->category, kCatMail);
+  EXPECT_EQ(send->operation, kOpCreate);
+  EXPECT_EQ(send->priority, kPriorityNormal);
+  EXPECT_TRUE(InFolder(id, PR_IPM_OUTBOX_ENTRYID));
+}
+
+TEST_F(OutboxListenerTest, AMailWithoutAUsableToAddressGoesBackToDrafts) {
+  const std::vector<std::vector<Recipient>> cases = {
+      {{MAPI_CC, "Bob", "bob@example.org"}},            // CC only
+      {{MAPI_TO, "", "@example.org"}},                  // "@" first
+      {{MAPI_TO, "Bob", ""}, {MAPI_BCC, "", "b@x.y"}},  // no TO address
+      {},
+  };
+  Listen();
+  for (const auto& recipients : cases) {
+    const EntryId id = Written(recipients);
+    MoveTo(id, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID);
+    ASSERT_TRUE(Eventually([&] { return InFolder(id, PR_CE_IPM_DRAFTS_ENTRYID); }));
+    EXPECT_EQ(Prop(*account_.Open(id), PR_MESSAGE_FLAGS).AsLong(), MSGFLAG_FROMME | MSGFLAG_UNSENT);
+  }
+  listener_.Stop();
+  EXPECT_EQ(reporter_.count(), 0u);
+  EXPECT_TRUE(In(PR_IPM_OUTBOX_ENTRYID).empty());
+}
+
+TEST_F(OutboxListenerTest, WhileLoggedOutAMailGoesStraightBackToDrafts) {
+  settings_.Lock()->loggedIn = false;
+  const EntryId id = Written(kToBob);
+  Listen();
+  MoveTo(id, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID);
+  ASSERT_TRUE(Eventually([&] { return InFolder(id, PR_CE_IPM_DRAFTS_ENTRYID); }));
+  listener_.Stop();
+  EXPECT_EQ(reporter_.count(), 0u);
+}
+
+TEST_F(OutboxListenerTest, OnlyTheOutboxSendsAndAMailInARequestIsNotPostedAgain) {
+  const EntryId toSent = Written(kToBob);
+  const EntryId handed = Written(kToBob);
+  ASSERT_EQ(account_.Open(handed)->SetProps({PropValue::Long(PROP_HANDED_TO_SERVICE, 1)}), S_OK);
+  const EntryId sendable = Written(kToBob);
+  Listen();
+  MoveTo(toSent, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_SENTMAIL_ENTRYID);
+  MoveTo(handed, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID);
+  MoveTo(sendable, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID);
+  ASSERT_TRUE(Eventually([&] { return reporter_.count() >= 1; }));
+  listener_.Stop();  // every move before it has been handled
+  ASSERT_EQ(reporter_.count(), 1u);
+  EXPECT_EQ(reporter_.At<EventSendEmail>(0)->entryId, EntryIdToText(sendable));
+  EXPECT_TRUE(InFolder(toSent, PR_IPM_SENTMAIL_ENTRYID));
+  EXPECT_TRUE(InFolder(handed, PR_IPM_OUTBOX_ENTRYID));
+}
+
+// ---- the request ----
+
+std::string Compact(const tinyxml2::XMLElement* element) {
+  tinyxml2::XMLPrinter printer(nullptr, true);
+  element->Accept(&printer);
+  return printer.CStr();
+}
+
+std::string PartData(const PartRecord& part) {
+  std::string bytes(part.length + 16, '\0');
+  const int read = part.data->Read(bytes.data(), static_cast<int>(bytes.size()));
+  bytes.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+  return bytes;
+}
+
+class SendRequestTest : public OutgoingMailTest {
+ protected:
+  SendRequestTest() { SetClock(&clock_); }
+  ~SendRequestTest() override { SetClock(nullptr); }
+  // Writes the request of `id`: the printed `email` element, or "" on failure.
+  Result Write(const EntryId& id, std::string& printed, MailAccount account = Sender()) {
+    tinyxml2::XMLElement* email = document_.NewElement("email");
+    document_.InsertEndChild(email);
+    const Result result = reader_.WriteSendRequest(email, parts_, account, EntryIdToText(id));
+    printed = Compact(email);
+    return result;
+  }
+  ManualClock clock_{FileTimeFromUnixMs(kSendTimeUnixMs), kChinaBias};
+  tinyxml2::XMLDocument document_;
+  std::vector<PartRecord> parts_;
+};
+
+TEST_F(SendRequestTest, AChineseMailWithTwoAttachmentsGivesTheGoldenDocument) {
+  const EntryId id = Written({{MAPI_TO, " 韩梅梅 ", "hanmeimei@126.com"},
+                              {MAPI_TO, "", "bob@example.org"},
+                              {MAPI_CC, "Tom \"T\" Li", "tom@example.org"}},
+                             "周末聚会", "周六见！\r\n",
+                             {{"地图.png", std::string("\x89PNG\0\1", 6)}, {"a.txt", "abc"}},
+                             PR_IPM_OUTBOX_ENTRYID);
+  std::string printed;
+  ASSERT_EQ(Write(id, printed), S_OK);
+  EXPECT_EQ(printed,
+            "<email><head account=\"lilei@163.com\" time=\"Wed,1 Oct 2008 11:04:05 +0800\" "
+            "subject=\"周末聚会\" from=\"&quot;李雷&quot; &lt;lilei@163.com&gt;\" "
+            "to=\"&quot;韩梅梅&quot; &lt;hanmeimei@126.com&gt;,&lt;bob@example.org&gt;\" "
+            "cc=\"&quot;Tom &apos;T&apos; Li&quot; &lt;tom@example.org&gt;\">"
+            "<body length=\"14\"/>"
+            "<attachment order=\"0\" filename=\"地图.png\" length=\"6\"/>"
+            "<attachment order=\"1\" filename=\"a.txt\" length=\"3\"/></head>"
+            "<body index=\"1\"/><attachment order=\"0\" index=\"2\"/>"
+            "<attachment order=\"1\" index=\"3\"/></email>");
+  ASSERT_EQ(parts_.size(), 3u);
+  const std::vector<std::pair<std::uint16_t, std::string>> expected = {
+      {1, "周六见！\r\n"}, {2, std::string("\x89PNG\0\1", 6)}, {3, "abc"}};
+  for (std::size_t i = 0; i < parts_.size(); ++i) {
+    EXPECT_EQ(parts_[i].type, kPartTypeBinary);
+    EXPECT_EQ(parts_[i].index, expected[i].first);
+    EXPECT_EQ(parts_[i].length, expected[i].second.size());
+    EXPECT_EQ(PartData(parts_[i]), expected[i].second);
+  }
+  EXPECT_EQ(Prop(*account_.Open(id), PROP_HANDED_TO_SERVICE).AsLong(), 1);
+}
+
+TEST_F(SendRequestTest, OnlyReadableAttachmentsAreSentEachWithItsRealLength) {
+  const EntryId id = Written(
+      kToBob, "s", "b", {{"first", "12345", 999}, {"unreadable", std::nullopt}, {"third", "xy"}},
+      PR_IPM_OUTBOX_ENTRYID);
+  std::string printed;
+  ASSERT_EQ(Write(id, printed), S_OK);
+  EXPECT_NE(printed.find("<attachment order=\"0\" filename=\"first\" length=\"5\"/>"
+                         "<attachment order=\"2\" filename=\"third\" length=\"2\"/></head>"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("<attachment order=\"0\" index=\"2\"/><attachment order=\"2\" "
+                         "index=\"3\"/></email>"),
+            std::string::npos)
+      << printed;
+  ASSERT_EQ(parts_.size(), 3u);
+  EXPECT_EQ(parts_[1].length, 5u);
+  EXPECT_EQ(PartData(parts_[1]), "12345");
+  EXPECT_EQ(parts_[2].index, 3);
+  EXPECT_EQ(PartData(parts_[2]), "xy");
+}
+
+TEST_F(SendRequestTest, LongRecipientListsAreSentWhole) {
+  std::vector<Recipient> many;
+  for (int i = 0; i < 400; ++i) {
+    many.push_back(
+        {MAPI_TO, "Name " + std::to_string(i), "someone" + std::to_string(i) + "@x.org"});
+  }
+  const EntryId id = Written(many, "s", "b", {}, PR_IPM_OUTBOX_ENTRYID);
+  std::string printed;
+  ASSERT_EQ(Write(id, printed), S_OK);
+  const std::string to =
+      document_.FirstChildElement("email")->FirstChildElement("head")->Attribute("to");
+  EXPECT_GT(to.size(), 10240u);
+  EXPECT_EQ(std::count(to.begin(), to.end(), '<'), 400);
+  EXPECT_NE(to.find("\"Name 399\" <someone399@x.org>"), std::string::npos);
+}
+
+TEST_F(SendRequestTest, TextsAreCutAtACharacterBoundary) {
+  std::string longName;
+  for (int i = 0; i < 200; ++i) longName += "é";  // 400 bytes
+  std::string longSubject;
+  for (int i = 0; i < 200; ++i) longSubject += "中";  // 600 bytes
+  const EntryId id =
+      Written({{MAPI_TO, longName, "x@y.z"}}, longSubject, "b", {}, PR_IPM_OUTBOX_ENTRYID);
+  std::string printed;
+  ASSERT_EQ(Write(id, printed), S_OK);
+  const tinyxml2::XMLElement* head =
+      document_.FirstChildElement("email")->FirstChildElement("head");
+  EXPECT_EQ(std::string(head->Attribute("subject")), longSubject.substr(0, 510));
+  EXPECT_EQ(std::string(head->Attribute("to")), "\"" + longName.substr(0, 254) + "\" <x@y.z>");
+}
+
+TEST_F(SendRequestTest, AMailThatCannotBeSentIsRefusedAndLeftAsItWas) {
+  const EntryId ccOnly = Written({{MAPI_CC, "", "c@x.y"}}, "s", "b", {}, PR_IPM_OUTBOX_ENTRYID);
+  const EntryId inDrafts = Written(kToBob);
+  const EntryId handed = Written(kToBob, "s", "b", {}, PR_IPM_OUTBOX_ENTRYID);
+  ASSERT_EQ(account_.Open(handed)->SetProps({PropValue::Long(PROP_HANDED_TO_SERVICE, 1)}), S_OK);
+  std::string printed;
+  EXPECT_EQ(Write(ccOnly, printed), E_FAIL);
+  EXPECT_FALSE(Prop(*account_.Open(ccOnly), PROP_HANDED_TO_SERVICE).Holds(PROP_HANDED_TO_SERVICE));
+  EXPECT_EQ(Write(inDrafts, printed), MAPI_E_NOT_FOUND);
+  EXPECT_EQ(Write(handed, printed), MAPI_E_NOT_FOUND);
+  EXPECT_EQ(Write(EntryId(20, 7), printed), MAPI_E_NOT_FOUND);
+  EXPECT_TRUE(parts_.empty());
+}
+
+// ---- after the answer ----
+
+TEST_F(SendRequestTest, ASentMailIsMarkedBeforeItMovesToSent) {
+  const EntryId id = Written(kToBob, "s", "b", {}, PR_IPM_OUTBOX_ENTRYID);
+  std::string printed;
+  ASSERT_EQ(Write(id, printed), S_OK);
+  ASSERT_EQ(reader_.MarkMailSent(EntryIdToText(id), Sender(), true), S_OK);
+  EXPECT_TRUE(In(PR_IPM_OUTBOX_ENTRYID).empty());
+  ASSERT_TRUE(InFolder(id, PR_IPM_SENTMAIL_ENTRYID));
+  auto sent = account_.Open(id);
+  EXPECT_EQ(Prop(*sent, PR_MESSAGE_FLAGS).AsLong(), MSGFLAG_FROMME);
+  EXPECT_EQ(Prop(*sent, PROP_HANDED_TO_SERVICE).AsLong(), 0);
+  EXPECT_EQ(Prop(*sent, PR_MESSAGE_DELIVERY_TIME).AsTime(), clock_.UtcNow());
+  EXPECT_EQ(Prop(*sent, PR_SENDER_EMAIL_ADDRESS).AsText(), "\"李雷\"<lilei@163.com>");
+}
+
+TEST_F(SendRequestTest, WithoutSaveSentASentMailIsKeptNowhere) {
+  const EntryId id = Written(kToBob, "s", "b", {}, PR_IPM_OUTBOX_ENTRYID);
+  ASSERT_EQ(reader_.MarkMailSent(EntryIdToText(id), Sender(), false), S_OK);
+  for (const StoreRole& role : kStoreRoles) {
+    EXPECT_FALSE(InFolder(id, role.property)) << role.displayName;
+  }
+  std::unique_ptr<IMessage> gone;
+  EXPECT_NE(account_.store().OpenMessage(id, gone), S_OK);
+}
+
+TEST_F(SendRequestTest, AMailThatWasNotSentReturnsToDraftsUnsent) {
+  const EntryId id = Written(kToBob, "s", "b", {}, PR_IPM_OUTBOX_ENTRYID);
+  std::string printed;
+  ASSERT_EQ(Write(id, printed), S_OK);
+  ASSERT_EQ(reader_.ReturnMailToDrafts(EntryIdToText(id)), S_OK);
+  ASSERT_TRUE(InFolder(id, PR_CE_IPM_DRAFTS_ENTRYID));
+  auto draft = account_.Open(id);
+  EXPECT_EQ(Prop(*draft, PR_MESSAGE_FLAGS).AsLong(), MSGFLAG_FROMME | MSGFLAG_UNSENT);
+  EXPECT_EQ(Prop(*draft, PROP_HANDED_TO_SERVICE).AsLong(), 0);
+}
+
+// ---- the time text ----
+
+TEST(FormatMailTimeTest, WholeHoursOfTheZoneAndNoSpaceAfterTheComma) {
+  const FileTime utc = FileTimeFromUnixMs(kSendTimeUnixMs);  // Wed 2008-10-01 03:04:05 UTC
+  const std::vector<std::pair<int, std::string>> cases = {
+      {kChinaBias, "Wed,1 Oct 2008 11:04:05 +0800"},
+      {0, "Wed,1 Oct 2008 03:04:05 +0000"},
+      {300, "Tue,30 Sep 2008 22:04:05 -0500"},
+      {-330, "Wed,1 Oct 2008 08:04:05 +0500"},  // +05:30 counts as +05
+      {-720, "Wed,1 Oct 2008 15:04:05 +1200"},
+  };
+  for (const auto& [bias, text] : cases) EXPECT_EQ(FormatMailTime(utc, bias), text) << bias;
+}
+
+TEST(FormatMailTimeTest, TheCurrentTimeComesFromTheProcessClock) {
+  test::ClockScope clock;
+  EXPECT_EQ(FormatMailTime(), FormatMailTime(clock->UtcNow(), clock->BiasMinutes()));
+}
+
+}  // namespace
+}  // namespace orv

@@ -67,6 +67,19 @@ Result AccountStore::List(const std::string& user, std::vector<MailboxAccount>& 
   return S_OK;
 }
 
+Result AccountStore::UsersWithAddress(const std::string& address, std::vector<std::string>& users) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  Statement select(db_,
+                   "SELECT DISTINCT user FROM accounts WHERE lower(address) = lower(?1) "
+                   "ORDER BY user");
+  select.Bind(1, address);
+  std::vector<std::string> found;
+  while (select.Step()) found.push_back(select.Text(0));
+  if (select.Failed()) return E_FAIL;
+  users = std::move(found);
+  return S_OK;
+}
+
 Result AccountStore::Find(const std::string& user, std::int64_t id, MailboxAccount& out) {
   std::lock_guard<std::mutex> guard(db_.Mutex());
   Statement select(

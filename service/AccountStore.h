@@ -23,6 +23,9 @@ class AccountStore {
   Result List(const std::string& user, std::vector<MailboxAccount>& out);
   // kErrorNoSuchEntry when the user has no account with the id.
   Result Find(const std::string& user, std::int64_t id, MailboxAccount& out);
+  // The users who have an account with `address` (in any ASCII case), each
+  // once, in name order.
+  Result UsersWithAddress(const std::string& address, std::vector<std::string>& users);
   // Stores a new account and sets its id. An account marked default takes
   // the mark from the others. E_ENTRY_EXISTS (414) when one has the
   // address (in any ASCII case), else kErrorOverLimit when the user has

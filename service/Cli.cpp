@@ -8,6 +8,7 @@
 #include "service/FilterCommand.h"
 #include "service/NewsFlashCommand.h"
 #include "service/NotifyCommand.h"
+#include "service/OutboxCommand.h"
 #include "service/ReportsCommand.h"
 #include "service/RssCommand.h"
 #include "service/ServeCommand.h"
@@ -38,6 +39,7 @@ Commands:
                            a user's sync settings
   filter add|remove|list USER ... --data DIR
                            a user's sender filters
+  outbox list --data DIR   the mail waiting for the local mail system
   reports list|show [ID] --data DIR
                            the error reports clients uploaded
   rss list|add-category|add-feed|remove|limit ... --data DIR
@@ -70,6 +72,7 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
   if (command == "config") return RunConfig(rest, console);
   if (command == "filter") return RunFilter(rest, console);
   if (command == "reports") return RunReports(rest, console);
+  if (command == "outbox") return RunOutbox(rest, console);
   if (command == "rss") return RunRss(rest, console);
   if (command == "newsflash") return RunNewsFlash(rest, console);
   console.err << "orvantide-service: unknown command '" << command << "'\n"

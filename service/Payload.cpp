@@ -59,4 +59,25 @@ bool ParseIdentity(std::string_view text, std::int64_t& id) {
   return true;
 }
 
+// The part with the index, or null.
+const PartRecord* FindPart(const MxmlCall& call, std::int64_t index) {
+  if (call.parts == nullptr) return nullptr;
+  for (const PartRecord& part : *call.parts) {
+    if (part.index == index) return &part;
+  }
+  return nullptr;
+}
+
+bool ReadPart(const PartRecord& part, std::string& out) {
+  std::string bytes(part.length, '\0');
+  std::size_t have = 0;
+  while (have < bytes.size()) {
+    const int read = part.data->Read(bytes.data() + have, static_cast<int>(bytes.size() - have));
+    if (read <= 0) return false;
+    have += static_cast<std::size_t>(read);
+  }
+  out = std::move(bytes);
+  return true;
+}
+
 }  // namespace orv::service

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "service/MxmlCall.h"
+
 namespace orv::service {
 
 // The text of the first child element `name` of `parent` ("" when the
@@ -29,6 +31,11 @@ AttributeRead ReadNumberAttribute(const tinyxml2::XMLElement* element, const cha
                                   int max, int& out);
 // A flag: "0" or "1".
 AttributeRead ReadFlagAttribute(const tinyxml2::XMLElement* element, const char* name, bool& out);
+
+// The request's binary part with the index, or null.
+const PartRecord* FindPart(const MxmlCall& call, std::int64_t index);
+// All `part.length` bytes of a part (read once); false when fewer arrive.
+bool ReadPart(const PartRecord& part, std::string& out);
 
 // An identity the service gave (a positive decimal number); false for
 // anything else.

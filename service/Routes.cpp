@@ -4,6 +4,7 @@
 
 #include "service/AccountFamily.h"
 #include "service/MailFamily.h"
+#include "service/MailSending.h"
 #include "service/ReportFamily.h"
 #include "service/SessionFamily.h"
 #include "service/SettingsFamily.h"
@@ -42,6 +43,7 @@ constexpr std::array kRoutes = {
     // The mail family.
     Route{"Message", "List", Access::kSession, &HandleListMail},
     Route{"Email", "Fetch", Access::kSession, &HandleFetchMail},
+    Route{"Email", "Create", Access::kSession, &HandleSendMail},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "service/ServeCommand.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -40,6 +41,9 @@ Options:
                          parts, documents (default 536870912)
   --max-request BYTES    largest request body (default 16777216)
   --max-header BYTES     largest request head (default 16384)
+  --sendmail PATH        a sendmail-compatible program (absolute path) that takes the
+                         mail users send to addresses outside the service; without it
+                         such mail waits in the outgoing queue (outbox list)
   --quiet                log to DATA/service.log only, not to stderr
 )";
 
@@ -48,7 +52,7 @@ const std::vector<OptionSpec> kSpecs = {
     {"proxy", true},      {"keepalive", true},       {"session-idle", true},
     {"conn-idle", true},  {"max-connections", true}, {"max-request", true},
     {"max-header", true}, {"max-per-peer", true},    {"memory-budget", true},
-    {"quiet", false}};
+    {"sendmail", true},   {"quiet", false}};
 
 constexpr double kMaxSeconds = 365.0 * 24 * 3600;
 // SIGTERM ends `serve` within two seconds; this leaves room for the exit.
@@ -165,6 +169,12 @@ int ParseServeOptions(const std::vector<std::string>& args, Console& console,
   options.dataDir = *data;
   options.logToStderr = !parsed.Flag("quiet");
   if (!ReadOptions(parsed, options, error)) return UsageError(console, "serve", error);
+  if (const std::string* sendmail = parsed.Value("sendmail")) {
+    if (sendmail->empty() || sendmail->front() != '/' || ::access(sendmail->c_str(), X_OK) != 0) {
+      return UsageError(console, "serve", "--sendmail needs the absolute path of a program");
+    }
+    options.sendmailPath = *sendmail;
+  }
   return kExitOk;
 }
 

@@ -30,6 +30,9 @@ struct ServiceOptions {
   int passwordIterations = kDefaultPasswordIterations;
   IPasswordHasher* passwordHasher = nullptr;  // borrowed; null: PBKDF2
   bool logToStderr = true;
+  // A sendmail-compatible program that takes mail for addresses outside
+  // the service; empty: such mail waits in the outgoing queue.
+  std::string sendmailPath;
 };
 
 }  // namespace orv::service

@@ -1,8 +1,8 @@
 // Everything the service keeps, in DATA/service.db: users, sessions,
 // pending notices, used tickets and the service's settings, and the
 // families' tables (FamilySchema.h): mailbox accounts, sync settings,
-// sender filters, error reports, the RSS catalogue, the news flash and the
-// users' mail.
+// sender filters, error reports, the RSS catalogue, the news flash, the
+// users' mail and the outgoing queue.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "service/MailStore.h"
 #include "service/NewsFlashStore.h"
 #include "service/NoticeStore.h"
+#include "service/OutboxStore.h"
 #include "service/ReportStore.h"
 #include "service/RssStore.h"
 #include "service/SessionStore.h"
@@ -46,6 +47,7 @@ class Store {
   RssStore& rss() { return rss_; }
   NewsFlashStore& newsFlash() { return newsFlash_; }
   MailStore& mails() { return mails_; }
+  OutboxStore& outbox() { return outbox_; }
 
  private:
   Store(std::unique_ptr<Database> db, const std::string& dataDir, std::int64_t sessionIdleMs);
@@ -63,6 +65,7 @@ class Store {
   RssStore rss_;
   NewsFlashStore newsFlash_;
   MailStore mails_;
+  OutboxStore outbox_;
 };
 
 // The directory with a trailing "/".

@@ -1,0 +1,36 @@
+// A mail a client sent, rebuilt with GMime 3 as the RFC 5322 message that
+// is delivered and handed on: From, To, Cc, Date, Subject, Message-ID, the
+// text body (UTF-8) and the attachments (base64, RFC 2231 file names). Bcc
+// recipients are in the envelope only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orv::service {
+
+struct SentAttachment {
+  std::string fileName;
+  std::string data;
+};
+
+// What the send request carries, texts in UTF-8 and address lists in the
+// client's form ("\"NAME\" <ADDRESS>" joined with ",").
+struct SentMail {
+  std::string time;  // "Wed,1 Oct 2008 11:04:05 +0800"; unreadable: now
+  std::string subject;
+  std::string from, to, cc, bcc;
+  std::string body;
+  std::vector<SentAttachment> attachments;
+};
+
+struct BuiltMessage {
+  std::string bytes;  // the message, LF line ends
+  // to, cc, bcc: each address with "@" after its first character, once (any case)
+  std::vector<std::string> recipients;
+};
+
+// False when no recipient address is left (nothing to deliver).
+bool BuildSentMessage(const SentMail& mail, BuiltMessage& built);
+
+}  // namespace orv::service

@@ -1,0 +1,175 @@
+// The mail family's Create against the in-process service over real TCP:
+// the sending account checked, the mail rebuilt, delivered to users of the
+// service, handed to a --sendmail stand-in or queued, and refused whole.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ServiceFixture.h"
+#include "service/Cli.h"
+#include "service/MailParser.h"
+#include "service/ServiceCodes.h"
+#include "transport/StreamBuffer.h"
+
+namespace orv::service::test {
+namespace {
+
+class MailSendingTest : public ServiceFixture {
+ protected:
+  void SetUp() override {
+    ServiceOptions options = Options();
+    options.sendmailPath = sendmailPath_;
+    Start(options);
+    alice_ = Register("alice");
+    Register("bob");
+    AddAccount("alice", "Alice", "alice@163.com", 0);
+    AddAccount("alice", "Off", "off@163.com", 2);
+    AddAccount("bob", "Bob", "Bob@126.com", 0);
+  }
+  void AddAccount(const std::string& user, const std::string& name, const std::string& address,
+                  int status) {
+    MailboxAccount account;
+    account.name = name;
+    account.displayName = name;
+    account.address = address;
+    account.login = address;
+    account.password = "pw";
+    account.receive = "pop.example.org";
+    account.send = "smtp.example.org";
+    ASSERT_EQ(service_->store().accounts().Add(user, account, 10), S_OK);
+    if (status != 0) {
+      ASSERT_EQ(service_->store().accounts().SetStatus(user, account.id, status), S_OK);
+    }
+  }
+  // Sends `head` (its attributes and children) with a body part of `body`
+  // and one attachment part; returns the answer's result code.
+  Result Send(const std::string& headAttributes, const std::string& body = "hello",
+              bool withParts = true) {
+    Request request;
+    const std::string xml =
+        "<mxml version=\"2.0\"><request operation=\"Create\"><type value=\"Email\"><email>"
+        "<head " +
+        headAttributes + "><body length=\"" + std::to_string(body.size()) +
+        "\"/><attachment order=\"0\" filename=\"地图.bin\" length=\"3\"/></head>"
+        "<body index=\"1\"/><attachment order=\"0\" index=\"2\"/></email></type></request></mxml>";
+    EXPECT_EQ(request.document.Parse(xml.c_str()), tinyxml2::XML_SUCCESS);
+    if (withParts) {
+      const std::vector<std::string> data = {body, std::string("\0\1\2", 3)};
+      for (std::size_t i = 0; i < data.size(); ++i) {
+        PartRecord part;
+        part.index = static_cast<std::uint16_t>(i + 1);
+        part.length = static_cast<std::uint32_t>(data[i].size());
+        auto buffer = std::make_unique<StreamBuffer>(1024);
+        buffer->Write(data[i].data(), static_cast<int>(data[i].size()));
+        part.data = std::move(buffer);
+        request.parts.push_back(std::move(part));
+      }
+    }
+    Exchange exchange;
+    Post(HttpPort(), request, alice_, exchange);
+    EXPECT_TRUE(exchange.parsed) << exchange.http.status
+                                 << ReadFile(Options().dataDir + "/service.log");
+    return exchange.response.result;
+  }
+  std::string Outbox() {
+    std::istringstream in;
+    std::ostringstream out, err;
+    Console console{in, out, err, false};
+    EXPECT_EQ(RunCommandLine({"outbox", "list", "--data", Options().dataDir}, console), kExitOk)
+        << err.str();
+    return out.str();
+  }
+  std::vector<ListedMail> ListedFor(const std::string& user) {
+    std::vector<ListedMail> listed;
+    EXPECT_EQ(service_->store().mails().Listed(user, listed), S_OK);
+    return listed;
+  }
+
+  static constexpr char kHead[] =
+      "account=\"ALICE@163.com\" time=\"Wed,1 Oct 2008 11:04:05 +0800\" subject=\"周末\" "
+      "from=\"&quot;Mallory&quot; &lt;boss@example.org&gt;\" "
+      "to=\"&quot;Bob&quot; &lt;bob@126.com&gt;\" cc=\"&lt;out@example.org&gt;\" "
+      "bcc=\"&lt;hidden@example.org&gt;\"";
+  std::string sendmailPath_;
+  std::string alice_;
+};
+
+TEST_F(MailSendingTest, AUserHereGetsTheMailAndTheOutsideCopyIsQueued) {
+  ASSERT_EQ(Send(kHead), S_OK);
+  const std::vector<ListedMail> listed = ListedFor("bob");
+  ASSERT_EQ(listed.size(), 1u);
+  Mail mail;
+  ASSERT_EQ(service_->store().mails().Head("bob", listed[0].identity, mail), S_OK);
+  EXPECT_EQ(mail.subject, "周末");
+  EXPECT_EQ(mail.from, "\"Alice\" <alice@163.com>");  // the checked account, not `from`
+  EXPECT_EQ(mail.to, "\"Bob\" <bob@126.com>");
+  EXPECT_EQ(mail.cc, "out@example.org");
+  EXPECT_EQ(mail.bcc, "");
+  EXPECT_EQ(mail.time, "Wed, 1 Oct 2008 11:04:05 +0800");
+  ASSERT_EQ(mail.attachments.size(), 1u);
+  EXPECT_EQ(mail.attachments[0].fileName, "地图.bin");
+  EXPECT_EQ(mail.attachments[0].length, 3);
+  EXPECT_TRUE(ListedFor("alice").empty());
+  const std::string queued = Outbox();
+  EXPECT_NE(queued.find(" alice alice@163.com "), std::string::npos) << queued;
+  EXPECT_NE(queued.find(" to out@example.org hidden@example.org\n"), std::string::npos) << queued;
+}
+
+TEST_F(MailSendingTest, RefusedMailIsNeitherDeliveredNorQueued) {
+  const std::vector<std::pair<std::string, Result>> cases = {
+      {"account=\"nobody@163.com\" to=\"&lt;bob@126.com&gt;\"", kErrorNoSuchEntry},
+      {"account=\"bob@126.com\" to=\"&lt;bob@126.com&gt;\"", kErrorNoSuchEntry},  // bob's
+      {"account=\"off@163.com\" to=\"&lt;bob@126.com&gt;\"", E_ACCOUNT_STATE},
+      {"to=\"&lt;bob@126.com&gt;\"", kErrorBadRequest},
+      {"account=\"alice@163.com\" to=\"Bob\"", kErrorBadRequest},  // no address
+  };
+  for (const auto& [head, code] : cases) EXPECT_EQ(Send(head), code) << head;
+  EXPECT_EQ(Send("account=\"alice@163.com\" to=\"&lt;bob@126.com&gt;\"", "x", false),
+            kErrorBadRequest);
+  EXPECT_TRUE(ListedFor("bob").empty());
+  EXPECT_EQ(Outbox(), "no mail waiting\n");
+}
+
+// A stand-in for the local mail system that records its arguments and the
+// message, and exits with the status in the file "status" (0 by default).
+class SendmailTest : public MailSendingTest {
+ protected:
+  void SetUp() override {
+    sendmailPath_ = dir_.path() + "sendmail.sh";
+    std::ofstream script(sendmailPath_);
+    script << "#!/bin/sh\nd=" << dir_.path() << "\nprintf '%s\\n' \"$@\" > \"$d/args\"\n"
+           << "cat > \"$d/message\"\nexit $(cat \"$d/status\" 2>/dev/null || echo 0)\n";
+    script.close();
+    ::chmod(sendmailPath_.c_str(), 0700);
+    MailSendingTest::SetUp();
+  }
+  std::string Recorded(const char* name) { return ReadFile(dir_.path() + name); }
+};
+
+TEST_F(SendmailTest, OutsideRecipientsGoToTheMailSystemWithoutAShell) {
+  ASSERT_EQ(Send(kHead), S_OK);
+  EXPECT_EQ(Recorded("args"), "-i\n-f\nalice@163.com\n--\nout@example.org\nhidden@example.org\n");
+  const std::string message = Recorded("message");
+  EXPECT_EQ(message.find("Bcc"), std::string::npos) << message;
+  Mail parsed;
+  ASSERT_TRUE(ParseDeliveredMail(message, parsed));
+  EXPECT_EQ(parsed.subject, "周末");
+  EXPECT_EQ(parsed.from, "\"Alice\" <alice@163.com>");
+  EXPECT_EQ(parsed.body, "hello");
+  ASSERT_EQ(parsed.attachments.size(), 1u);
+  EXPECT_EQ(parsed.attachments[0].data, std::string("\0\1\2", 3));
+  EXPECT_EQ(ListedFor("bob").size(), 1u);
+  EXPECT_EQ(Outbox(), "no mail waiting\n");
+}
+
+TEST_F(SendmailTest, AMailTheMailSystemRefusesIsAnErrorAndDeliveredNowhere) {
+  std::ofstream(dir_.path() + "status") << "75\n";
+  EXPECT_EQ(Send(kHead), kErrorNotHandedOn);
+  EXPECT_TRUE(ListedFor("bob").empty());
+  EXPECT_EQ(Outbox(), "no mail waiting\n");
+}
+
+}  // namespace
+}  // namespace orv::service::test

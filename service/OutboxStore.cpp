@@ -46,9 +46,10 @@ Result OutboxStore::Add(QueuedMail& mail) {
 
 Result OutboxStore::List(std::vector<QueuedMail>& out) {
   std::lock_guard<std::mutex> guard(db_.Mutex());
-  Statement select(db_,
-                   "SELECT id, user, sender, recipients, queued_ms, length(message) FROM outgoing_mail "
-                   "ORDER BY id");
+  Statement select(
+      db_,
+      "SELECT id, user, sender, recipients, queued_ms, length(message) FROM outgoing_mail "
+      "ORDER BY id");
   std::vector<QueuedMail> mails;
   while (select.Step()) {
     QueuedMail mail;

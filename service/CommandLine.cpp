@@ -19,15 +19,15 @@ bool CheckParsed(const CLI::App& app, const std::vector<OptionSpec>& specs,
     error = "unknown option '" + extra.substr(0, extra.find('=')) + "'";
     return false;
   }
-  for (const OptionSpec& spec : specs) {
-    const std::string name(spec.name);
+  for (const OptionSpec& option : specs) {
+    const std::string name(option.name);
     const std::size_t count = app.get_option("--" + name)->count();
     if (count > 1) {
       error = "option '--" + name + "' given twice";
       return false;
     }
     // An option at the end of the line (or "--data=") comes with an empty value.
-    if (spec.takesValue && count == 1 &&
+    if (option.takesValue && count == 1 &&
         (given.at(name).empty() || given.at(name).front().empty())) {
       error = "option '--" + name + "' needs a value";
       return false;
@@ -39,10 +39,10 @@ bool CheckParsed(const CLI::App& app, const std::vector<OptionSpec>& specs,
 // The flag that was given a value ("--must=1"), which CLI11 refuses.
 std::string FlagWithValue(const std::vector<std::string>& args,
                           const std::vector<OptionSpec>& specs) {
-  for (const OptionSpec& spec : specs) {
-    const std::string prefix = "--" + std::string(spec.name) + "=";
+  for (const OptionSpec& option : specs) {
+    const std::string prefix = "--" + std::string(option.name) + "=";
     for (const std::string& arg : args) {
-      if (!spec.takesValue && arg.rfind(prefix, 0) == 0) return prefix.substr(0, prefix.size() - 1);
+      if (!option.takesValue && arg.rfind(prefix, 0) == 0) return prefix.substr(0, prefix.size() - 1);
     }
   }
   return "--";
@@ -61,9 +61,9 @@ bool ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpe
   app.set_help_flag();  // --help only sets `help`; the command prints its own text
   app.allow_extras();   // unknown options are named by CheckParsed
   std::map<std::string, std::vector<std::string>> given;
-  for (const OptionSpec& spec : specs) {
-    const std::string name(spec.name);
-    if (spec.takesValue) {
+  for (const OptionSpec& option : specs) {
+    const std::string name(option.name);
+    if (option.takesValue) {
       app.add_option("--" + name, given[name])
           ->expected(0, 1)
           ->allow_extra_args(false)
@@ -85,10 +85,10 @@ bool ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpe
   }
   if (!CheckParsed(app, specs, given, error)) return false;
   out.help = help->count() > 0;
-  for (const OptionSpec& spec : specs) {
-    const std::string name(spec.name);
+  for (const OptionSpec& option : specs) {
+    const std::string name(option.name);
     if (!app.get_option("--" + name)->count()) continue;
-    if (spec.takesValue) {
+    if (option.takesValue) {
       out.values[name] = given[name].front();
     } else {
       out.flags.insert(name);

@@ -10,22 +10,22 @@
 namespace orv::service {
 
 int RunStoreCommand(const std::vector<std::string>& args, Console& console,
-                    const CommandSpec& spec) {
+                    const CommandSpec& command) {
   ParsedArgs parsed;
   std::string error;
-  std::vector<OptionSpec> options = spec.options;
+  std::vector<OptionSpec> options = command.options;
   options.push_back({"data", true});
-  if (!ParseArgs(args, options, parsed, error)) return UsageError(console, spec.name, error);
+  if (!ParseArgs(args, options, parsed, error)) return UsageError(console, command.name, error);
   if (parsed.help) {
-    console.out << spec.help;
+    console.out << command.help;
     return kExitOk;
   }
-  const int checked = spec.check(console, parsed);
+  const int checked = command.check(console, parsed);
   if (checked != kExitOk) return checked;
   std::unique_ptr<Store> store;
-  const int opened = OpenStore(console, spec.name, parsed, store);
+  const int opened = OpenStore(console, command.name, parsed, store);
   if (opened != kExitOk) return opened;
-  return spec.run(console, *store, parsed);
+  return command.run(console, *store, parsed);
 }
 
 int CheckUserWord(Console& console, const char* command, const ParsedArgs& args, std::size_t at) {

@@ -27,7 +27,7 @@ struct CommandSpec {
 // Parses the arguments (the words after the command's name), answers
 // --help, checks, opens the store of --data and runs the command.
 int RunStoreCommand(const std::vector<std::string>& args, Console& console,
-                    const CommandSpec& spec);
+                    const CommandSpec& command);
 
 // kExitOk when `positional[at]` exists and is a valid user name.
 int CheckUserWord(Console& console, const char* command, const ParsedArgs& args, std::size_t at);

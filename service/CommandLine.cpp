@@ -42,7 +42,8 @@ std::string FlagWithValue(const std::vector<std::string>& args,
   for (const OptionSpec& option : specs) {
     const std::string prefix = "--" + std::string(option.name) + "=";
     for (const std::string& arg : args) {
-      if (!option.takesValue && arg.rfind(prefix, 0) == 0) return prefix.substr(0, prefix.size() - 1);
+      if (!option.takesValue && arg.rfind(prefix, 0) == 0)
+        return prefix.substr(0, prefix.size() - 1);
     }
   }
   return "--";

@@ -2,13 +2,34 @@
 // (where every user of the machine could read it).
 #pragma once
 
+#include <termios.h>
+
+#include <istream>
 #include <string>
 
 namespace orv {
 
-// Reads one line of standard input without its line end (and a CR before
-// it). On a terminal `prompt` is written to standard error first and the
-// typed characters are not echoed. False when no line could be read.
+// Turns the echo of the terminal on standard input off for its lifetime;
+// nothing when standard input is no terminal.
+class TerminalEchoOff {
+ public:
+  TerminalEchoOff();
+  ~TerminalEchoOff();
+  TerminalEchoOff(const TerminalEchoOff&) = delete;
+  TerminalEchoOff& operator=(const TerminalEchoOff&) = delete;
+
+ private:
+  termios saved_{};
+  bool active_ = false;
+};
+
+// Reads one line of `in` without its line end (and a CR before it). False
+// when no line could be read.
+bool ReadLineWithoutEnd(std::istream& in, std::string& line);
+
+// Reads one line of standard input without its line end. On a terminal
+// `prompt` is written to standard error first and the typed characters are
+// not echoed. False when no line could be read.
 bool ReadSecretLine(const std::string& prompt, std::string& line);
 
 }  // namespace orv

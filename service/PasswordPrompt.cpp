@@ -1,44 +1,17 @@
 #include "service/PasswordPrompt.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <istream>
 #include <ostream>
+
+#include "platform/SecretInput.h"
 
 namespace orv::service {
 namespace {
 
-// Turns terminal echo off for its lifetime.
-class EchoOff {
- public:
-  EchoOff() {
-    if (::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-    termios quiet = saved_;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    active_ = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-  }
-  ~EchoOff() {
-    if (active_) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-  }
-  EchoOff(const EchoOff&) = delete;
-  EchoOff& operator=(const EchoOff&) = delete;
-
- private:
-  termios saved_{};
-  bool active_ = false;
-};
-
-bool ReadLine(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
-
 bool Ask(Console& console, const char* prompt, std::string& line) {
   console.err << prompt << std::flush;
-  EchoOff quiet;
-  const bool read = ReadLine(console.in, line);
+  TerminalEchoOff quiet;
+  const bool read = ReadLineWithoutEnd(console.in, line);
   console.err << "\n";
   return read;
 }
@@ -49,7 +22,7 @@ bool ReadPassword(Console& console, std::string& password, std::string& error,
                   const char* missing) {
   std::string first;
   if (!console.interactive) {
-    if (!ReadLine(console.in, first) || first.empty()) {
+    if (!ReadLineWithoutEnd(console.in, first) || first.empty()) {
       error = missing;
       return false;
     }

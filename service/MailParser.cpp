@@ -7,19 +7,11 @@
 #include <memory>
 
 #include "platform/Time.h"
+#include "store/GObjectPtr.h"
 #include "store/MimeText.h"
 
 namespace orv::service {
 namespace {
-
-template <class T>
-struct Unref {
-  void operator()(T* object) const {
-    if (object != nullptr) g_object_unref(object);
-  }
-};
-template <class T>
-using GPtr = std::unique_ptr<T, Unref<T>>;
 
 constexpr std::array<const char*, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

@@ -6,19 +6,11 @@
 #include <cctype>
 #include <memory>
 
+#include "store/GObjectPtr.h"
 #include "store/MimeText.h"
 
 namespace orv::service {
 namespace {
-
-template <class T>
-struct Unref {
-  void operator()(T* object) const {
-    if (object != nullptr) g_object_unref(object);
-  }
-};
-template <class T>
-using GPtr = std::unique_ptr<T, Unref<T>>;
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

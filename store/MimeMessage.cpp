@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "store/GObjectPtr.h"
 #include "store/MaildirFiles.h"
 #include "store/MimeText.h"
 
@@ -20,15 +21,6 @@ constexpr char kMailIdHeader[] = "X-Orvantide-Mail-Id";
 constexpr char kBodyLengthHeader[] = "X-Orvantide-Body-Length";
 constexpr char kOrderHeader[] = "X-Orvantide-Order";
 constexpr char kAccessType[] = "x-orvantide";
-
-template <class T>
-struct Unref {
-  void operator()(T* object) const {
-    if (object != nullptr) g_object_unref(object);
-  }
-};
-template <class T>
-using GPtr = std::unique_ptr<T, Unref<T>>;
 
 std::optional<std::int32_t> NumberHeader(GMimeObject* object, const char* name) {
   const char* value = g_mime_object_get_header(object, name);

@@ -30,53 +30,20 @@
 #include <vector>
 
 #include "app/OrvantideApp.h"
+#include "bench/BenchProcess.h"
 #include "device/IMailAlert.h"
 #include "events/Events.h"
 #include "events/Messages.h"
 #include "platform/LogSink.h"
 #include "platform/ThreadMessageTarget.h"
 
-extern char** environ;
-
 namespace {
+
+using orv::bench::MsSince;
+using orv::bench::Spawn;
 
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
-
-double MsSince(SteadyClock::time_point start, SteadyClock::time_point end) {
-  return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-// Runs `binary` with `args`; `input` goes to its standard input, its
-// standard output to `outFd` (a pipe's read end) when asked for, else to
-// /dev/null.
-pid_t Spawn(const std::string& binary, const std::vector<std::string>& args, int* outFd,
-            int inFd = -1) {
-  std::vector<std::string> all = {binary};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : all) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  int out[2] = {-1, -1};
-  if (outFd != nullptr) {
-    if (::pipe2(out, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  if (inFd >= 0) posix_spawn_file_actions_adddup2(&actions, inFd, STDIN_FILENO);
-  pid_t pid = -1;
-  if (::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  if (outFd != nullptr) {
-    ::close(out[1]);
-    *outFd = out[0];
-  }
-  return pid;
-}
 
 // `deliver USER` with `message` on its standard input; its exit code.
 int Deliver(const std::string& binary, const std::string& data, const std::string& message) {

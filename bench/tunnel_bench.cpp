@@ -34,50 +34,22 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchProcess.h"
 #include "transport/Container.h"
 #include "transport/StreamBuffer.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using orv::bench::MsSince;
+using orv::bench::Spawn;
 
-double MsSince(Clock::time_point start, Clock::time_point end) {
-  return std::chrono::duration<double, std::milli>(end - start).count();
-}
+using Clock = std::chrono::steady_clock;
 
 struct Ports {
   int http = 0;
   int tunnel = 0;
   int proxy = 0;
 };
-
-pid_t Spawn(const std::string& binary, const std::vector<std::string>& args, int* outPipe) {
-  std::vector<std::string> all = {binary};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : all) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  int out[2] = {-1, -1};
-  if (outPipe != nullptr) {
-    if (::pipe(out) != 0) return -1;
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  pid_t pid = -1;
-  if (::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  if (outPipe != nullptr) {
-    ::close(out[1]);
-    *outPipe = out[0];
-  }
-  return pid;
-}
 
 int Connect(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -70,7 +70,7 @@ void UIConnecter::EndProgress(bool success) {
     total_ = 0;
     position_ = 0;
   }
-  // Outside the lock: the error box waits for the user.
+  // Outside the lock: the dialog's calls go to another thread.
   if (!dialog || !dialog->IsOpen()) return;
   if (success) {
     dialog->Advance(kFullPercent);

@@ -35,8 +35,9 @@ class UIConnecter final : public IUIConnecter {
   // the bar never moves backwards. Safe from any thread.
   void StartProgress(std::uint32_t total, std::uint32_t done) override;
   void SetProgress(std::uint32_t done) override;
-  // Success fills the bar; failure shows the network-error box and returns
-  // after the user confirmed it. The dialog is closed in both cases.
+  // Success fills the bar; failure shows the network-error box over the
+  // dialog (which the user closes by confirming it). The dialog is closed in
+  // both cases; the call never waits for the user.
   void EndProgress(bool success) override;
 
  private:

@@ -4,15 +4,10 @@
 // change of the service state to standard error; SIGTERM, SIGINT and SIGHUP
 // end it in order (exit 0). With --register or --login it sets the client
 // up first, reading the password from standard input.
-#include <pthread.h>
-#include <signal.h>
-
 #include <CLI/CLI.hpp>
-#include <atomic>
 #include <iostream>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "app/HeadlessClient.h"
 #include "app/InstanceCheck.h"
@@ -22,6 +17,7 @@
 #include "platform/LogSink.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SecretInput.h"
+#include "platform/StopSignals.h"
 
 namespace orv {
 namespace {
@@ -80,48 +76,6 @@ bool Parse(int argc, char** argv, Arguments& args, int& exitCode) {
   return true;
 }
 
-// Signals are taken by a thread of their own with sigwait, so the handler
-// may do anything; every other thread keeps them blocked. SIGUSR1 only ends
-// that thread, once the program is done.
-class SignalThread {
- public:
-  explicit SignalThread(HeadlessClient& client) : client_(client) {
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~SignalThread() {
-    done_.store(true);
-    pthread_kill(thread_.native_handle(), SIGUSR1);
-    thread_.join();
-  }
-  SignalThread(const SignalThread&) = delete;
-  SignalThread& operator=(const SignalThread&) = delete;
-
-  static sigset_t Signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) sigaddset(&set, signal);
-    return set;
-  }
-
- private:
-  void Run() {
-    const sigset_t set = Signals();
-    for (;;) {
-      int received = 0;
-      if (sigwait(&set, &received) != 0) continue;
-      if (received == SIGUSR1) {
-        if (done_.load()) return;
-        continue;
-      }
-      client_.RequestStop();
-    }
-  }
-
-  HeadlessClient& client_;
-  std::atomic<bool> done_{false};
-  std::thread thread_;
-};
-
 int SetAutostart(OrvantideApp& app, bool on) {
   const std::string folder = StartupShortcutFolder();
   const bool written = on ? CreateStartupShortcut(app.GetProgramDirectory(), {kProgram, ""})
@@ -147,7 +101,7 @@ int RunClient(const Arguments& args) {
   options.programDirectory = args.dir;
   options.onServiceStateChange = [&client] { client.OnServiceStateChanged(); };
   OrvantideApp app(std::move(options));
-  SignalThread signals(client);
+  StopSignalThread signals([&client] { client.RequestStop(); });
   app.Initialize();
   int code = 1;
   if (!app.IsRunning()) {
@@ -171,10 +125,7 @@ int Main(int argc, char** argv) {
   Arguments args;
   int code = 0;
   if (!Parse(argc, argv, args, code)) return code;
-  // Blocked before any thread starts, so that every thread inherits it and
-  // only the signal thread takes them.
-  const sigset_t signals = SignalThread::Signals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  StopSignalThread::BlockInProgram();
   FileLogSink log(args.dir);
   ILogSink* replaced = SetLogSink(&log);
   std::unique_ptr<SingleInstance> instance;

@@ -82,6 +82,7 @@ enum StringId : int {
   IDS_NOT_BUILT,
   IDS_HELP_MISSING,
   IDS_LOG_HELP_NOT_OPENED,
+  IDS_START_FAILED,
 
   // Busy indicator (1400-1499).
   IDS_CANCEL_REFUSED = 1400,

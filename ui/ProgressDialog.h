@@ -1,5 +1,5 @@
 // The attachment-download progress dialog: a small window of its own (no
-// owner window) with the waiting text, a bar from 0 to 100 and "取消". The
+// owner window) with the waiting text, a bar from 0 to 100 and Cancel. The
 // connector drives it from the engine's threads; every call is handed to
 // the user-interface thread and returns at once, so a download never waits
 // for the screen or the user (the network-error box included).

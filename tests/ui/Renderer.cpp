@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 
+#include "app/UIConnecter.h"
 #include "events/Messages.h"
 #include "events/ServiceState.h"
 #include "tests/ui/UiHarness.h"
 #include "ui/Commands.h"
+#include "ui/ProgressDialog.h"
 #include "ui/Prompts.h"
 #include "ui/Screen.h"
 
@@ -22,8 +24,10 @@ namespace {
 const QColor kDesk(0x6b, 0x70, 0x7a);
 
 // The main window as a person sees it: the window with its pages, the open
-// menus where they pop up, and a message box centred over a dimmed window.
-QImage Compose(OrvantideUI& window) {
+// menus where they pop up, a message box centred over a dimmed window, and
+// windows of their own (the download progress) centred over it all, with
+// their boxes.
+QImage Compose(OrvantideUI& window, const QList<QWidget*>& above) {
   struct Layer {
     QPixmap pixmap;
     QPoint at;
@@ -34,12 +38,21 @@ QImage Compose(OrvantideUI& window) {
   for (QMenu* menu : window.findChildren<QMenu*>()) {
     if (menu->isVisible()) layers.push_back({menu->grab(), menu->pos() - origin, false});
   }
-  for (PromptBox* box : window.findChildren<PromptBox*>()) {
-    if (!box->isVisible()) continue;
-    const QPixmap pixmap = box->grab();
-    const QPoint centred((window.width() - pixmap.width()) / 2,
-                         (window.height() - pixmap.height()) / 2);
-    layers.push_back({pixmap, centred, true});
+  const auto centred = [&window](const QPixmap& pixmap) {
+    return QPoint((window.width() - pixmap.width()) / 2, (window.height() - pixmap.height()) / 2);
+  };
+  const auto addBoxes = [&](QWidget* owner) {
+    for (PromptBox* box : owner->findChildren<PromptBox*>()) {
+      if (!box->isVisible()) continue;
+      const QPixmap pixmap = box->grab();
+      layers.push_back({pixmap, centred(pixmap), true});
+    }
+  };
+  addBoxes(&window);
+  for (QWidget* widget : above) {
+    const QPixmap pixmap = widget->grab();
+    layers.push_back({pixmap, centred(pixmap), false});
+    addBoxes(widget);
   }
   QRect bounds;
   for (const Layer& layer : layers) bounds |= QRect(layer.at, layer.pixmap.size());
@@ -62,9 +75,9 @@ class Renderer {
  public:
   explicit Renderer(QString dir) : dir_(std::move(dir)) {}
 
-  void Save(const QString& name, UiHarness& h) {
+  void Save(const QString& name, UiHarness& h, const QList<QWidget*>& above = {}) {
     h.Settle();
-    if (!Compose(*h.window).save(dir_ + "/" + name + ".png", "PNG")) failed_ = true;
+    if (!Compose(*h.window, above).save(dir_ + "/" + name + ".png", "PNG")) failed_ = true;
     ++written_;
   }
   int result() const { return failed_ ? 0 : written_; }
@@ -245,6 +258,25 @@ void RenderMainWindowProcedures(Renderer& r) {
   }
 }
 
+// The attachment download over the working main window: under way, and
+// failed with the network-error box over the dialog.
+void RenderDownloadProgress(Renderer& r) {
+  auto h = Working();
+  ProgressDialogs dialogs;
+  UIConnecter connecter(dialogs.Factory());
+  const auto windows = [&dialogs] {
+    QList<QWidget*> shown;
+    for (ProgressWindow* window : dialogs.Windows()) shown.append(window);
+    return shown;
+  };
+  connecter.StartProgress(1000, 150);
+  h->Settle();
+  connecter.SetProgress(420);
+  r.Save("download-progress", *h, windows());
+  connecter.EndProgress(false);
+  r.Save("download-network-error", *h, windows());
+}
+
 }  // namespace
 
 int RenderAll(const QString& dir) {
@@ -257,6 +289,7 @@ int RenderAll(const QString& dir) {
   RenderStatusLine(renderer);
   RenderMenus(renderer);
   RenderMainWindowProcedures(renderer);
+  RenderDownloadProgress(renderer);
   return renderer.result();
 }
 

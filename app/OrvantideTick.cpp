@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/OrvantideApp.h"
+#include "app/Profile.h"
 #include "base/Log.h"
 #include "config/SettingsFiles.h"
 #include "config/SettingsSave.h"
@@ -80,8 +81,7 @@ void OrvantideApp::VersionCheck() {
     if (!s->loggedIn || s->activeStatus != 1 || !TwoDayJobDue(now, s->lastProfileTime)) return;
     s->lastProfileTime = now;
     save = SettingsSave::Take(options_.programDirectory, *s, {SettingsFile::kLocal});
-    profile = ProfileRecord{s->platform, s->osVersion, s->clientVersion, "dopod",
-                            "UTF-8",     "320*240",    s->partnerId};
+    profile = ProfileOf(*s);
   }
   save.Write();
   engine_->PostEvent(std::make_unique<EventProfile>(std::move(profile)));

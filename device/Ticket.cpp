@@ -16,6 +16,13 @@ int g_ticketCounter = 0;  // guarded by g_ticketMutex, as is the generator
 
 }  // namespace
 
+std::string FormatTicket(const SystemTime& utc, int number) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "%04d%02d%02d%02d%02d%02d%03d", utc.year, utc.month, utc.day,
+                utc.hour, utc.minute, utc.second, number);
+  return text;
+}
+
 std::string MakeTicket() {
   const SystemTime now = Clock().UtcSystemNow();
   int number = 0;
@@ -25,10 +32,7 @@ std::string MakeTicket() {
     std::srand(static_cast<unsigned>(g_ticketCounter));
     number = std::rand() % kCounterWrap;
   }
-  char text[64];
-  std::snprintf(text, sizeof(text), "%04d%02d%02d%02d%02d%02d%03d", now.year, now.month, now.day,
-                now.hour, now.minute, now.second, number);
-  return text;
+  return FormatTicket(now, number);
 }
 
 }  // namespace orv

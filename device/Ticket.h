@@ -5,10 +5,16 @@
 
 #include <string>
 
+#include "platform/Time.h"
+
 namespace orv {
 
-// "YYYYMMDDhhmmss" followed by the number (3 or 4 digits): 17 or 18
-// characters. Safe from any thread.
+// "YYYYMMDDhhmmss" of `utc` followed by `number` (0..9999, at least three
+// digits): 17 or 18 characters.
+std::string FormatTicket(const SystemTime& utc, int number);
+
+// The ticket of now, with the generator's next number. Safe from any
+// thread.
 std::string MakeTicket();
 
 }  // namespace orv

@@ -2,16 +2,16 @@
 // check, help, and the engine's mail-sent notice and send-account question.
 #include <filesystem>
 
+#include "app/Profile.h"
 #include "base/Log.h"
+#include "device/Ticket.h"
 #include "events/Events.h"
 #include "platform/Clock.h"
 #include "ui/Commands.h"
 #include "ui/OrvantideUI.h"
-#include "ui/Profile.h"
 #include "ui/Prompts.h"
 #include "ui/SendAccountChoice.h"
 #include "ui/StringTable.h"
-#include "ui/VerificationTicket.h"
 
 namespace orv {
 

@@ -1,4 +1,5 @@
 // The main window's start-up, login result and restore from the tray.
+#include "app/Profile.h"
 #include "base/Log.h"
 #include "config/SettingsFiles.h"
 #include "events/Events.h"
@@ -6,7 +7,6 @@
 #include "platform/Clock.h"
 #include "ui/Commands.h"
 #include "ui/OrvantideUI.h"
-#include "ui/Profile.h"
 #include "ui/Prompts.h"
 #include "ui/StringTable.h"
 #include "ui/UILogin.h"

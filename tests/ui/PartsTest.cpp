@@ -1,16 +1,14 @@
-// The small parts: the verification ticket, the pictures against their
-// source, the string table as the one home of the Chinese texts.
+// The small parts: the pictures against their source, the string table as
+// the one home of the Chinese texts, the help file.
 #include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
-#include "tests/support/ClockScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/Suites.h"
 #include "ui/LocalFile.h"
 #include "ui/Pictures.h"
 #include "ui/StringTable.h"
-#include "ui/VerificationTicket.h"
 #include "ui/pictures/PictureArt.h"
 
 namespace orv::test {
@@ -19,48 +17,11 @@ class PartsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void TicketHoldsTheUtcTimeAndTheRandomPart_data();
-  void TicketHoldsTheUtcTimeAndTheRandomPart();
-  void TwoTicketsOfOneSecondDiffer();
   void EmbeddedPicturesAreWhatTheirSourceDraws();
   void PicturesHaveTheirPlacesSizes();
   void ChineseTextsLiveOnlyInTheStringTable();
   void AMissingHelpFileIsNotHandedToTheDesktop();
 };
-
-void PartsTest::TicketHoldsTheUtcTimeAndTheRandomPart_data() {
-  QTest::addColumn<int>("random");
-  QTest::addColumn<QString>("ticket");
-  QTest::newRow("42: three digits") << 42 << "20260102030405042";
-  QTest::newRow("1234: four digits") << 1234 << "202601020304051234";
-  QTest::newRow("0") << 0 << "20260102030405000";
-  QTest::newRow("9999") << 9999 << "202601020304059999";
-}
-
-void PartsTest::TicketHoldsTheUtcTimeAndTheRandomPart() {
-  QFETCH(int, random);
-  QFETCH(QString, ticket);
-  SystemTime utc;
-  utc.year = 2026;
-  utc.month = 1;
-  utc.day = 2;
-  utc.hour = 3;
-  utc.minute = 4;
-  utc.second = 5;
-  QCOMPARE(QString::fromStdString(FormatTicket(utc, random)), ticket);
-}
-
-void PartsTest::TwoTicketsOfOneSecondDiffer() {
-  ClockScope clock;
-  const std::string first = MakeTicket();
-  const std::string second = MakeTicket();
-  QCOMPARE(first.substr(0, 14), second.substr(0, 14));
-  QVERIFY(first != second);
-  for (const std::string& ticket : {first, second}) {
-    QVERIFY(ticket.size() == 17 || ticket.size() == 18);
-    QVERIFY(ticket.find_first_not_of("0123456789") == std::string::npos);
-  }
-}
 
 // The PNG files in ui/pictures are drawn by ui/pictures/PictureArt.cpp;
 // after a change there, orv-draw-pictures redraws them.

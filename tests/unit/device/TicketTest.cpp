@@ -20,6 +20,18 @@ TEST(TicketTest, DateTimeThenTheGeneratorsNumber) {
   EXPECT_EQ(ticket.find_first_not_of("0123456789"), std::string::npos) << ticket;
 }
 
+TEST(TicketTest, TheNumberHasAtLeastThreeDigits) {
+  const SystemTime utc{2026, 1, 5, 2, 3, 4, 5, 0};
+  const struct {
+    int number;
+    const char* ticket;
+  } cases[] = {{0, "20260102030405000"},
+               {42, "20260102030405042"},
+               {1234, "202601020304051234"},
+               {9999, "202601020304059999"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatTicket(utc, c.number), c.ticket) << c.number;
+}
+
 TEST(TicketTest, TicketsOfOneSecondDifferAndTheCounterWrapsAfterTenThousand) {
   test::ClockScope clock;
   std::vector<std::string> tickets;

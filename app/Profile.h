@@ -1,4 +1,6 @@
-// The seven texts of the version check, from the settings record.
+// The seven texts of the version check, from the settings record: the
+// application's two-day check and the main window's upgrade check send the
+// same.
 #pragma once
 
 #include "config/Settings.h"

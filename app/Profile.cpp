@@ -1,4 +1,4 @@
-#include "ui/Profile.h"
+#include "app/Profile.h"
 
 namespace orv {
 

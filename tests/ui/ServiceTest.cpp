@@ -2,6 +2,7 @@
 // orvantide-service on 127.0.0.1: results and questions come from the
 // engine's own threads through the window registry.
 #include <QTest>
+#include <filesystem>
 #include <mutex>
 
 #include "app/OrvantideApp.h"
@@ -29,6 +30,7 @@ class ServiceTest : public QObject {
   void WrongPasswordIsToldByTheLoginScreen();
   void OptionalUpgradeFromTheMenuIsAskedAndOpenedOnYes();
   void RefusedForcedUpgradeEndsTheProgram();
+  void LoggedInTheWindowShowsTheServiceWorkingAndExitsInOrder();
 
  private:
   bool Register(const QString& name, const QString& password);
@@ -154,6 +156,39 @@ void ServiceTest::RefusedForcedUpgradeEndsTheProgram() {
   SettingsData saved;
   QVERIFY(LoadLocal(clientDir_->path(), saved));
   QVERIFY(saved.forcedUpgradePending);
+}
+
+// A user the service knows logs in on a fresh client: the first login's
+// downloads, the status line once the engine works, then the menu's exit
+// runs the application's Shutdown (no "error.mark" left behind).
+void ServiceTest::LoggedInTheWindowShowsTheServiceWorkingAndExitsInOrder() {
+  std::string output;
+  QCOMPARE(service_->Command({"user", "add", "erin_001"}, "secret#1\n", output), 0);
+  QVERIFY(std::filesystem::exists(clientDir_->File(kErrorMarkFile)));
+  QVERIFY(LogIn("erin_001", "secret#1", "登录成功"));
+  h_->Answer(true);
+  QVERIFY(h_->window->TopScreen() == nullptr);
+  QVERIFY(h_->window->statusLine() != nullptr);
+  // The status line follows the service every 3 seconds of the window's
+  // timers; the engine gets there on its own threads.
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        h_->Advance(OrvantideUI::kStatusIntervalMs);
+        return h_->window->statusLine()->text() == "系统工作正常";
+      },
+      20000));
+  QCOMPARE(h_->window->tray().look(), TrayLook::kNormal);
+
+  h_->Command(kCmdExit);
+  QCOMPARE(h_->BoxText(), QString("即将退出系统,停止墨隼服务,请您确认!"));
+  h_->Answer(true);
+  QVERIFY(QTest::qWaitFor([&] { return h_->exited; }, 20000));
+  QVERIFY(!app_->IsRunning());
+  QVERIFY(!std::filesystem::exists(clientDir_->File(kErrorMarkFile)));
+  QVERIFY(std::filesystem::exists(clientDir_->File("statistic.xml")));
+  SettingsData saved;
+  QVERIFY(LoadConfig(clientDir_->path(), saved));
+  QCOMPARE(saved.user.userName, std::string("erin_001"));
 }
 
 ORV_UI_SUITE(ServiceTest);

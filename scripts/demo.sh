@@ -14,6 +14,7 @@
 #                               (notify commands shown) until Ctrl-C
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/demo-service.sh
 keep=0
 case "${1:-}" in
   --headless) keep=1 ;;
@@ -46,28 +47,8 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== starting orvantide-service (data in $work/service)"
-"$service" serve --data "$work/service" --listen 127.0.0.1:0 --tunnel 127.0.0.1:0 \
-  --proxy 127.0.0.1:0 --quiet >"$work/listening" &
-service_pid=$!
-for _ in $(seq 100); do
-  grep -q listening "$work/listening" && break
-  sleep 0.1
-done
-line=$(cat "$work/listening")
-echo "   $line"
-http=$(sed -E 's/.*http=127\.0\.0\.1:([0-9]+).*/\1/' <<<"$line")
-tunnel=$(sed -E 's/.*tunnel=127\.0\.0\.1:([0-9]+).*/\1/' <<<"$line")
-proxy=$(sed -E 's/.*proxy=127\.0\.0\.1:([0-9]+).*/\1/' <<<"$line")
-
-cat >"$work/client/site.xml" <<SITE
-<site>
-    <service_host value="127.0.0.1"/>
-    <service_port value="$http"/>
-    <tunnel_port value="$tunnel"/>
-    <wap_proxy_host value="127.0.0.1"/>
-    <wap_proxy_port value="$proxy"/>
-</site>
-SITE
+start_demo_service "$work"
+write_site_xml "$work/client"
 
 data=(--data "$work/service")
 echo "== the service gets a user 'demo' with a mailbox account and sync settings"

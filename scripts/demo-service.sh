@@ -1,0 +1,35 @@
+# Sourced by scripts/demo.sh and scripts/run-window.sh: orvantide-service on
+# free loopback ports for a client of the demo, and the client's site.xml.
+#
+#   start_demo_service WORK    starts build/service/orvantide-service with its
+#                              data in WORK/service; sets service_pid and the
+#                              ports http, tunnel and proxy
+#   write_site_xml DIR         points the client in DIR at that service
+
+start_demo_service() {
+  local work=$1 line
+  "$service" serve --data "$work/service" --listen 127.0.0.1:0 --tunnel 127.0.0.1:0 \
+    --proxy 127.0.0.1:0 --quiet >"$work/listening" &
+  service_pid=$!
+  for _ in $(seq 100); do
+    grep -q listening "$work/listening" && break
+    sleep 0.1
+  done
+  line=$(cat "$work/listening")
+  echo "   $line"
+  http=$(sed -E 's/.*http=127\.0\.0\.1:([0-9]+).*/\1/' <<<"$line")
+  tunnel=$(sed -E 's/.*tunnel=127\.0\.0\.1:([0-9]+).*/\1/' <<<"$line")
+  proxy=$(sed -E 's/.*proxy=127\.0\.0\.1:([0-9]+).*/\1/' <<<"$line")
+}
+
+write_site_xml() {
+  cat >"$1/site.xml" <<SITE
+<site>
+    <service_host value="127.0.0.1"/>
+    <service_port value="$http"/>
+    <tunnel_port value="$tunnel"/>
+    <wap_proxy_host value="127.0.0.1"/>
+    <wap_proxy_port value="$proxy"/>
+</site>
+SITE
+}

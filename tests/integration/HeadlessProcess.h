@@ -1,7 +1,7 @@
-// Runs the built orvantided as a real process: its program directory, a
-// runtime directory of the test's own (XDG_RUNTIME_DIR, where the
-// single-instance lock lives), a password on standard input, standard
-// error in a file.
+// Runs the built orvantided (or another program of the client) as a real
+// process: its program directory, a runtime directory of the test's own
+// (XDG_RUNTIME_DIR, where the single-instance lock lives), a password on
+// standard input, standard error in a file.
 #pragma once
 
 #include <fcntl.h>
@@ -27,11 +27,15 @@ namespace orv::test {
 
 class HeadlessProcess {
  public:
+  // `command` is the program and the arguments before a start's own;
+  // empty: orvantided --dir DIR.
   HeadlessProcess(std::string programDirectory, std::string runtimeDirectory,
-                  std::string stderrPath)
+                  std::string stderrPath, std::vector<std::string> command = {})
       : dir_(std::move(programDirectory)),
         runtime_(std::move(runtimeDirectory)),
-        stderr_(std::move(stderrPath)) {}
+        stderr_(std::move(stderrPath)),
+        command_(command.empty() ? std::vector<std::string>{ORV_HEADLESS_BINARY, "--dir", dir_}
+                                 : std::move(command)) {}
   ~HeadlessProcess() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
@@ -41,9 +45,9 @@ class HeadlessProcess {
   HeadlessProcess(const HeadlessProcess&) = delete;
   HeadlessProcess& operator=(const HeadlessProcess&) = delete;
 
-  // Starts `orvantided --dir DIR ARGS` with `input` on standard input.
+  // Starts the command with ARGS and `input` on standard input.
   bool Start(std::vector<std::string> args = {}, const std::string& input = "") {
-    std::vector<std::string> all = {ORV_HEADLESS_BINARY, "--dir", dir_};
+    std::vector<std::string> all = command_;
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& arg : all) argv.push_back(arg.data());
@@ -64,7 +68,7 @@ class HeadlessProcess {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_.c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0644);
     const bool spawned =
-        ::posix_spawn(&pid_, ORV_HEADLESS_BINARY, &actions, nullptr, argv.data(), envp.data()) == 0;
+        ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     if (spawned && !input.empty()) {
@@ -112,6 +116,7 @@ class HeadlessProcess {
   std::string dir_;
   std::string runtime_;
   std::string stderr_;
+  std::vector<std::string> command_;
   pid_t pid_ = -1;
 };
 

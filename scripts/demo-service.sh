@@ -1,10 +1,30 @@
 # Sourced by scripts/demo.sh and scripts/run-window.sh: orvantide-service on
 # free loopback ports for a client of the demo, and the client's site.xml.
 #
+#   make_demo_work NAME        a fresh work directory /tmp/NAME.XXXXXX in `work`,
+#                              with service/, client/ and a runtime directory
+#                              of its own (XDG_RUNTIME_DIR), so that its client
+#                              never meets a client the user runs (one copy per
+#                              user and runtime directory)
+#   stop_pids PID...           ends each process and waits for it
 #   start_demo_service WORK    starts build/service/orvantide-service with its
 #                              data in WORK/service; sets service_pid and the
 #                              ports http, tunnel and proxy
 #   write_site_xml DIR         points the client in DIR at that service
+
+make_demo_work() {
+  work=$(mktemp -d "/tmp/$1.XXXXXX")
+  mkdir -p "$work/service" "$work/client"
+  mkdir -m 700 "$work/run"
+  export XDG_RUNTIME_DIR="$work/run"
+}
+
+stop_pids() {
+  for pid in "$@"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+}
 
 start_demo_service() {
   local work=$1 line

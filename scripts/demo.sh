@@ -28,21 +28,14 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target orvantide-service orvantide-demo orvantided -j "${ORV_JOBS:-$(nproc)}" >/dev/null
 
-work=$(mktemp -d /tmp/orvantide-demo.XXXXXX)
-mkdir -p "$work/service" "$work/client"
-# A runtime directory of the demo's own, so that its client never meets a
-# client the user runs (one copy per user and runtime directory).
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
+make_demo_work orvantide-demo
 service=build/service/orvantide-service
 headless=build/headless/orvantided
 service_pid=
 headless_pid=
 cleanup() {
-  for pid in $headless_pid $service_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  # shellcheck disable=SC2086 # empty when not running
+  stop_pids $headless_pid $service_pid
 }
 trap cleanup EXIT
 

@@ -24,21 +24,14 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target orvantide-service Orvantide -j "${ORV_JOBS:-$(nproc)}" >/dev/null
 
-work=$(mktemp -d /tmp/orvantide-window.XXXXXX)
+make_demo_work orvantide-window
 client="$work/client"
-mkdir -p "$work/service" "$client"
-# A runtime directory of its own: this window never meets a copy of the
-# client that the user runs (one copy per user and runtime directory).
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
 service=build/service/orvantide-service
 service_pid=
 window_pid=
 cleanup() {
-  for pid in $window_pid $service_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  # shellcheck disable=SC2086 # empty when not running
+  stop_pids $window_pid $service_pid
 }
 trap cleanup EXIT
 

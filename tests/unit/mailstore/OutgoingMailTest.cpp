@@ -100,8 +100,13 @@ TEST_F(OutboxListenerTest, AMailWithoutAUsableToAddressGoesBackToDrafts) {
   for (const auto& recipients : cases) {
     const EntryId id = Written(recipients);
     MoveTo(id, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID);
-    ASSERT_TRUE(Eventually([&] { return InFolder(id, PR_CE_IPM_DRAFTS_ENTRYID); }));
-    EXPECT_EQ(Prop(*account_.Open(id), PR_MESSAGE_FLAGS).AsLong(), MSGFLAG_FROMME | MSGFLAG_UNSENT);
+    // The move sets the flags for itself and writes the old ones back after
+    // it: the mail is back once both have happened.
+    ASSERT_TRUE(Eventually([&] {
+      return InFolder(id, PR_CE_IPM_DRAFTS_ENTRYID) &&
+             Prop(*account_.Open(id), PR_MESSAGE_FLAGS).AsLong() ==
+                 (MSGFLAG_FROMME | MSGFLAG_UNSENT);
+    }));
   }
   listener_.Stop();
   EXPECT_EQ(reporter_.count(), 0u);

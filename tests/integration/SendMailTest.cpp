@@ -1,18 +1,24 @@
 // Sending end to end over real TCP: a mail written with orvantide-sendmail
 // goes from the client's Outbox through orvantide-service to a --sendmail
-// stand-in, and the client keeps it in Sent; a service that refuses it
-// puts it back into Drafts.
+// stand-in and by push to another user's client, and the client keeps it
+// in Sent; a refusal or a connection cut while sending puts it back into
+// Drafts, from where it is sent again, once.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "events/Events.h"
 #include "tests/integration/ClientHarness.h"
 #include "tests/integration/ServiceProcess.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/RunPython.h"
+#include "tests/support/ScriptedPeer.h"
 #include "tests/support/TempDir.h"
 
 namespace orv {
@@ -22,27 +28,95 @@ namespace fs = std::filesystem;
 using test::ClientHarness;
 using test::Eventually;
 
+// Prints each message of a Maildir the way a mail program shows it.
+constexpr char kReader[] = R"py(
+import mailbox, sys, email.policy
+box = mailbox.Maildir(sys.argv[1], factory=None, create=False)
+for key in sorted(box.keys()):
+    msg = email.message_from_bytes(box.get_bytes(key), policy=email.policy.default)
+    print("from:", msg["from"])
+    print("to:", msg["to"])
+    print("subject:", msg["subject"])
+    print("body:", repr(msg.get_body(preferencelist=("plain",)).get_content()))
+)py";
+
+// Between a client and the service's HTTP port: passes every exchange on,
+// except that it cuts the first `cuts` requests that send a mail after
+// half of their bytes reached the service, closing both connections.
+class CuttingRelay {
+ public:
+  CuttingRelay(int servicePort, int cuts)
+      : servicePort_(servicePort),
+        cutsLeft_(cuts),
+        server_([this](test::PeerConnection& client) { Relay(client); }) {}
+  int port() const { return server_.port(); }
+
+ private:
+  void Relay(test::PeerConnection& client) {
+    const std::string request = client.ReadRequest();
+    if (request.empty()) return;
+    test::PeerConnection service(test::ConnectTo(servicePort_));
+    const bool sendsMail =
+        request.find("operation=\"Create\"><type value=\"Email\"") != std::string::npos;
+    if (sendsMail && cutsLeft_.fetch_sub(1) > 0) {
+      service.Write(std::string_view(request).substr(0, request.size() / 2));
+      return;  // both connections close here, the answer never comes
+    }
+    service.Write(request);
+    std::string answer;
+    service.AwaitClosedByClient(&answer);
+    client.Write(answer);
+  }
+
+  const int servicePort_;
+  std::atomic<int> cutsLeft_;
+  test::ScriptedServer server_;
+};
+
 class SendMailTest : public ::testing::Test {
  protected:
-  // The service with a stand-in mail system that exits with `status`, and
-  // alice's client, registered, with the account alice@163.com.
-  void Start(int status) {
+  // The service with a stand-in mail system that records each run, its
+  // argv and its input, and exits with `status` (until told otherwise).
+  void StartService(int status) {
     const std::string script = serviceDir_.path() + "sendmail.sh";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " << serviceDir_.path()
-                          << "args\ncat >> " << serviceDir_.path() << "message\nexit " << status
-                          << "\n";
+    std::ofstream(script) << "#!/bin/sh\necho run >> " << serviceDir_.path()
+                          << "runs\nprintf '%s\\n' \"$@\" >> " << serviceDir_.path()
+                          << "args\ncat >> " << serviceDir_.path() << "message\nexit $(cat "
+                          << serviceDir_.path() << "status)\n";
     ::chmod(script.c_str(), 0700);
+    SetMailSystemStatus(status);
     ASSERT_TRUE(service_.Start({}, {"--sendmail", script}));
-    ASSERT_TRUE(test::WriteSiteFile(clientDir_.path(), service_.ports()));
-    client_ = std::make_unique<ClientHarness>(clientDir_.path());
-    ASSERT_EQ(client_->result(), S_OK);
-    client_->app().GetEventReporter().PostEvent(
-        std::make_unique<EventRegister>("alice", "secret", client_->screen().handle()));
-    ASSERT_TRUE(Eventually([&] { return client_->ScreenResults().size() == 1; }));
-    ASSERT_TRUE(Eventually([&] { return service_.CountInLog("tunnel: open for alice") == 1; }));
-    ASSERT_EQ(service_.CommandWithInput({"account", "add", "alice", "alice@163.com"}, "pw\n"), 0);
+  }
+  // A client in `dir` that registers `name` (its tunnel opens) and gets
+  // the mailbox account `address` (with `servers`, the options naming its
+  // mail servers) from the service. The client's exchanges go to
+  // `httpPort` (0: the service's port).
+  void StartClient(std::unique_ptr<ClientHarness>& client, const test::TempDir& dir,
+                   const std::string& name, const std::string& address,
+                   const std::vector<std::string>& servers = {}, int httpPort = 0) {
+    test::ServicePorts ports = service_.ports();
+    if (httpPort != 0) ports.http = httpPort;
+    ASSERT_TRUE(test::WriteSiteFile(dir.path(), ports));
+    client = std::make_unique<ClientHarness>(dir.path());
+    ASSERT_EQ(client->result(), S_OK);
+    client->app().GetSettings().Lock()->sync.download = 3;
+    client->app().GetEventReporter().PostEvent(
+        std::make_unique<EventRegister>(name, "secret", client->screen().handle()));
+    ASSERT_TRUE(Eventually([&] { return client->ScreenResults().size() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return service_.CountInLog("tunnel: open for " + name) == 1; }));
+    std::vector<std::string> add = {"account", "add", name, address};
+    add.insert(add.end(), servers.begin(), servers.end());
+    ASSERT_EQ(service_.CommandWithInput(add, "pw\n"), 0);
     ASSERT_TRUE(
-        Eventually([&] { return client_->app().GetSettings().Lock()->accounts.size() == 1; }));
+        Eventually([&] { return client->app().GetSettings().Lock()->accounts.size() == 1; }));
+  }
+  void SetMailSystemStatus(int status) {
+    std::ofstream(serviceDir_.path() + "status") << status << "\n";
+  }
+  // The service and alice's client with the account alice@163.com.
+  void Start(int status) {
+    StartService(status);
+    StartClient(client_, clientDir_, "alice", "alice@163.com");
   }
   // orvantide-sendmail, as a mail program runs it.
   int Sendmail(const std::string& message) {
@@ -52,24 +126,49 @@ class SendMailTest : public ::testing::Test {
         std::string(ORV_SENDMAIL_BINARY) + " -t -oi --dir " + clientDir_.path() + " < " + input;
     return std::system(command.c_str());
   }
-  std::size_t Count(const std::string& folder) {
-    std::size_t count = 0;
-    for (const char* sub : {"/new", "/cur"}) {
-      const fs::path dir = client_->app().GetMailDirectory() + "墨隼/" + folder + sub;
-      if (!fs::exists(dir)) continue;
-      for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++count;
-    }
-    return count;
+  static std::string Root(ClientHarness& client) {
+    return client.app().GetMailDirectory() + "墨隼/";
   }
+  std::vector<fs::path> Files(ClientHarness& client, const std::string& folder) {
+    std::vector<fs::path> files;
+    for (const char* sub : {"/new", "/cur"}) {
+      const fs::path dir = Root(client) + folder + sub;
+      if (!fs::exists(dir)) continue;
+      for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
+    }
+    return files;
+  }
+  std::size_t Count(const std::string& folder) { return Files(*client_, folder).size(); }
   std::string Recorded(const char* name) {
     std::ifstream in(serviceDir_.path() + name);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // What a mail program shows of bob's Inbox.
+  std::string BobReads() {
+    return test::RunPython(bobDir_.path() + "reader.py", kReader, Root(*bob_));
+  }
+  // Whether the one draft carries the Seen flag in its file name.
+  bool DraftSeen() {
+    const std::vector<fs::path> drafts = Files(*client_, ".Drafts");
+    if (drafts.empty()) return false;
+    const std::string name = drafts[0].filename().string();
+    const auto info = name.find(":2,");
+    return info != std::string::npos && name.find('S', info) != std::string::npos;
+  }
+  // What a mail program does when the user moves a draft into the Outbox.
+  void MoveDraftToOutbox() {
+    const fs::path draft = Files(*client_, ".Drafts").at(0);
+    fs::rename(draft, Root(*client_) + ".Outbox/cur/" + draft.filename().string());
+  }
 
   test::TempDir serviceDir_;
   test::TempDir clientDir_;
+  test::TempDir bobDir_;
   test::ServiceProcess service_{serviceDir_.path()};
+  std::unique_ptr<CuttingRelay> relay_;
+  // Bob's client is made after alice's and ends before it (their log scopes nest).
   std::unique_ptr<ClientHarness> client_;
+  std::unique_ptr<ClientHarness> bob_;
 };
 
 constexpr char kMail[] =
@@ -95,6 +194,96 @@ TEST_F(SendMailTest, AMailTheServiceRefusesGoesBackToDrafts) {
   EXPECT_EQ(Count(".Outbox"), 0u);
   EXPECT_EQ(Count(".Sent"), 0u);
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 1);
+}
+
+// bob's mailbox is at a provider the service does not know.
+const std::vector<std::string> kBobServers = {"--receive", "pop.example.net", "--send",
+                                              "smtp.example.net"};
+
+// To bob, a user of the same service, and to an outside address.
+constexpr char kMailToBob[] =
+    "From: alice@163.com\n"
+    "To: Bob <bob@example.net>, Out <out@example.org>\n"
+    "Subject: =?utf-8?B?5ZGo5pyr6IGa5Lya?=\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: text/plain; charset=utf-8\n"
+    "Content-Transfer-Encoding: 8bit\n"
+    "\n"
+    "周六下午三点，老地方见。\n";
+
+TEST_F(SendMailTest, AMailToAUserHereAndOutsideArrivesByPushAndAtTheMailSystemOnce) {
+  StartService(0);
+  StartClient(client_, clientDir_, "alice", "alice@163.com");
+  StartClient(bob_, bobDir_, "bob", "bob@example.net", kBobServers);
+  ASSERT_EQ(Sendmail(kMailToBob), 0);
+  ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
+  ASSERT_TRUE(Eventually([&] { return Files(*bob_, "").size() == 1; })) << bob_->ClientLog();
+  // From is alice's account as the service knows it, whatever the mail said.
+  EXPECT_EQ(BobReads(),
+            "from: alice <alice@163.com>\n"
+            "to: Bob <bob@example.net>, Out <out@example.org>\n"
+            "subject: 周末聚会\n"
+            "body: '周六下午三点，老地方见。\\n'\n");
+  // Only the outside address went to the mail system, once.
+  EXPECT_EQ(Recorded("runs"), "run\n");
+  EXPECT_EQ(Recorded("args"), "-i\n-f\nalice@163.com\n--\nout@example.org\n");
+  EXPECT_NE(Recorded("message").find("Subject: =?"), std::string::npos) << Recorded("message");
+  EXPECT_EQ(Count(".Outbox"), 0u);
+  EXPECT_EQ(service_.CountInLog("Create Email alice"), 1) << service_.Log();
+  EXPECT_EQ(service_.CountInLog("delivered to 1 user(s) here, 1 address(es) handed"), 1);
+  EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 1);
+  EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
+}
+
+TEST_F(SendMailTest, AConnectionCutWhileSendingPutsTheMailIntoDraftsAndItCanBeSentAgain) {
+  StartService(0);
+  relay_ = std::make_unique<CuttingRelay>(service_.ports().http, 1);
+  StartClient(client_, clientDir_, "alice", "alice@163.com", {}, relay_->port());
+  StartClient(bob_, bobDir_, "bob", "bob@example.net", kBobServers);
+  ASSERT_EQ(Sendmail(kMailToBob), 0);
+  // Back in Drafts once its unsent flag is written back: a draft a mail
+  // program shows as not read.
+  ASSERT_TRUE(Eventually([&] { return Count(".Drafts") == 1 && !DraftSeen(); }))
+      << client_->ClientLog();
+  ASSERT_TRUE(Eventually([&] { return service_.CountInLog("http: body truncated") == 1; }));
+  EXPECT_EQ(Count(".Outbox"), 0u);
+  EXPECT_EQ(Count(".Sent"), 0u);
+  EXPECT_EQ(service_.CountInLog("Create Email alice"), 0);
+  EXPECT_EQ(Recorded("runs"), "");
+  EXPECT_EQ(Files(*bob_, "").size(), 0u);
+
+  MoveDraftToOutbox();
+  ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
+  ASSERT_TRUE(Eventually([&] { return Files(*bob_, "").size() == 1; })) << bob_->ClientLog();
+  EXPECT_NE(BobReads().find("subject: 周末聚会\n"), std::string::npos) << BobReads();
+  EXPECT_EQ(Count(".Drafts"), 0u);
+  EXPECT_EQ(Count(".Outbox"), 0u);
+  EXPECT_EQ(service_.CountInLog("Create Email alice"), 1) << service_.Log();
+  EXPECT_EQ(Recorded("runs"), "run\n");
+  EXPECT_EQ(Recorded("args"), "-i\n-f\nalice@163.com\n--\nout@example.org\n");
+  EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 2);
+}
+
+TEST_F(SendMailTest, AMailTheMailSystemRefusedReachesNoOneUntilItIsSentAgain) {
+  StartService(75);
+  StartClient(client_, clientDir_, "alice", "alice@163.com");
+  StartClient(bob_, bobDir_, "bob", "bob@example.net", kBobServers);
+  ASSERT_EQ(Sendmail(kMailToBob), 0);
+  ASSERT_TRUE(Eventually([&] { return Count(".Drafts") == 1 && !DraftSeen(); }))
+      << client_->ClientLog();
+  EXPECT_EQ(service_.CountInLog("Create Email alice: the mail system did not take the mail"), 1);
+  EXPECT_EQ(service_.CountInLog("delivered to"), 0) << service_.Log();
+
+  SetMailSystemStatus(0);
+  MoveDraftToOutbox();
+  ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
+  ASSERT_TRUE(Eventually([&] { return Files(*bob_, "").size() == 1; })) << bob_->ClientLog();
+  EXPECT_EQ(Count(".Drafts"), 0u);
+  // One refused run and one that took it; bob's copy came with the second.
+  EXPECT_EQ(Recorded("runs"), "run\nrun\n");
+  EXPECT_EQ(service_.CountInLog("Create Email alice"), 2) << service_.Log();
+  EXPECT_EQ(service_.CountInLog("delivered to 1 user(s) here"), 1) << service_.Log();
+  EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 2);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ const char* OperationName(std::int32_t category, std::int32_t operation) {
       {kCatSession, kOpVerifyUser, "verify the user"},
       {kCatMail, kOpList, "list the new mail"},
       {kCatMail, kOpFetch, "fetch a mail"},
+      {kCatMail, kOpCreate, "send a mail"},
       {kCatAccount, kOpFetch, "download the mailbox accounts"},
       {kCatFilter, kOpFetch, "download the sender filters"},
       {kCatSyncConfig, kOpFetch, "download the sync settings"},
@@ -186,7 +187,8 @@ void TellWhatTheClientHolds(OrvantideApp& app) {
   for (const SenderFilter& filter : s->filters) {
     Say(std::string("  ") + (filter.type == 2 ? "white " : "black ") + filter.address);
   }
-  Say("mails received: " + std::to_string(s->statistics.mailIn) + ", in the Maildir " +
+  Say("mails received: " + std::to_string(s->statistics.mailIn) +
+      ", sent: " + std::to_string(s->statistics.mailOut) + ", in the Maildir " +
       app.GetMailDirectory() + kClientStoreName + "/");
 }
 
@@ -204,6 +206,13 @@ int Run(const Arguments& args) {
         if (message == UM_RESET) Say("  main window: the service asked for a reset (DESTROY)");
         if (message == UM_LOGIN_RESULT)
           Say("  main window: login result " + std::to_string(wParam));
+        if (message == UM_CHOOSE_SEND_ACCOUNT)
+          Say("  main window: asked which account sends; nobody chooses, the default one does");
+        if (message == UM_MAIL_SENT) {
+          Say(wParam == 0 ? "  main window: the mail was sent"
+                          : "  main window: the mail was not sent (result " +
+                                std::to_string(wParam) + "), it is back in Drafts");
+        }
         return 0;
       });
   MessageRegistry& registry = MessageRegistry::Instance();

@@ -4,8 +4,10 @@
 # settings, lets the client log in for the first time (downloading them),
 # open the push tunnel and react to the changes the service's commands
 # make, hands a mail to the service as a mail server would and shows it
-# arriving in the client's Maildir as a mail program reads it; then the
-# headless client orvantided runs with the stored user, a second start is
+# arriving in the client's Maildir as a mail program reads it; a second
+# user 'demo2' starts a client of their own, 'demo' writes to demo2 with
+# orvantide-sendmail and the mail arrives by push in demo2's Maildir; then
+# the headless client orvantided runs with the stored user, a second start is
 # refused, and SIGTERM ends it in order. Set ORV_SKIP_DEPS=1 to skip the
 # package installation.
 #
@@ -26,22 +28,27 @@ if [ "${ORV_SKIP_DEPS:-0}" != 1 ]; then
   scripts/install-deps.sh
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target orvantide-service orvantide-demo orvantided -j "${ORV_JOBS:-$(nproc)}" >/dev/null
+cmake --build build --target orvantide-service orvantide-demo orvantided \
+  orvantide-sendmail -j "${ORV_JOBS:-$(nproc)}" >/dev/null
 
 make_demo_work orvantide-demo
+mkdir -p "$work/client2"
 service=build/service/orvantide-service
 headless=build/headless/orvantided
 service_pid=
+client_pid=
+client2_pid=
 headless_pid=
 cleanup() {
   # shellcheck disable=SC2086 # empty when not running
-  stop_pids $headless_pid $service_pid
+  stop_pids $headless_pid $client2_pid $client_pid $service_pid
 }
 trap cleanup EXIT
 
 echo "== starting orvantide-service (data in $work/service)"
 start_demo_service "$work"
 write_site_xml "$work/client"
+write_site_xml "$work/client2"
 
 data=(--data "$work/service")
 echo "== the service gets a user 'demo' with a mailbox account and sync settings"
@@ -51,7 +58,7 @@ echo "mailbox-password" | "$service" account add demo demo@163.com --name 工作
 
 echo "== the client logs in as 'demo' for the first time (files in $work/client)"
 echo "demo-password" | build/demo/orvantide-demo --dir "$work/client" --user demo --login \
-  --seconds 14 &
+  --seconds 16 &
 client_pid=$!
 for _ in $(seq 100); do
   grep -q "tunnel: open for demo" "$work/service/service.log" 2>/dev/null && break
@@ -97,16 +104,19 @@ Content-Description: the agenda
 MAIL
 "$service" deliver demo "${data[@]}" <"$work/mail.eml" | sed 's/^/   /'
 maildir="$work/client/mail/墨隼"
+# Whether a Maildir holds a mail (ls of new and cur prints their names even
+# when both are empty, so it cannot tell).
+has_mail() { [ -n "$(find "$1/new" "$1/cur" -type f 2>/dev/null)" ]; }
 for _ in $(seq 100); do
-  [ -n "$(ls -A "$maildir/new" "$maildir/cur" 2>/dev/null)" ] && break
+  has_mail "$maildir" && break
   sleep 0.05
 done
 echo "== the mail is in the client's Maildir:"
 (cd "$maildir" && ls new cur | sed 's/^/   /')
-wait "$client_pid"
 
-echo "== what a mail program reads there (Python's mailbox module, as mutt or neomutt would)"
-python3 - "$maildir" <<'PY'
+# Prints each mail of a Maildir as a mail program reads it.
+show_maildir() {
+  python3 - "$1" <<'PY'
 import mailbox, sys, email.policy
 box = mailbox.Maildir(sys.argv[1], factory=None, create=False)
 for key in box.keys():
@@ -119,12 +129,56 @@ for key in box.keys():
     for part in msg.iter_attachments():
         print("   attachment:", part.get_filename(), "-", part["content-description"])
 PY
+}
+echo "== what a mail program reads there (Python's mailbox module, as mutt or neomutt would)"
+show_maildir "$maildir"
 cat <<READ
 == to read it with a mail program yourself:
    neomutt -f '$maildir'          (or: mutt -f '$maildir')
    flag a mail that arrived as a header only (F in neomutt) while the client
    runs, and the client fetches the rest of it; README.md shows a full set-up.
 READ
+
+echo "== the service gets a second user 'demo2' with the mailbox account demo2@example.net"
+echo "demo2-password" | "$service" user add demo2 "${data[@]}"
+echo "mailbox-password" | "$service" account add demo2 demo2@example.net \
+  --receive pop.example.net --send smtp.example.net "${data[@]}"
+echo "== demo2 runs a client of its own (files in $work/client2; its lines marked demo2)"
+echo "demo2-password" | build/demo/orvantide-demo --dir "$work/client2" --user demo2 --login \
+  --seconds 6 > >(sed -u 's/^/   demo2| /') &
+client2_pid=$!
+for _ in $(seq 100); do
+  grep -q "tunnel: open for demo2" "$work/service/service.log" 2>/dev/null && break
+  sleep 0.1
+done
+sleep 0.5
+
+echo "== demo writes to demo2 with orvantide-sendmail, as a mail program does:"
+echo "   build/sendmail/orvantide-sendmail -t -oi --dir $work/client < reply.eml"
+cat >"$work/reply.eml" <<'MAIL'
+From: demo@163.com
+To: =?UTF-8?B?5p2O5Zub?= <demo2@example.net>
+Subject: =?UTF-8?B?5Zue5aSN77ya5Lya6K6u6YCa55+l?=
+MIME-Version: 1.0
+Content-Type: text/plain; charset=utf-8
+Content-Transfer-Encoding: 8bit
+
+议程收到了，明天十点见。
+MAIL
+build/sendmail/orvantide-sendmail -t -oi --dir "$work/client" <"$work/reply.eml"
+maildir2="$work/client2/mail/墨隼"
+for _ in $(seq 100); do
+  has_mail "$maildir2" && break
+  sleep 0.05
+done
+wait "$client2_pid"
+client2_pid=
+wait "$client_pid"
+client_pid=
+echo "== the mail came by push into demo2's Maildir; what a mail program reads there:"
+show_maildir "$maildir2"
+echo "== demo's client keeps it in its Sent folder:"
+(cd "$maildir/.Sent" && ls new cur | sed 's/^/   /')
 
 echo "== the headless client orvantided logs in with the stored user record"
 "$headless" --dir "$work/client" 2> >(sed -u 's/^/   orvantided: /') &

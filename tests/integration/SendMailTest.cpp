@@ -15,6 +15,7 @@
 
 #include "events/Events.h"
 #include "tests/integration/ClientHarness.h"
+#include "tests/integration/HeadlessProcess.h"
 #include "tests/integration/ServiceProcess.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/RunPython.h"
@@ -27,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ClientHarness;
 using test::Eventually;
+using test::HeadlessProcess;
 
 // Prints each message of a Maildir the way a mail program shows it.
 constexpr char kReader[] = R"py(
@@ -87,28 +89,43 @@ class SendMailTest : public ::testing::Test {
     SetMailSystemStatus(status);
     ASSERT_TRUE(service_.Start({}, {"--sendmail", script}));
   }
-  // A client in `dir` that registers `name` (its tunnel opens) and gets
-  // the mailbox account `address` (with `servers`, the options naming its
-  // mail servers) from the service. The client's exchanges go to
-  // `httpPort` (0: the service's port).
-  void StartClient(std::unique_ptr<ClientHarness>& client, const test::TempDir& dir,
-                   const std::string& name, const std::string& address,
-                   const std::vector<std::string>& servers = {}, int httpPort = 0) {
+  // Alice's client: registered (its tunnel open), with the mailbox account
+  // alice@163.com from the service. Its exchanges go to `httpPort` (0: the
+  // service's port).
+  void StartAlice(int httpPort = 0) {
     test::ServicePorts ports = service_.ports();
     if (httpPort != 0) ports.http = httpPort;
-    ASSERT_TRUE(test::WriteSiteFile(dir.path(), ports));
-    client = std::make_unique<ClientHarness>(dir.path());
-    ASSERT_EQ(client->result(), S_OK);
-    client->app().GetSettings().Lock()->sync.download = 3;
-    client->app().GetEventReporter().PostEvent(
-        std::make_unique<EventRegister>(name, "secret", client->screen().handle()));
-    ASSERT_TRUE(Eventually([&] { return client->ScreenResults().size() == 1; }));
-    ASSERT_TRUE(Eventually([&] { return service_.CountInLog("tunnel: open for " + name) == 1; }));
-    std::vector<std::string> add = {"account", "add", name, address};
-    add.insert(add.end(), servers.begin(), servers.end());
-    ASSERT_EQ(service_.CommandWithInput(add, "pw\n"), 0);
+    ASSERT_TRUE(test::WriteSiteFile(clientDir_.path(), ports));
+    client_ = std::make_unique<ClientHarness>(clientDir_.path());
+    ASSERT_EQ(client_->result(), S_OK);
+    client_->app().GetEventReporter().PostEvent(
+        std::make_unique<EventRegister>("alice", "secret", client_->screen().handle()));
+    ASSERT_TRUE(Eventually([&] { return client_->ScreenResults().size() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return service_.CountInLog("tunnel: open for alice") == 1; }));
+    ASSERT_EQ(service_.CommandWithInput({"account", "add", "alice", "alice@163.com"}, "pw\n"), 0);
     ASSERT_TRUE(
-        Eventually([&] { return client->app().GetSettings().Lock()->accounts.size() == 1; }));
+        Eventually([&] { return client_->app().GetSettings().Lock()->accounts.size() == 1; }));
+  }
+  // Bob (bob_lee), a second user of the service with the mailbox account
+  // bob@example.net, runs his own client: orvantided, registered, holding
+  // its tunnel. (A process of its own, as on bob's machine: two clients in
+  // one process would share GLib's allocator and caches, whose locks the
+  // thread sanitizer cannot see.)
+  void StartBob() {
+    ASSERT_EQ(::chmod(bobRuntime_.path().c_str(), 0700), 0);
+    ASSERT_TRUE(test::WriteSiteFile(bobDir_.path(), service_.ports()));
+    HeadlessProcess setup(bobDir_.path(), bobRuntime_.path(), bobRuntime_.File("register.err"));
+    ASSERT_EQ(setup.Run({"--register", "bob_lee"}, "secret12\n"), 0) << setup.Stderr();
+    bob_ = std::make_unique<HeadlessProcess>(bobDir_.path(), bobRuntime_.path(),
+                                             bobRuntime_.File("bob.err"));
+    ASSERT_TRUE(bob_->Start());
+    ASSERT_TRUE(bob_->AwaitStderr("service state 0x8022: working normally")) << bob_->Stderr();
+    ASSERT_TRUE(Eventually([&] { return service_.CountInLog("tunnel: open for bob_lee") >= 2; }));
+    ASSERT_EQ(
+        service_.CommandWithInput({"account", "add", "bob_lee", "bob@example.net", "--receive",
+                                   "pop.example.net", "--send", "smtp.example.net"},
+                                  "pw\n"),
+        0);
   }
   void SetMailSystemStatus(int status) {
     std::ofstream(serviceDir_.path() + "status") << status << "\n";
@@ -116,7 +133,7 @@ class SendMailTest : public ::testing::Test {
   // The service and alice's client with the account alice@163.com.
   void Start(int status) {
     StartService(status);
-    StartClient(client_, clientDir_, "alice", "alice@163.com");
+    StartAlice();
   }
   // orvantide-sendmail, as a mail program runs it.
   int Sendmail(const std::string& message) {
@@ -126,30 +143,35 @@ class SendMailTest : public ::testing::Test {
         std::string(ORV_SENDMAIL_BINARY) + " -t -oi --dir " + clientDir_.path() + " < " + input;
     return std::system(command.c_str());
   }
-  static std::string Root(ClientHarness& client) {
-    return client.app().GetMailDirectory() + "墨隼/";
-  }
-  std::vector<fs::path> Files(ClientHarness& client, const std::string& folder) {
+  std::string AliceRoot() { return client_->app().GetMailDirectory() + "墨隼/"; }
+  std::string BobRoot() { return bobDir_.path() + "mail/墨隼/"; }
+  // The mail files of a Maildir folder ("" for the Inbox).
+  std::vector<fs::path> Files(const std::string& root, const std::string& folder) {
     std::vector<fs::path> files;
     for (const char* sub : {"/new", "/cur"}) {
-      const fs::path dir = Root(client) + folder + sub;
+      const fs::path dir = root + folder + sub;
       if (!fs::exists(dir)) continue;
       for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
     }
     return files;
   }
-  std::size_t Count(const std::string& folder) { return Files(*client_, folder).size(); }
+  std::size_t Count(const std::string& folder) { return Files(AliceRoot(), folder).size(); }
   std::string Recorded(const char* name) {
     std::ifstream in(serviceDir_.path() + name);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  std::string BobLog() {
+    std::string content;
+    ReadWholeFile(bobDir_.path() + "log.txt", content);
+    return content;
+  }
   // What a mail program shows of bob's Inbox.
   std::string BobReads() {
-    return test::RunPython(bobDir_.path() + "reader.py", kReader, Root(*bob_));
+    return test::RunPython(bobDir_.path() + "reader.py", kReader, BobRoot());
   }
   // Whether the one draft carries the Seen flag in its file name.
   bool DraftSeen() {
-    const std::vector<fs::path> drafts = Files(*client_, ".Drafts");
+    const std::vector<fs::path> drafts = Files(AliceRoot(), ".Drafts");
     if (drafts.empty()) return false;
     const std::string name = drafts[0].filename().string();
     const auto info = name.find(":2,");
@@ -157,18 +179,18 @@ class SendMailTest : public ::testing::Test {
   }
   // What a mail program does when the user moves a draft into the Outbox.
   void MoveDraftToOutbox() {
-    const fs::path draft = Files(*client_, ".Drafts").at(0);
-    fs::rename(draft, Root(*client_) + ".Outbox/cur/" + draft.filename().string());
+    const fs::path draft = Files(AliceRoot(), ".Drafts").at(0);
+    fs::rename(draft, AliceRoot() + ".Outbox/cur/" + draft.filename().string());
   }
 
   test::TempDir serviceDir_;
   test::TempDir clientDir_;
   test::TempDir bobDir_;
+  test::TempDir bobRuntime_;
   test::ServiceProcess service_{serviceDir_.path()};
   std::unique_ptr<CuttingRelay> relay_;
-  // Bob's client is made after alice's and ends before it (their log scopes nest).
   std::unique_ptr<ClientHarness> client_;
-  std::unique_ptr<ClientHarness> bob_;
+  std::unique_ptr<HeadlessProcess> bob_;
 };
 
 constexpr char kMail[] =
@@ -196,10 +218,6 @@ TEST_F(SendMailTest, AMailTheServiceRefusesGoesBackToDrafts) {
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 1);
 }
 
-// bob's mailbox is at a provider the service does not know.
-const std::vector<std::string> kBobServers = {"--receive", "pop.example.net", "--send",
-                                              "smtp.example.net"};
-
 // To bob, a user of the same service, and to an outside address.
 constexpr char kMailToBob[] =
     "From: alice@163.com\n"
@@ -213,11 +231,11 @@ constexpr char kMailToBob[] =
 
 TEST_F(SendMailTest, AMailToAUserHereAndOutsideArrivesByPushAndAtTheMailSystemOnce) {
   StartService(0);
-  StartClient(client_, clientDir_, "alice", "alice@163.com");
-  StartClient(bob_, bobDir_, "bob", "bob@example.net", kBobServers);
+  StartAlice();
+  StartBob();
   ASSERT_EQ(Sendmail(kMailToBob), 0);
   ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
-  ASSERT_TRUE(Eventually([&] { return Files(*bob_, "").size() == 1; })) << bob_->ClientLog();
+  ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == 1; })) << BobLog();
   // From is alice's account as the service knows it, whatever the mail said.
   EXPECT_EQ(BobReads(),
             "from: alice <alice@163.com>\n"
@@ -238,8 +256,8 @@ TEST_F(SendMailTest, AMailToAUserHereAndOutsideArrivesByPushAndAtTheMailSystemOn
 TEST_F(SendMailTest, AConnectionCutWhileSendingPutsTheMailIntoDraftsAndItCanBeSentAgain) {
   StartService(0);
   relay_ = std::make_unique<CuttingRelay>(service_.ports().http, 1);
-  StartClient(client_, clientDir_, "alice", "alice@163.com", {}, relay_->port());
-  StartClient(bob_, bobDir_, "bob", "bob@example.net", kBobServers);
+  StartAlice(relay_->port());
+  StartBob();
   ASSERT_EQ(Sendmail(kMailToBob), 0);
   // Back in Drafts once its unsent flag is written back: a draft a mail
   // program shows as not read.
@@ -250,11 +268,11 @@ TEST_F(SendMailTest, AConnectionCutWhileSendingPutsTheMailIntoDraftsAndItCanBeSe
   EXPECT_EQ(Count(".Sent"), 0u);
   EXPECT_EQ(service_.CountInLog("Create Email alice"), 0);
   EXPECT_EQ(Recorded("runs"), "");
-  EXPECT_EQ(Files(*bob_, "").size(), 0u);
+  EXPECT_EQ(Files(BobRoot(), "").size(), 0u);
 
   MoveDraftToOutbox();
   ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
-  ASSERT_TRUE(Eventually([&] { return Files(*bob_, "").size() == 1; })) << bob_->ClientLog();
+  ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == 1; })) << BobLog();
   EXPECT_NE(BobReads().find("subject: 周末聚会\n"), std::string::npos) << BobReads();
   EXPECT_EQ(Count(".Drafts"), 0u);
   EXPECT_EQ(Count(".Outbox"), 0u);
@@ -266,8 +284,8 @@ TEST_F(SendMailTest, AConnectionCutWhileSendingPutsTheMailIntoDraftsAndItCanBeSe
 
 TEST_F(SendMailTest, AMailTheMailSystemRefusedReachesNoOneUntilItIsSentAgain) {
   StartService(75);
-  StartClient(client_, clientDir_, "alice", "alice@163.com");
-  StartClient(bob_, bobDir_, "bob", "bob@example.net", kBobServers);
+  StartAlice();
+  StartBob();
   ASSERT_EQ(Sendmail(kMailToBob), 0);
   ASSERT_TRUE(Eventually([&] { return Count(".Drafts") == 1 && !DraftSeen(); }))
       << client_->ClientLog();
@@ -277,7 +295,7 @@ TEST_F(SendMailTest, AMailTheMailSystemRefusedReachesNoOneUntilItIsSentAgain) {
   SetMailSystemStatus(0);
   MoveDraftToOutbox();
   ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
-  ASSERT_TRUE(Eventually([&] { return Files(*bob_, "").size() == 1; })) << bob_->ClientLog();
+  ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == 1; })) << BobLog();
   EXPECT_EQ(Count(".Drafts"), 0u);
   // One refused run and one that took it; bob's copy came with the second.
   EXPECT_EQ(Recorded("runs"), "run\nrun\n");

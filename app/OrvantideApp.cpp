@@ -50,6 +50,7 @@ Result OrvantideApp::Initialize() {
 
   const Result account = EnsureClientAccount(*messageService_);
   if (account != S_OK) logNumber("The client's mail account could not be made: ", account);
+  reader_->ReturnMailLeftInOutbox();
   StartListener();
   MakePimBackupFolder();
   running_.store(true);

@@ -274,4 +274,27 @@ Result OutgoingMailReader::ReturnMailToDrafts(const std::string& entryId) {
   return result;
 }
 
+int OutgoingMailReader::ReturnMailLeftInOutbox() {
+  std::unique_ptr<IMsgSession> session;
+  std::unique_ptr<IMsgStore> store;
+  std::unique_ptr<IMapiFolder> outbox;
+  std::unique_ptr<ITable> table;
+  if (OpenClientStore(service_, session, store) != S_OK ||
+      OpenStoreFolder(*store, PR_IPM_OUTBOX_ENTRYID, outbox) != S_OK ||
+      outbox->GetContentsTable(table) != S_OK || table->SetColumns({PR_ENTRYID}) != S_OK) {
+    return 0;
+  }
+  std::vector<EntryId> left;
+  std::vector<PropRow> rows;
+  while (table->QueryRows(1, rows) == S_OK && rows.size() == 1) {
+    left.push_back(rows[0][0].AsBinary());
+  }
+  int returned = 0;
+  for (const EntryId& id : left) returned += ReturnMailToDrafts(EntryIdToText(id)) == S_OK;
+  if (returned > 0) {
+    logNumber("Mail an earlier run left in the Outbox went back to Drafts: ", returned);
+  }
+  return returned;
+}
+
 }  // namespace orv

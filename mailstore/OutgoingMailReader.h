@@ -38,6 +38,13 @@ class OutgoingMailReader final : public IOutgoingMailReader {
   // Clears the handed-to-service mark and moves the mail to Drafts.
   Result ReturnMailToDrafts(const std::string& entryId) override;
 
+  // At start, before the listener runs: every mail an earlier run left in
+  // the Outbox goes back to Drafts, unsent. No notification will ever come
+  // for it, and one still marked as handed to the service (the run ended
+  // before the answer) is never posted again; in Drafts the user sees it
+  // and sends it when it did not arrive. Returns how many went back.
+  int ReturnMailLeftInOutbox();
+
  private:
   IMessageService& service_;
 };

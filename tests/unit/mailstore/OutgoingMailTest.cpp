@@ -306,6 +306,26 @@ TEST_F(SendRequestTest, AMailThatWasNotSentReturnsToDraftsUnsent) {
   EXPECT_EQ(Prop(*draft, PROP_HANDED_TO_SERVICE).AsLong(), 0);
 }
 
+// An earlier run ended with mail in the Outbox: one in a send request it
+// never saw answered, one it never saw arrive. No notification comes for
+// either, so both go back to Drafts, unsent; Drafts stays as it was.
+TEST_F(SendRequestTest, MailAnEarlierRunLeftInTheOutboxGoesBackToDrafts) {
+  const EntryId handed = Written(kToBob, "s", "b", {}, PR_IPM_OUTBOX_ENTRYID);
+  std::string printed;
+  ASSERT_EQ(Write(handed, printed), S_OK);
+  const EntryId waiting = Written(kToBob, "w", "b", {}, PR_IPM_OUTBOX_ENTRYID);
+  const EntryId draft = Written(kToBob);
+  EXPECT_EQ(reader_.ReturnMailLeftInOutbox(), 2);
+  EXPECT_TRUE(In(PR_IPM_OUTBOX_ENTRYID).empty());
+  for (const EntryId& id : {handed, waiting, draft}) {
+    ASSERT_TRUE(InFolder(id, PR_CE_IPM_DRAFTS_ENTRYID));
+    auto mail = account_.Open(id);
+    EXPECT_EQ(Prop(*mail, PR_MESSAGE_FLAGS).AsLong(), MSGFLAG_FROMME | MSGFLAG_UNSENT);
+    EXPECT_NE(Prop(*mail, PROP_HANDED_TO_SERVICE).AsLong(), 1);
+  }
+  EXPECT_EQ(reader_.ReturnMailLeftInOutbox(), 0);
+}
+
 // ---- the time text ----
 
 TEST(FormatMailTimeTest, WholeHoursOfTheZoneAndNoSpaceAfterTheComma) {

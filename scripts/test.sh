@@ -12,7 +12,9 @@ fi
 
 jobs=${ORV_JOBS:-$(nproc)}
 # The benchmarks are built (never run) so that they cannot fall behind.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_WERROR=ON -DORV_BENCH=ON >/dev/null
+# Line tables are enough for a failing test's backtrace and build faster.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DORV_WERROR=ON -DORV_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 

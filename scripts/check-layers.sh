@@ -67,21 +67,38 @@ check() {
       for (i = 1; i <= n; i++) {
         if (lines[i] == "") continue
         rank++; m = split(lines[i], names, " ")
-        for (j = 1; j <= m; j++) layerOf[names[j]] = rank
+        for (j = 1; j <= m; j++) {
+          layerOf[names[j]] = rank
+          # The library of a subfolder is named after its path: service/net is
+          # orv_service_net.
+          library = names[j]; gsub("/", "_", library); layerOfLibrary[library] = names[j]
+        }
       }
       # Shared test helpers sit just above base; every test may use them.
       layerOf["tests/support"] = layerOf["base"] + 0.5
     }
+    # The longest layer name that parts[first..k-1] (the folders of a path)
+    # begin with, or "".
+    function deepest(parts, first, k,    name, best, i) {
+      best = ""; name = ""
+      for (i = first; i < k; i++) {
+        name = (name == "" ? "" : name "/") parts[i]
+        if (name in layerOf) best = name
+      }
+      return best
+    }
     # The folder a path belongs to, as a layer name; "" when it is outside
-    # the layers (the top CMakeLists.txt, scripts).
+    # the layers (the top CMakeLists.txt, scripts). A subfolder that is a
+    # layer of its own (service/net) is its home; any other subfolder belongs
+    # to the nearest folder above it that is one.
     function home(path,    parts, k) {
       k = split(path, parts, "/")
       if (parts[1] == "tests") {
-        if (parts[2] == "unit" && k > 3) return parts[3]
+        if (parts[2] == "unit" && k > 3) return deepest(parts, 3, k)
         if (k > 2 && (("tests/" parts[2]) in layerOf)) return "tests/" parts[2]
         return ""
       }
-      return (k > 1 && (parts[1] in layerOf)) ? parts[1] : ""
+      return deepest(parts, 1, k)
     }
     function fault(text) { print text; bad++ }
     {
@@ -92,7 +109,8 @@ check() {
         # Only the CMakeLists.txt of the folder itself names its library.
         if (file !~ ("^" from "/CMakeLists.txt$")) next
         to = substr(used, 2)
-        if (!(to in layerOf)) next
+        if (!(to in layerOfLibrary)) next
+        to = layerOfLibrary[to]
       } else {
         to = home(used)
         if (to == "") next

@@ -1,5 +1,6 @@
-// The working-time test: a table of the documented cases, and the local
-// date deciding the day near midnight.
+// The working-time test: a table of windows within a day, across midnight
+// and all day, on working days and others; and the local date deciding the
+// day near midnight.
 #include <gtest/gtest.h>
 
 #include "app/WorkingTime.h"
@@ -19,7 +20,7 @@ SyncConfig Window(std::int32_t start, std::int32_t end, std::int32_t allDay = 0,
   return sync;
 }
 
-TEST(WorkingTimeTest, TheDocumentedCases) {
+TEST(WorkingTimeTest, WindowsWithinADayAcrossMidnightAndAllDayOnTheWorkingDays) {
   constexpr std::uint16_t kWednesday = 3;
   constexpr std::uint16_t kSunday = 0;
   constexpr std::int32_t kAllButSunday = 127 & ~(1 << 6);

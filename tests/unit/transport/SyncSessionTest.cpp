@@ -491,7 +491,7 @@ TEST_F(SyncSessionTest, ConnectTypeOneGoesThroughTheProxyButNamesTheService) {
 }
 
 // 300-byte header, one 1024-byte body piece, a 500-byte answer in one piece.
-TEST_F(SyncSessionTest, TrafficCountersFollowTheDocumentedEstimate) {
+TEST_F(SyncSessionTest, TrafficCountersAddFortyPerPieceAndEightyEightPerConnection) {
   const std::string answerBody = ResponseBody(kOkDocument);
   std::string answer =
       "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(answerBody.size()) + "\r\nX-Pad: ";

@@ -329,15 +329,21 @@ TEST_F(SyncSessionTest, AServiceThatStallsGivesReceiveTimeout) {
   EXPECT_NE(Log().find("网络操作失败，释放发送、接收缓冲区"), std::string::npos);
 }
 
+// With a minute per empty receive wait the time-out would take 179 minutes:
+// the exchange ends within the bound of EXCHANGE (seconds), before a single
+// wait could have passed, and the log names the close, not the time-out.
 TEST_F(SyncSessionTest, AServiceThatClosesEarlyEndsQuickly) {
   ScriptedServer server([](PeerConnection& peer) {
     peer.ReadRequest();
     peer.Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nSM");
   });
   PointAt(server.port());
-  MakeSession(1000);
+  MakeSession(60000);
   EXCHANGE(kOpList);
   EXPECT_EQ(engine_.errors(), std::vector<Result>{E_RECV_TIMEOUT});
+  const std::string log = Log();
+  EXPECT_NE(log.find("服务器已关闭连接，应答不完整"), std::string::npos) << log;
+  EXPECT_EQ(log.find("E_RECV_TIMEOUT"), std::string::npos) << log;
 }
 
 TEST_F(SyncSessionTest, NoServiceGivesConnectionFailureOnTheSendingThread) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/ReadAll.h"
 #include "platform/LogSink.h"
 #include "transport/Container.h"
 
@@ -28,14 +29,6 @@ std::string MailText(std::size_t size) {
   return text;
 }
 
-std::string Drain(orv::IReader& reader) {
-  std::string out;
-  char piece[65536];
-  for (int got; (got = reader.Read(piece, sizeof(piece))) > 0;)
-    out.append(piece, static_cast<std::size_t>(got));
-  return out;
-}
-
 std::unique_ptr<orv::StreamBuffer> BufferOf(const std::string& bytes) {
   auto buffer = std::make_unique<orv::StreamBuffer>(2048);
   buffer->Write(bytes.data(), static_cast<int>(bytes.size()));
@@ -52,7 +45,7 @@ std::string Serialise(const std::string& data, bool compressed) {
   parts[0].data = BufferOf(data);
   std::unique_ptr<orv::StreamBuffer> body;
   orv::serialiseContainer(document, parts, body);
-  return body ? Drain(*body) : std::string();
+  return body ? orv::ReadAll(*body) : std::string();
 }
 
 void BM_Serialise(benchmark::State& state) {

@@ -16,19 +16,12 @@
 #include <string>
 #include <thread>
 
+#include "base/ReadAll.h"
 #include "platform/LogSink.h"
 #include "transport/Container.h"
 #include "transport/SyncSession.h"
 
 namespace {
-
-std::string Drain(orv::IReader& reader) {
-  std::string out;
-  char piece[4096];
-  for (int got; (got = reader.Read(piece, sizeof(piece))) > 0;)
-    out.append(piece, static_cast<std::size_t>(got));
-  return out;
-}
 
 std::string Answer() {
   orv::Request answer;
@@ -37,7 +30,7 @@ std::string Answer() {
       "</response></mxml>");
   std::unique_ptr<orv::StreamBuffer> body;
   orv::serialiseRequest(answer, body);
-  const std::string container = Drain(*body);
+  const std::string container = orv::ReadAll(*body);
   return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(container.size()) + "\r\n\r\n" +
          container;
 }

@@ -1,4 +1,6 @@
-// The notification lines of the push tunnel: which keyword a line is.
+// The notification lines of the push tunnel: which keyword a line is. The
+// keep-alive's answer names changes with the same keywords, one per
+// element, and reads them here too.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +26,10 @@ enum class TunnelLine {
   kUnknown,
 };
 
-// Classifies a line without its line feed. A keyword must be the whole
-// line; letters are compared without regard to case, so "message" is
-// kMessage while "MESSAGE\r" and " MESSAGE" are kUnknown.
+// Classifies a line without its line feed (or a keep-alive element's
+// text). A keyword must be the whole line; letters are compared without
+// regard to case, so "message" is kMessage while "MESSAGE\r" and
+// " MESSAGE" are kUnknown.
 TunnelLine ClassifyTunnelLine(std::string_view line);
 
 // The fetch that a keyword asks for, without a window: a mail list of

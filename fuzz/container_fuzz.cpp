@@ -3,21 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/ReadAll.h"
 #include "platform/LogSink.h"
 #include "transport/Container.h"
 #include "transport/StreamBuffer.h"
-
-namespace {
-
-std::uint64_t Drain(orv::IReader& reader) {
-  std::uint8_t piece[4096];
-  std::uint64_t total = 0;
-  for (int got; (got = reader.Read(piece, sizeof(piece))) > 0;)
-    total += static_cast<std::uint64_t>(got);
-  return total;
-}
-
-}  // namespace
 
 // The log's lines are dropped instead of slowing every run.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -35,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_trap();  // a failure must leave nothing that looks usable
   }
   for (orv::PartRecord& part : response.parts) {
-    if (part.data == nullptr || Drain(*part.data) != part.length) __builtin_trap();
+    if (part.data == nullptr || orv::ReadAll(*part.data).size() != part.length) __builtin_trap();
   }
   return 0;
 }

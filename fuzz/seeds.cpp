@@ -9,17 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/ReadAll.h"
 #include "transport/Container.h"
 
 namespace {
-
-std::string Drain(orv::IReader& reader) {
-  std::string out;
-  char piece[4096];
-  for (int got; (got = reader.Read(piece, sizeof(piece))) > 0;)
-    out.append(piece, static_cast<std::size_t>(got));
-  return out;
-}
 
 std::string Container(const char* document,
                       const std::vector<std::pair<std::string, bool>>& parts) {
@@ -38,7 +31,7 @@ std::string Container(const char* document,
   }
   std::unique_ptr<orv::StreamBuffer> body;
   if (orv::serialiseContainer(xml, records, body) != orv::S_OK) return {};
-  return Drain(*body);
+  return orv::ReadAll(*body);
 }
 
 void Save(const std::string& path, const std::string& bytes) {

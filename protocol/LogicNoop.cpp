@@ -1,11 +1,9 @@
 #include "protocol/LogicNoop.h"
 
-#include <strings.h>
-
 #include <memory>
 #include <string>
 
-#include "events/Events.h"
+#include "engine/TunnelLine.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
@@ -14,23 +12,13 @@ namespace orv {
 
 namespace {
 
-bool SameKeyword(const std::string& keyword, const char* known) {
-  return ::strcasecmp(keyword.c_str(), known) == 0;
-}
-
-// Keywords longer than this match nothing.
-constexpr std::size_t kMaxKeywordLength = 31;
-
-// The event a keyword asks for (compared ignoring case), or null.
+// The event a keyword asks for, or null: the tunnel's download for each of
+// its keywords, except that RSS asks the keep-alive for nothing, as "PIM"
+// and unknown keywords do.
 std::unique_ptr<IEvent> EventForKeyword(const std::string& keyword) {
-  if (keyword.size() > kMaxKeywordLength) return nullptr;
-  if (SameKeyword(keyword, "MESSAGE")) return std::make_unique<EventListEmail>();
-  if (SameKeyword(keyword, "ACCOUNT")) return std::make_unique<EventFetchAccount>();
-  if (SameKeyword(keyword, "CONFIGURATION")) return std::make_unique<EventFetchSyncConfig>();
-  if (SameKeyword(keyword, "FILTER")) return std::make_unique<EventFetchFilter>();
-  if (SameKeyword(keyword, "ACCOUNTSTATUS")) return std::make_unique<EventFetchAccountStatus>();
-  if (SameKeyword(keyword, "NEWSFLASH")) return std::make_unique<EventFetchNewsFlash>();
-  return nullptr;  // "PIM" and unknown keywords ask for nothing
+  const TunnelLine kind = ClassifyTunnelLine(keyword);
+  if (kind == TunnelLine::kRss) return nullptr;
+  return FetchEventFor(kind);
 }
 
 }  // namespace

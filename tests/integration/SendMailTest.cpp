@@ -135,6 +135,17 @@ class SendMailTest : public ::testing::Test {
     StartService(status);
     StartAlice();
   }
+  // Runs one more exchange of alice's client, a mail list, and waits until
+  // the engine has taken it up. A list ranks below a send, so the engine
+  // takes it only after every send still waiting (a second one, or its own
+  // repeat of the first) has run and been answered: counted after this, a
+  // late second send shows.
+  void AwaitAnExchangeAfterTheSends() {
+    const int lists = client_->operations().Count(kCatMail, kOpList);
+    ASSERT_EQ(client_->app().GetEventReporter().PostEvent(std::make_unique<EventListEmail>()),
+              S_OK);
+    ASSERT_TRUE(Eventually([&] { return client_->operations().Count(kCatMail, kOpList) > lists; }));
+  }
   // orvantide-sendmail, as a mail program runs it.
   int Sendmail(const std::string& message) {
     const std::string input = clientDir_.path() + "mail.txt";
@@ -200,6 +211,7 @@ TEST_F(SendMailTest, AMailWrittenWithSendmailReachesTheMailSystemOnceAndIsKeptIn
   Start(0);
   ASSERT_EQ(Sendmail(kMail), 0);
   ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
+  AwaitAnExchangeAfterTheSends();
   EXPECT_EQ(Count(".Outbox"), 0u);
   EXPECT_EQ(Recorded("args"), "-i\n-f\nalice@163.com\n--\nout@example.org\n");
   const std::string message = Recorded("message");
@@ -236,6 +248,7 @@ TEST_F(SendMailTest, AMailToAUserHereAndOutsideArrivesByPushAndAtTheMailSystemOn
   ASSERT_EQ(Sendmail(kMailToBob), 0);
   ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
   ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == 1; })) << BobLog();
+  AwaitAnExchangeAfterTheSends();
   // From is alice's account as the service knows it, whatever the mail said.
   EXPECT_EQ(BobReads(),
             "from: alice <alice@163.com>\n"
@@ -273,6 +286,7 @@ TEST_F(SendMailTest, AConnectionCutWhileSendingPutsTheMailIntoDraftsAndItCanBeSe
   MoveDraftToOutbox();
   ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
   ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == 1; })) << BobLog();
+  AwaitAnExchangeAfterTheSends();
   EXPECT_NE(BobReads().find("subject: 周末聚会\n"), std::string::npos) << BobReads();
   EXPECT_EQ(Count(".Drafts"), 0u);
   EXPECT_EQ(Count(".Outbox"), 0u);
@@ -296,6 +310,7 @@ TEST_F(SendMailTest, AMailTheMailSystemRefusedReachesNoOneUntilItIsSentAgain) {
   MoveDraftToOutbox();
   ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
   ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == 1; })) << BobLog();
+  AwaitAnExchangeAfterTheSends();
   EXPECT_EQ(Count(".Drafts"), 0u);
   // One refused run and one that took it; bob's copy came with the second.
   EXPECT_EQ(Recorded("runs"), "run\nrun\n");

@@ -13,6 +13,7 @@
 #include "tests/support/ClockScope.h"
 #include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Times.h"
 
 namespace orv {
 namespace {
@@ -20,14 +21,7 @@ namespace {
 class LogTest : public ::testing::Test {
  protected:
   LogTest() {
-    SystemTime at;
-    at.year = 2026;
-    at.month = 12;
-    at.day = 21;
-    at.hour = 1;
-    at.minute = 5;
-    at.second = 7;
-    clock_->SetUtc(FileTimeFromSystemTime(at));
+    clock_->SetUtc(FileTimeFromSystemTime(test::DateTime(2026, 12, 21, 1, 5, 7)));
     clock_->SetBiasMinutes(-480);  // local time is 09:05:07
   }
 

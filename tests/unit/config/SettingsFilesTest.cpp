@@ -124,7 +124,7 @@ TEST_F(SettingsFilesTest, EveryFileRoundTripsEveryValue) {
   EXPECT_EQ(loaded.newsFlash.weatherCity, "0755");
 }
 
-TEST_F(SettingsFilesTest, ConfigFileHoldsItsElementsInTheDocumentedOrder) {
+TEST_F(SettingsFilesTest, ConfigFileHoldsItsElementsInItsFixedOrder) {
   SettingsData data;
   data.user = {"u", "pw", "h", 81, ""};
   MailAccount account;
@@ -213,7 +213,7 @@ TEST_F(SettingsFilesTest, ConfigFileHoldsItsElementsInTheDocumentedOrder) {
   EXPECT_EQ(File(kConfigFile), expected);
 }
 
-TEST_F(SettingsFilesTest, SmallFilesHoldTheirElementsInTheDocumentedOrder) {
+TEST_F(SettingsFilesTest, SmallFilesHoldTheirElementsInTheirFixedOrder) {
   SettingsData data;
   data.filters = {{"1", 1, "a@b.c"}, {"2", 2, ""}};
   data.folders = {{"9", "名", 3, "c"}};

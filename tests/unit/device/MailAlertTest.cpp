@@ -11,6 +11,7 @@
 #include "device/CanberraSoundPlayer.h"
 #include "device/ForceFeedbackMotor.h"
 #include "device/MailAlert.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
@@ -158,14 +159,30 @@ TEST(MailAlertTest, SoundAndVibrationRunSideBySide) {
   }
 }
 
+// Silent means: the player gives up at once, says so in the log and never
+// waits for a sound's end; the motor writes nothing to an event device that
+// cannot rumble.
 TEST(DevicePlayersTest, AFileThatCannotBePlayedIsSilent) {
   test::TempDir dir;
   test::LogScope log(dir.path());
+  test::ClockScope clock;
   CanberraSoundPlayer player;
-  player.PlayFile(dir.File("missing.wav"));  // returns: nothing to wait for
-  ForceFeedbackMotor motor(dir.path());      // no event devices here
-  motor.On();
-  motor.Off();
+  player.PlayFile(dir.File("missing.wav"));
+  EXPECT_EQ(clock->WaitsBegun(), 0u);
+  std::string logged;
+  ReadWholeFile(dir.File("log.txt"), logged);
+  EXPECT_NE(logged.find("The alert sound could not be played: "), std::string::npos) << logged;
+
+  // A plain file named like an event device: it opens, but cannot rumble.
+  ASSERT_TRUE(ReplaceFileAtomically(dir.File("event0"), ""));
+  {
+    ForceFeedbackMotor motor(dir.path());
+    motor.On();
+    motor.Off();
+  }
+  std::string written;
+  ASSERT_TRUE(ReadWholeFile(dir.File("event0"), written));
+  EXPECT_EQ(written, "");
 }
 
 }  // namespace

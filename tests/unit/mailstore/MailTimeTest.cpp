@@ -2,19 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "mailstore/MailTime.h"
+#include "tests/support/Times.h"
 
 namespace orv {
 namespace {
 
 FileTime Utc(int year, int month, int day, int hour, int minute, int second) {
-  SystemTime time;
-  time.year = static_cast<std::uint16_t>(year);
-  time.month = static_cast<std::uint16_t>(month);
-  time.day = static_cast<std::uint16_t>(day);
-  time.hour = static_cast<std::uint16_t>(hour);
-  time.minute = static_cast<std::uint16_t>(minute);
-  time.second = static_cast<std::uint16_t>(second);
-  return FileTimeFromSystemTime(time);
+  return FileTimeFromSystemTime(test::DateTime(year, month, day, hour, minute, second));
 }
 
 TEST(MailTimeTest, ReadsTheServicesTimesAsUtc) {

@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/Times.h"
 
 namespace orv {
 namespace {
@@ -13,14 +14,7 @@ namespace {
 using test::Eventually;
 
 TEST(TimeTest, FileTimeAndSystemTimeConvertBothWays) {
-  SystemTime st;
-  st.year = 2026;
-  st.month = 12;
-  st.day = 21;
-  st.hour = 9;
-  st.minute = 5;
-  st.second = 7;
-  st.milliseconds = 250;
+  const SystemTime st = test::DateTime(2026, 12, 21, 9, 5, 7, 250);
   const FileTime ft = FileTimeFromSystemTime(st);
   const SystemTime back = SystemTimeFromFileTime(ft);
   EXPECT_EQ(back.year, 2026);
@@ -41,12 +35,7 @@ TEST(TimeTest, UnixEpochIsTheKnownFileTime) {
 }
 
 TEST(ManualClockTest, LocalTimeIsUtcMinusBias) {
-  SystemTime utc;
-  utc.year = 2026;
-  utc.month = 3;
-  utc.day = 1;
-  utc.hour = 1;
-  ManualClock clock(FileTimeFromSystemTime(utc), -480);  // UTC+8
+  ManualClock clock(FileTimeFromSystemTime(test::DateTime(2026, 3, 1, 1)), -480);  // UTC+8
   const SystemTime local = clock.LocalNow();
   EXPECT_EQ(local.hour, 9);
   EXPECT_EQ(local.day, 1);

@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include "base/Log.h"
+#include "base/ReadAll.h"
 #include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/transport/TransportTestSupport.h"
@@ -52,7 +53,7 @@ class ContainerTest : public ::testing::Test {
   std::string Serialised(Request& request) {
     std::unique_ptr<StreamBuffer> body;
     EXPECT_EQ(serialiseRequest(request, body), S_OK);
-    return body ? test::Drain(*body) : std::string();
+    return body ? ReadAll(*body) : std::string();
   }
 
   test::TempDir dir_;
@@ -97,7 +98,7 @@ TEST_F(ContainerTest, PartsAreWrittenInIndexOrder) {
   parts[1].data = test::BufferOf("A");
   StreamBuffer out(64);
   ASSERT_EQ(writeContainer(out, parts), S_OK);
-  EXPECT_EQ(test::Drain(out),
+  EXPECT_EQ(ReadAll(out),
             Bytes().raw("SM").u32(0).u32(2).u32(22).part(2, 0, "A").part(3, 0, "B").str());
 }
 
@@ -142,7 +143,7 @@ TEST_F(ContainerTest, CompressedPartIsInflatedWithItsInflatedLength) {
   EXPECT_EQ(response.parts[0].length, data.size());
   EXPECT_EQ(response.parts[0].index, 1);
   EXPECT_EQ(response.parts[0].compressed, 0);
-  EXPECT_EQ(test::Drain(*response.parts[0].data), data);
+  EXPECT_EQ(ReadAll(*response.parts[0].data), data);
   EXPECT_EQ(response.result, S_OK);
 }
 
@@ -157,14 +158,14 @@ TEST_F(ContainerTest, WrittenCompressedPartsReadBackAndStartWith789C) {
   document.Parse("<mxml><response/></mxml>");
   std::unique_ptr<StreamBuffer> body;
   ASSERT_EQ(serialiseContainer(document, parts, body), S_OK);
-  const std::string bytes = test::Drain(*body);
+  const std::string bytes = ReadAll(*body);
   const std::string packed = bytes.substr(14 + 10 + 24 + 10);
   EXPECT_EQ(packed.substr(0, 2), "\x78\x9C");
   EXPECT_EQ(Inflated(packed), data);
   Response response;
   ASSERT_EQ(Read(bytes, response), S_OK);
   ASSERT_EQ(response.parts.size(), 1u);
-  EXPECT_EQ(test::Drain(*response.parts[0].data), data);
+  EXPECT_EQ(ReadAll(*response.parts[0].data), data);
 }
 
 TEST_F(ContainerTest, ErrorCodeOfTheResponseElementBecomesTheResult) {
@@ -205,9 +206,9 @@ TEST_F(ContainerTest, UnknownPartTypesAreSkippedWithTheirData) {
   Response response;
   ASSERT_EQ(Read(body, response), S_OK);
   ASSERT_EQ(response.parts.size(), 2u);
-  EXPECT_EQ(test::Drain(*response.parts[0].data), "first");
+  EXPECT_EQ(ReadAll(*response.parts[0].data), "first");
   EXPECT_EQ(response.parts[1].index, 3);
-  EXPECT_EQ(test::Drain(*response.parts[1].data), "second");
+  EXPECT_EQ(ReadAll(*response.parts[1].data), "second");
 }
 
 // Input that cannot be read whole ends as an unreadable response, with a log

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Log.h"
+#include "base/ReadAll.h"
 #include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/transport/TransportTestSupport.h"
@@ -26,7 +27,7 @@ class ResponseAssemblerTest : public ::testing::Test {
   }
   std::string Body() {
     auto body = assembler_.TakeBody();
-    return body ? test::Drain(*body) : "<none>";
+    return body ? ReadAll(*body) : "<none>";
   }
 
   test::TempDir dir_;

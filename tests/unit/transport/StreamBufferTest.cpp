@@ -3,6 +3,7 @@
 #include <deque>
 #include <random>
 
+#include "base/ReadAll.h"
 #include "tests/unit/transport/TransportTestSupport.h"
 #include "transport/StreamBuffer.h"
 
@@ -20,7 +21,7 @@ TEST(StreamBufferTest, ExactlyOneBlockIsReadBackWhole) {
   EXPECT_EQ(buffer.size(), 0);
   // The fresh block appended after the full one takes the next bytes.
   EXPECT_EQ(buffer.Write("xyz", 3), 3);
-  EXPECT_EQ(test::Drain(buffer), "xyz");
+  EXPECT_EQ(ReadAll(buffer), "xyz");
 }
 
 TEST(StreamBufferTest, ThreeThousandBytesComeBackInSevenHundredBytePieces) {

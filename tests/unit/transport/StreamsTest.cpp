@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "base/ReadAll.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/transport/TransportTestSupport.h"
 #include "transport/BigEndian.h"
@@ -81,7 +82,7 @@ TEST_F(StreamsTest, FileReaderReadsToTheEndThenGivesZero) {
   ASSERT_TRUE(ReplaceFileAtomically(path, data));
   FileReader reader(path);
   ASSERT_EQ(reader.Status(), S_OK);
-  EXPECT_EQ(test::Drain(reader), data);
+  EXPECT_EQ(ReadAll(reader), data);
   char byte;
   EXPECT_EQ(reader.Read(&byte, 1), 0);
   EXPECT_EQ(reader.Status(), S_OK);
@@ -107,7 +108,7 @@ TEST(StreamCopyTest, CopyAllMovesEverythingAndReturnsTheCount) {
   auto source = test::BufferOf(data);
   StreamBuffer target(1024);
   EXPECT_EQ(copyAll(target, *source), 3333);
-  EXPECT_EQ(test::Drain(target), data);
+  EXPECT_EQ(ReadAll(target), data);
 }
 
 TEST(StreamCopyTest, CopyAllReportsAFailingReader) {
@@ -120,15 +121,15 @@ TEST(StreamCopyTest, CopyCountCopiesExactlyTheCount) {
   auto source = test::BufferOf("0123456789");
   StreamBuffer target(4);
   EXPECT_EQ(copyCount(target, *source, 7), S_OK);
-  EXPECT_EQ(test::Drain(target), "0123456");
-  EXPECT_EQ(test::Drain(*source), "789");
+  EXPECT_EQ(ReadAll(target), "0123456");
+  EXPECT_EQ(ReadAll(*source), "789");
 }
 
 TEST(StreamCopyTest, CopyCountOfMoreThanTheReaderHoldsIsAFailure) {
   auto source = test::BufferOf("short");
   StreamBuffer target(1024);
   EXPECT_EQ(copyCount(target, *source, 100), E_FAIL);
-  EXPECT_EQ(test::Drain(target), "short");  // what there was has been copied
+  EXPECT_EQ(ReadAll(target), "short");  // what there was has been copied
 }
 
 TEST(StreamCopyTest, CopyCountReportsAFailingReaderAndWriter) {
@@ -145,7 +146,7 @@ TEST(BigEndianTest, WritesMostSignificantByteFirst) {
   writeU32(buffer, 1);
   writeU16(buffer, 0xABCD);
   writeU32(buffer, 0x01020304);
-  EXPECT_EQ(test::Drain(buffer), std::string("\0\0\0\1\xAB\xCD\1\2\3\4", 10));
+  EXPECT_EQ(ReadAll(buffer), std::string("\0\0\0\1\xAB\xCD\1\2\3\4", 10));
 }
 
 TEST(BigEndianTest, ReadsSignedSixteenAndUnsignedThirtyTwoBits) {

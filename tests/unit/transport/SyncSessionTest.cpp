@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/Log.h"
+#include "base/ReadAll.h"
 #include "events/IEvent.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
@@ -47,7 +48,7 @@ class RecordingEngine final : public IEngineObserver {
     tinyxml2::XMLPrinter printer(nullptr, true);
     response.document.Print(&printer);
     seen.document = printer.CStr();
-    for (auto& part : response.parts) seen.parts.push_back(test::Drain(*part.data));
+    for (auto& part : response.parts) seen.parts.push_back(ReadAll(*part.data));
     {
       std::lock_guard<std::mutex> guard(mutex_);
       responses_.push_back(seen);
@@ -109,7 +110,7 @@ std::string ResponseBody(const std::string& document, const std::vector<std::str
   }
   std::unique_ptr<StreamBuffer> body;
   serialiseRequest(answer, body);
-  return test::Drain(*body);
+  return ReadAll(*body);
 }
 
 const std::string kOkDocument = "<mxml><response operation=\"list\" errorcode=\"0\"/></mxml>";
@@ -185,7 +186,7 @@ TEST_F(SyncSessionTest, RequestHeaderLinesComeInOrderAndContentLengthIsTheBody) 
   expected.document.Parse(document.c_str());
   std::unique_ptr<StreamBuffer> body;
   ASSERT_EQ(serialiseRequest(expected, body), S_OK);
-  const std::string container = test::Drain(*body);
+  const std::string container = ReadAll(*body);
   const std::string authority = "127.0.0.1:" + std::to_string(server.port());
   const struct {
     std::int32_t operation;
@@ -227,7 +228,7 @@ TEST_F(SyncSessionTest, LargeBodyGoesOutWhole) {
   Response parsed;
   ASSERT_EQ(readContainer(*body, parsed), S_OK);
   ASSERT_EQ(parsed.parts.size(), 1u);
-  EXPECT_EQ(test::Drain(*parsed.parts[0].data), attachment);
+  EXPECT_EQ(ReadAll(*parsed.parts[0].data), attachment);
 }
 
 // Zero bytes without end, counting what was asked of it.
@@ -328,15 +329,21 @@ TEST_F(SyncSessionTest, AServiceThatStallsGivesReceiveTimeout) {
   EXPECT_NE(Log().find("网络操作失败，释放发送、接收缓冲区"), std::string::npos);
 }
 
+// With a minute per empty receive wait the time-out would take 179 minutes:
+// the exchange ends within the bound of EXCHANGE (seconds), before a single
+// wait could have passed, and the log names the close, not the time-out.
 TEST_F(SyncSessionTest, AServiceThatClosesEarlyEndsQuickly) {
   ScriptedServer server([](PeerConnection& peer) {
     peer.ReadRequest();
     peer.Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nSM");
   });
   PointAt(server.port());
-  MakeSession(1000);
+  MakeSession(60000);
   EXCHANGE(kOpList);
   EXPECT_EQ(engine_.errors(), std::vector<Result>{E_RECV_TIMEOUT});
+  const std::string log = Log();
+  EXPECT_NE(log.find("服务器已关闭连接，应答不完整"), std::string::npos) << log;
+  EXPECT_EQ(log.find("E_RECV_TIMEOUT"), std::string::npos) << log;
 }
 
 TEST_F(SyncSessionTest, NoServiceGivesConnectionFailureOnTheSendingThread) {
@@ -490,7 +497,7 @@ TEST_F(SyncSessionTest, ConnectTypeOneGoesThroughTheProxyButNamesTheService) {
 }
 
 // 300-byte header, one 1024-byte body piece, a 500-byte answer in one piece.
-TEST_F(SyncSessionTest, TrafficCountersFollowTheDocumentedEstimate) {
+TEST_F(SyncSessionTest, TrafficCountersAddFortyPerPieceAndEightyEightPerConnection) {
   const std::string answerBody = ResponseBody(kOkDocument);
   std::string answer =
       "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(answerBody.size()) + "\r\nX-Pad: ";

@@ -1,5 +1,5 @@
 // Small helpers shared by the transport tests: building byte strings,
-// filling and draining streams, reading the log.
+// filling streams, reading the log.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/IReader.h"
 #include "platform/AtomicFile.h"
 #include "transport/StreamBuffer.h"
 
@@ -44,16 +43,6 @@ inline std::unique_ptr<StreamBuffer> BufferOf(std::string_view bytes, int blockS
   auto buffer = std::make_unique<StreamBuffer>(blockSize);
   buffer->Write(bytes.data(), static_cast<int>(bytes.size()));
   return buffer;
-}
-
-inline std::string Drain(IReader& reader) {
-  std::string out;
-  char piece[4096];
-  for (;;) {
-    const int got = reader.Read(piece, sizeof(piece));
-    if (got <= 0) return out;
-    out.append(piece, static_cast<std::size_t>(got));
-  }
 }
 
 inline std::string LogOf(const std::string& directory) {

@@ -6,6 +6,7 @@
 #include "engine/TunnelLine.h"
 #include "engine/TunnelWatchdog.h"
 #include "engine/TunnelWorker.h"
+#include "tests/support/Times.h"
 
 namespace orv {
 namespace {
@@ -142,11 +143,8 @@ TEST(TunnelMinuteRuleTest, ThreeMinutesApartModuloAnHour) {
       {57, 0, true}, {0, 3, true},  {0, 2, true},   {58, 59, true},
   };
   for (const auto& c : cases) {
-    SystemTime now;
-    now.minute = static_cast<std::uint16_t>(c.now);
-    SystemTime last;
-    last.minute = static_cast<std::uint16_t>(c.last);
-    EXPECT_EQ(SilentTooLong(now, last), c.silent) << c.now << " - " << c.last;
+    EXPECT_EQ(SilentTooLong(test::TimeOfDay(0, c.now), test::TimeOfDay(0, c.last)), c.silent)
+        << c.now << " - " << c.last;
   }
 }
 

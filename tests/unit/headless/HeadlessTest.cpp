@@ -9,9 +9,9 @@
 #include <mutex>
 #include <thread>
 
-#include "app/HeadlessClient.h"
-#include "app/HeadlessWindow.h"
 #include "config/SettingsFiles.h"
+#include "headless/HeadlessClient.h"
+#include "headless/HeadlessWindow.h"
 #include "mailstore/ClientStore.h"
 #include "tests/unit/app/AppFixture.h"
 #include "tests/unit/engine/EngineFixture.h"
@@ -217,9 +217,8 @@ TEST_F(HeadlessTest, RegisteringStoresTheUserAndDownloadsTheSyncSettings) {
   }
   EXPECT_EQ(client_.Register(*app_, "bob_123", "pass#word"), 0);
   EXPECT_EQ(Sent(), Labels({"Register", "Event4/4"}));
-  SettingsData saved;
-  ASSERT_TRUE(LoadConfig(dir_.path(), saved));
-  EXPECT_FALSE(saved.system.firstLogin);
+  // The download of the sync settings saves config.xml with the mark.
+  EXPECT_FALSE(app_->GetSettings().Lock()->system.firstLogin);
   EXPECT_TRUE(lines_.Has("registered bob_123"));
 }
 

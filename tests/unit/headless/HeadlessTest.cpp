@@ -208,6 +208,18 @@ TEST_F(HeadlessTest, TheServicesResetDeletesSettingsAndMailAndEndsTheRun) {
   EXPECT_FALSE(saved.registrationStatus);
 }
 
+TEST_F(HeadlessTest, AResetWhoseMailCannotBeDeletedSaysSoAndEndsTheRun) {
+  StartHeadless();
+  RunInBackground();
+  ASSERT_TRUE(lines_.Await("logged in"));
+  store_->SetLogonResult(E_FAIL);
+  MessageRegistry::Instance().PostMessage(HeadlessMainWindow(), UM_RESET, 0, 0);
+  EXPECT_EQ(run_.get(), 0);
+  EXPECT_TRUE(lines_.Has("its settings are reset, but its mail could not be deleted (0x80004005)"));
+  EXPECT_EQ(::access(dir_.File(kPimBackupFolder).c_str(), F_OK), 0);
+  EXPECT_TRUE(app_->GetSettings().Lock()->user.userName.empty());
+}
+
 TEST_F(HeadlessTest, RegisteringStoresTheUserAndDownloadsTheSyncSettings) {
   StartHeadless();
   {

@@ -1,21 +1,22 @@
 #include "app/FirstLoginDownloads.h"
 
-#include <memory>
-
 #include "events/Events.h"
 
 namespace orv {
 
+void PostFirstLoginDownloads(WindowHandle syncConfigWindow, const PostDownload& post) {
+  post(std::make_unique<EventFetchAccount>(), false);
+  post(std::make_unique<EventFetchSyncConfig>(syncConfigWindow), true);
+  post(std::make_unique<EventFetchFilter>(), false);
+  post(std::make_unique<EventFetchRss>(), false);
+}
+
 Result PostFirstLoginDownloads(IEventReporter& engine, WindowHandle syncConfigWindow) {
   Result first = S_OK;
-  const auto post = [&](std::unique_ptr<IEvent> event) {
+  PostFirstLoginDownloads(syncConfigWindow, [&](std::unique_ptr<IEvent> event, bool) {
     const Result posted = engine.PostEvent(std::move(event));
     if (first == S_OK) first = posted;
-  };
-  post(std::make_unique<EventFetchAccount>());
-  post(std::make_unique<EventFetchSyncConfig>(syncConfigWindow));
-  post(std::make_unique<EventFetchFilter>());
-  post(std::make_unique<EventFetchRss>());
+  });
   return first;
 }
 

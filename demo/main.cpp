@@ -13,9 +13,9 @@
 #include <mutex>
 #include <string>
 
-#include "app/FirstLoginDownloads.h"
+#include "app/Login.h"
 #include "app/OrvantideApp.h"
-#include "config/SettingsFiles.h"
+#include "app/Registration.h"
 #include "device/IMailAlert.h"
 #include "events/Events.h"
 #include "events/Messages.h"
@@ -144,26 +144,6 @@ int Parse(int argc, char** argv, Arguments& args) {
   return 0;
 }
 
-// What the login and registration screens do next: a first login here
-// downloads the accounts, the sync settings, the filters and the RSS
-// catalogue; a registration downloads the sync settings.
-void AfterLogin(OrvantideApp& app, bool registered, bool login) {
-  if (registered) return;
-  if (login) {
-    Say("first login here: the client downloads the mailbox accounts, the sync settings, "
-        "the sender filters and the RSS catalogue");
-    PostFirstLoginDownloads(app.GetEventReporter(), 0);
-  } else {
-    app.GetEventReporter().PostEvent(std::make_unique<EventFetchSyncConfig>());
-  }
-  auto s = app.GetSettings().Lock();
-  s->system.firstLogin = false;
-  s->registrationStatus = true;
-  s->activeStatus = 1;
-  SaveConfig(app.GetProgramDirectory(), *s);
-  SaveLocal(app.GetProgramDirectory(), *s);
-}
-
 std::string Clock24(std::int32_t minutes) {
   char text[8];
   std::snprintf(text, sizeof(text), "%02d:%02d", minutes / 60 % 24, minutes % 60);
@@ -234,31 +214,49 @@ int Run(const Arguments& args) {
     Settings& settings = app.GetSettings();
     IEventReporter& engine = app.GetEventReporter();
     const bool registered = settings.Lock()->registrationStatus;
-    if (registered || args.login) {
-      UserRecord user;
-      {
-        // The login screen stores the typed user before it logs in, so a
-        // later start (orvantided) logs in with it.
-        auto s = settings.Lock();
-        if (!registered) {
-          s->user.userName = args.user;
-          s->user.password = args.password;
-        }
-        user = s->user;
-      }
-      Say("logging in as " + user.userName + " at " + user.server + ":" +
-          std::to_string(user.port));
-      engine.PostEvent(std::make_unique<EventLogin>(user, screenHandle));
-    } else {
-      Say("registering " + args.user);
-      engine.PostEvent(std::make_unique<EventRegister>(args.user, args.password, screenHandle));
-    }
     // Ctrl-C only sets a flag (a signal handler may do no more), so the
     // waits look at it every 50 ms.
     const std::int64_t deadline = Clock().SteadyMs() + std::int64_t{args.seconds} * 1000;
-    while (!g_interrupted && Clock().SteadyMs() < deadline && answer == -1) Clock().SleepMs(50);
-    if (answer == 0) {
-      AfterLogin(app, registered, args.login);
+    const auto awaitAnswer = [&] {
+      while (!g_interrupted && Clock().SteadyMs() < deadline && answer == -1) Clock().SleepMs(50);
+      return answer.exchange(-1);
+    };
+    MessageParam result = -1;
+    if (registered) {
+      const UserRecord user = settings.Lock()->user;
+      Say("logging in as " + user.userName + " at " + user.server + ":" +
+          std::to_string(user.port));
+      engine.PostEvent(std::make_unique<EventLogin>(user, screenHandle));
+      result = awaitAnswer();
+    } else if (args.login) {
+      // As the login screen: the typed user is stored, so a later start
+      // (orvantided) logs in with it; a first login here downloads what
+      // the client holds and waits for the sync settings.
+      Login login(settings, args.dir);
+      std::unique_ptr<IEvent> event =
+          login.Start(args.user, args.password, std::nullopt, /*autoLogin=*/true, screenHandle);
+      const UserRecord user = settings.Lock()->user;
+      Say("logging in as " + user.userName + " at " + user.server + ":" +
+          std::to_string(user.port));
+      engine.PostEvent(std::move(event));
+      for (;;) {
+        result = awaitAnswer();
+        if (result == -1) break;
+        const Login::Step step = login.OnResult(
+            static_cast<Result>(result), screenHandle,
+            [&](std::unique_ptr<IEvent> download, bool) { engine.PostEvent(std::move(download)); });
+        if (step != Login::Step::kDownload) break;
+        Say("first login here: the client downloads the mailbox accounts, the sync settings, "
+            "the sender filters and the RSS catalogue");
+      }
+    } else {
+      Say("registering " + args.user);
+      engine.PostEvent(
+          StartRegistration(settings, args.user, args.password, std::nullopt, screenHandle));
+      result = awaitAnswer();
+      if (result == 0) engine.PostEvent(FinishRegistration(settings, 0));
+    }
+    if (result == 0) {
       Say("logged in; the push tunnel is open and waits for notifications");
       while (!g_interrupted && Clock().SteadyMs() < deadline) Clock().SleepMs(50);
       TellWhatTheClientHolds(app);
@@ -267,7 +265,7 @@ int Run(const Arguments& args) {
           std::to_string(traffic.fluxIn) + " bytes received (estimated)");
       exitCode = 0;
     } else {
-      Say("orvantide-demo: no login (result " + std::to_string(answer.load()) + ")");
+      Say("orvantide-demo: no login (result " + std::to_string(result) + ")");
     }
   }
   app.Shutdown();

@@ -1,6 +1,7 @@
 #include "protocol/LogicSendEmail.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/Log.h"
 #include "events/Messages.h"
@@ -16,16 +17,16 @@ Result LogicSendEmail::BackToDrafts(Result failure) {
 
 Result LogicSendEmail::ChooseAccount() {
   std::vector<MailAccount> accounts;
+  std::optional<MailAccount> defaultAccount;
   bool ask = false;
   {
     auto s = context_.settings.Lock();
     if (!s->loggedIn) return BackToDrafts(E_FAIL);
     accounts = s->accounts;
+    if (const MailAccount* found = s->DefaultAccount()) defaultAccount = *found;
     ask = s->sync.chooseAccountWhenSending;
   }
-  const auto isDefault = [](const MailAccount& a) { return a.isDefault; };
-  const auto found = std::find_if(accounts.begin(), accounts.end(), isDefault);
-  if (found == accounts.end()) {
+  if (!defaultAccount) {
     logText("A mail cannot be sent: no account is configured");
     MailAccount none;
     if (context_.connecter != nullptr) {
@@ -34,7 +35,7 @@ Result LogicSendEmail::ChooseAccount() {
     }
     return BackToDrafts(E_FAIL);
   }
-  account_ = *found;
+  account_ = *defaultAccount;
   if (accounts.size() >= 2 && ask) {
     const bool noneUsable = std::all_of(accounts.begin(), accounts.end(),
                                         [](const MailAccount& a) { return a.status != 0; });

@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <string>
 
-#include "ui/InputRules.h"
+#include "app/CredentialRules.h"
 #include "ui/StringTable.h"
 
 namespace orv {

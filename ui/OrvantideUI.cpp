@@ -202,56 +202,58 @@ void OrvantideUI::HideWindow() {
   }
 }
 
+// What each command of the soft keys and the menu does: a procedure of the
+// main window, or the screen it opens. A command with neither opens a
+// screen that is not built yet, and says so; a command not in the table
+// (40193) does nothing.
+struct OrvantideUI::CommandRow {
+  int command;
+  void (OrvantideUI::*run)();
+  Screen* (*open)(const ScreenContext& context);
+};
+
+const OrvantideUI::CommandRow OrvantideUI::kCommandTable[] = {
+    {kCmdHide, &OrvantideUI::HideByUser, nullptr},
+    {kCmdExit, &OrvantideUI::AskExit, nullptr},
+    {kCmdReset, &OrvantideUI::AskReset, nullptr},
+    {kCmdCheckMail, &OrvantideUI::CheckMail, nullptr},
+    {kCmdStartService, &OrvantideUI::StartService, nullptr},
+    {kCmdPauseService, &OrvantideUI::PauseService, nullptr},
+    {kCmdVerifyUser, &OrvantideUI::VerifyUser, nullptr},
+    {kCmdCheckUpgrade, &OrvantideUI::CheckUpgrade, nullptr},
+    {kCmdHelpInfo, &OrvantideUI::Help, nullptr},
+    {kCmdAbout, nullptr, [](const ScreenContext& c) -> Screen* { return new AboutScreen(c); }},
+    {kCmdMailboxes, nullptr, nullptr},
+    {kCmdWorkingTime, nullptr, nullptr},
+    {kCmdSystemSettings, nullptr, nullptr},
+    {kCmdFilterSettings, nullptr, nullptr},
+    {kCmdSyncSettings, nullptr, nullptr},
+    {kCmdChangePassword, nullptr, nullptr},
+    {kCmdNewsFlash, nullptr, nullptr},
+    {kCmdPersonalInfo, nullptr, nullptr},
+    {kCmdRss, nullptr, nullptr},
+    {kCmdStatistics, nullptr, nullptr},
+    {kCmdCustomerService, nullptr, nullptr},
+};
+
 void OrvantideUI::Command(int command) {
   if (exiting_) return;
-  switch (command) {
-    case kCmdHide:
-      hiddenByUser_ = true;
-      HideWindow();
-      break;
-    case kCmdExit:
-      AskExit();
-      break;
-    case kCmdReset:
-      AskReset();
-      break;
-    case kCmdCheckMail:
-      CheckMail();
-      break;
-    case kCmdStartService:
-      StartService();
-      break;
-    case kCmdPauseService:
-      PauseService();
-      break;
-    case kCmdVerifyUser:
-      VerifyUser();
-      break;
-    case kCmdCheckUpgrade:
-      CheckUpgrade();
-      break;
-    case kCmdHelpInfo:
-      Help();
-      break;
-    case kCmdAbout:
-      OpenScreen(new AboutScreen(MakeContext()));
-      break;
-    case kCmdMailboxes:
-    case kCmdWorkingTime:
-    case kCmdSystemSettings:
-    case kCmdFilterSettings:
-    case kCmdSyncSettings:
-    case kCmdChangePassword:
-    case kCmdNewsFlash:
-    case kCmdPersonalInfo:
-    case kCmdRss:
-    case kCmdStatistics:
-    case kCmdCustomerService:
+  for (const CommandRow& row : kCommandTable) {
+    if (row.command != command) continue;
+    if (row.run != nullptr) {
+      (this->*row.run)();
+    } else if (row.open != nullptr) {
+      OpenScreen(row.open(MakeContext()));
+    } else {
       Notice(this, Text(IDS_NOT_BUILT));
-      break;
-    default:  // 40193 and anything else: nothing
-      break;
+    }
+    return;
   }
+}
+
+void OrvantideUI::HideByUser() {
+  hiddenByUser_ = true;
+  HideWindow();
 }
 
 void OrvantideUI::CloseMainWindow() { Exit(); }

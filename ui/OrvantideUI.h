@@ -97,6 +97,11 @@ class OrvantideUI final : public QWidget, public IMainWindow {
   void OnMessage(std::uint32_t message, MessageParam wParam, MessageParam lParam,
                  const std::shared_ptr<SentMessage>& reply);
   void PostToSelf(std::uint32_t message, MessageParam wParam = 0, MessageParam lParam = 0);
+  // The commands and what each does (OrvantideUI.cpp).
+  struct CommandRow;
+  static const CommandRow kCommandTable[];
+  void HideByUser();
+
   ScreenContext MakeContext();
   void OpenScreen(Screen* screen, std::function<void()> closed = nullptr);
   void CloseOpenScreens();

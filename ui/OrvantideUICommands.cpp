@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/Profile.h"
+#include "app/SendAccount.h"
 #include "base/Log.h"
 #include "device/Ticket.h"
 #include "events/Events.h"
@@ -131,11 +132,9 @@ void OrvantideUI::ChooseSendAccount(MessageParam record, std::shared_ptr<SentMes
   // Only a sender that waits may hand over memory to fill.
   if (!reply || record == 0) return;
   auto* account = reinterpret_cast<MailAccount*>(record);
-  std::vector<MailAccount> accounts;
-  {
-    auto s = settings_.Lock();
-    accounts = s->accounts;
-  }
+  auto shown = std::make_shared<SettingsData>();  // the accounts as they are now
+  shown->accounts = settings_.Lock()->accounts;
+  const std::vector<MailAccount>& accounts = shown->accounts;
   const bool wasHidden = IsWindowHidden();
   ShowWindow();
   auto finished = [this, wasHidden] {
@@ -144,8 +143,7 @@ void OrvantideUI::ChooseSendAccount(MessageParam record, std::shared_ptr<SentMes
   auto fill = [reply, account](const MailAccount& chosen) {
     reply->Complete(0, [&] { *account = chosen; });
   };
-  const MailAccount* onlyDefault =
-      accounts.size() == 1 && accounts.front().isDefault ? &accounts.front() : nullptr;
+  const MailAccount* onlyDefault = accounts.size() == 1 ? shown->DefaultAccount() : nullptr;
   if (accounts.empty() || (accounts.size() == 1 && onlyDefault == nullptr)) {
     Notice(this, Text(IDS_NO_ACCOUNT), [reply, finished] {
       reply->Complete(0);
@@ -166,8 +164,8 @@ void OrvantideUI::ChooseSendAccount(MessageParam record, std::shared_ptr<SentMes
     return;
   }
   // Closed from outside, the choice falls back as its Cancel does.
-  OpenScreen(new SendAccountChoice(MakeContext(), fill), [fill, accounts, finished] {
-    fill(FallbackSendAccount(accounts));
+  OpenScreen(new SendAccountChoice(MakeContext(), fill), [fill, shown, finished] {
+    fill(*FallbackSendAccount(*shown));
     finished();
   });
 }

@@ -1,6 +1,5 @@
 // Exit, reset and the low-battery alert.
-#include <filesystem>
-
+#include "app/ClientReset.h"
 #include "config/SettingsFiles.h"
 #include "ui/OrvantideUI.h"
 #include "ui/Prompts.h"
@@ -51,26 +50,18 @@ void OrvantideUI::AskReset() {
   });
 }
 
+// The reset runs on the dispatcher, off the user-interface thread: it
+// waits for the settings lock and the mail store.
 void OrvantideUI::Reset() {
-  {
-    auto s = settings_.Lock();
-    s->Reset();
-    SaveStatistic(programDirectory_, *s);
-    SaveLocal(programDirectory_, *s);
-    SaveConfig(programDirectory_, *s);
-    SaveFilter(programDirectory_, *s);
-  }
-  // The mail store and the files: on the dispatcher, off the user-
-  // interface thread.
   dispatcher_->Run([this, tasks = tasks_] {
-    const Result cleaned = app_.CleanClientStore(-1);
-    if (cleaned == S_OK) {
-      std::error_code ignored;
-      std::filesystem::remove_all(programDirectory_ + "PIMBackup", ignored);
-    }
-    tasks->RunOnUiThread([this, cleaned] {
-      // Without the store the reset stops here and the client runs on.
-      if (cleaned != S_OK) return;
+    const Result reset = ResetClient(app_);
+    tasks->RunOnUiThread([this, reset] {
+      // Without the store the reset stops after the settings and the
+      // client runs on.
+      if (reset != S_OK) {
+        Notice(this, Text(IDS_RESET_STORE_FAILED));
+        return;
+      }
       Notice(this, Text(IDS_RESET_DONE), [this] { Exit(); });
     });
   });

@@ -1,24 +1,14 @@
 #include "ui/SendAccountChoice.h"
 
 #include <QLabel>
-#include <algorithm>
 
+#include "app/SendAccount.h"
 #include "ui/AccountList.h"
 #include "ui/Commands.h"
 #include "ui/Prompts.h"
 #include "ui/StringTable.h"
 
 namespace orv {
-
-const MailAccount& FallbackSendAccount(const std::vector<MailAccount>& accounts) {
-  auto found = std::find_if(accounts.begin(), accounts.end(),
-                            [](const MailAccount& a) { return a.isDefault; });
-  if (found == accounts.end()) {
-    found = std::find_if(accounts.begin(), accounts.end(),
-                         [](const MailAccount& a) { return a.status == 0; });
-  }
-  return found != accounts.end() ? *found : accounts.front();
-}
 
 SendAccountChoice::SendAccountChoice(const ScreenContext& context,
                                      std::function<void(const MailAccount&)> chosen)
@@ -34,17 +24,17 @@ SendAccountChoice::SendAccountChoice(const ScreenContext& context,
 
 void SendAccountChoice::Initialize() {
   Screen::Initialize();
-  accounts_ = settings().Lock()->accounts;
-  FillAccountList(list_, accounts_);
+  shown_.accounts = settings().Lock()->accounts;
+  FillAccountList(list_, shown_.accounts);
   timer_->Start(kTimeoutMs);
 }
 
 void SendAccountChoice::OnCommand(int command) {
-  if (IsClosed() || accounts_.empty()) return;
+  if (IsClosed() || shown_.accounts.empty()) return;
   if (command == kCmdOk) {
     Choose();
   } else if (command == kCmdCancel) {
-    Finish(FallbackSendAccount(accounts_));
+    Finish(*FallbackSendAccount(shown_));
   }
 }
 
@@ -53,10 +43,10 @@ void SendAccountChoice::Choose() {
   const int row =
       list_->currentItem() != nullptr ? list_->indexOfTopLevelItem(list_->currentItem()) : -1;
   if (row < 0) {
-    Finish(FallbackSendAccount(accounts_));
+    Finish(*FallbackSendAccount(shown_));
     return;
   }
-  const MailAccount& account = accounts_[static_cast<std::size_t>(row)];
+  const MailAccount& account = shown_.accounts[static_cast<std::size_t>(row)];
   if (account.status != 0) {
     Notice(this, Text(IDS_ACCOUNT_CANNOT_SEND));
     return;

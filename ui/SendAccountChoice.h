@@ -6,7 +6,6 @@
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "ui/Screen.h"
 
@@ -32,14 +31,10 @@ class SendAccountChoice final : public Screen {
   void Finish(const MailAccount& account);
 
   std::function<void(const MailAccount&)> chosen_;
-  std::vector<MailAccount> accounts_;
+  // The accounts as the list shows them.
+  SettingsData shown_;
   QTreeWidget* list_;
   std::unique_ptr<IUiTimer> timer_;
 };
-
-// The account that sends when the user does not choose: the default one;
-// without a default, the first that can send (status 0), else the first.
-// `accounts` must not be empty.
-const MailAccount& FallbackSendAccount(const std::vector<MailAccount>& accounts);
 
 }  // namespace orv

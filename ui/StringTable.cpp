@@ -76,6 +76,8 @@ const std::unordered_map<int, const char*>& Table() {
       {IDS_HELP_MISSING, "找不到帮助文件，请您确认"},
       {IDS_LOG_HELP_NOT_OPENED, "打开帮助文件失败"},
       {IDS_START_FAILED, "墨隼无法启动，原因请见程序目录中的 log.txt。"},
+      {IDS_RESET_STORE_FAILED,
+       "配置信息已恢复默认，但邮件无法删除，墨隼继续运行，原因请见 log.txt。"},
 
       {IDS_CANCEL_REFUSED, "信息已经提交，不能取消操作，请稍候……"},
       {IDS_LOG_EVENT_CANCELLED, "事件被取消了"},

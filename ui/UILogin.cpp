@@ -2,7 +2,6 @@
 
 #include <QPointer>
 
-#include "config/SettingsFiles.h"
 #include "events/Events.h"
 #include "events/Report.h"
 #include "ui/Commands.h"
@@ -13,15 +12,15 @@ namespace orv {
 UILogin::UILogin(const ScreenContext& context)
     : Screen(context, kCmdLogin, kCmdExit),
       form_(CredentialForm::Build(&body(), IDS_LOGIN_HEADING, /*withConfirmation=*/false,
-                                  /*withAutoLogin=*/true)) {
+                                  /*withAutoLogin=*/true)),
+      login_(*context.settings, context.programDirectory) {
   softKeys().SetLeft(Text(IDS_KEY_EXIT), kCmdExit);
   softKeys().SetRight(Text(IDS_KEY_LOGIN), kCmdLogin);
 }
 
 void UILogin::Initialize() {
   Screen::Initialize();
-  userChanged_ = false;
-  initialDownload_ = false;
+  login_.Clear();
   auto s = settings().Lock();
   form_.SetConnectType(s->system.connectType);
   if (mainWindow().TakeLoginNetworkError()) {
@@ -44,54 +43,32 @@ void UILogin::LogIn() {
     Notice(this, Text(FaultMessage(fault)));
     return;
   }
-  const std::string name = Utf8(form_.userName);
-  const std::string& dir = context().programDirectory;
-  UserRecord user;
-  {
-    auto s = settings().Lock();
-    s->system.connectType = form_.ConnectType();
-    s->system.autoLogin = form_.autoLogin->isChecked();
-    SaveConfig(dir, *s);
-    if (name != s->user.userName) {
-      // A different user starts afresh: counters, and the system settings
-      // (the choices just made included).
-      userChanged_ = true;
-      s->statistics = TrafficStatistics{};
-      SaveStatistic(dir, *s);
-      s->ResetSystem();
-    }
-    s->user.userName = name;
-    s->user.password = Utf8(form_.password);
-    user = s->user;
-  }
+  std::unique_ptr<IEvent> login =
+      login_.Start(Utf8(form_.userName), Utf8(form_.password), form_.ConnectType(),
+                   form_.autoLogin->isChecked(), window());
   waitDialog().Start(Text(IDS_WAIT_LOGIN));
-  PostPending(std::make_unique<EventLogin>(std::move(user), window()));
+  PostPending(std::move(login));
 }
 
+// The busy indicator stays while the downloads after a first login run;
+// the sync settings report back to this screen, the others to nobody.
 void UILogin::OnRequestDone(Result code, MessageParam) {
-  if (code != S_OK) {
+  const Login::Step step =
+      login_.OnResult(code, window(), [this](std::unique_ptr<IEvent> event, bool awaited) {
+        if (awaited) {
+          PostPending(std::move(event));
+        } else {
+          Post(std::move(event));
+        }
+      });
+  if (step == Login::Step::kFailed) {
     Failed(code);
-    return;
-  }
-  bool firstLogin = false;
-  {
-    auto s = settings().Lock();
-    firstLogin = s->system.firstLogin;
-  }
-  if (!initialDownload_ && (firstLogin || userChanged_)) {
-    StartInitialDownload();
-  } else {
+  } else if (step == Login::Step::kDone) {
     Succeeded();
   }
 }
 
 void UILogin::Failed(Result code) {
-  {
-    auto s = settings().Lock();
-    s->system.autoLogin = false;
-    SaveConfig(context().programDirectory, *s);
-  }
-  initialDownload_ = false;
   waitDialog().Close();
   StringId message = IDS_NETWORK_ERROR;
   if (code == E_UNKNOWN_USER) message = IDS_UNKNOWN_USER;
@@ -100,30 +77,8 @@ void UILogin::Failed(Result code) {
   Notice(this, Text(message));
 }
 
-// The busy indicator stays while the downloads run; the sync settings
-// report back to this screen, the others to nobody.
-void UILogin::StartInitialDownload() {
-  {
-    auto s = settings().Lock();
-    s->registrationStatus = true;
-    s->activeStatus = 1;
-    s->system.firstLogin = false;
-  }
-  Post(std::make_unique<EventFetchAccount>());
-  PostPending(std::make_unique<EventFetchSyncConfig>(window()));
-  Post(std::make_unique<EventFetchFilter>());
-  Post(std::make_unique<EventFetchRss>());
-  initialDownload_ = true;
-}
-
 void UILogin::Succeeded() {
-  initialDownload_ = false;
   waitDialog().Close();
-  {
-    auto s = settings().Lock();
-    SaveLocal(context().programDirectory, *s);
-    SaveConfig(context().programDirectory, *s);
-  }
   Notice(this, Text(IDS_LOGIN_DONE), [this] {
     mainWindow().OfferErrorReport(window(), [self = QPointer<UILogin>(this)] {
       SetFirstLoginResultHandled(true);

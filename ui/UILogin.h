@@ -3,6 +3,7 @@
 // posts the initial downloads and waits for the sync settings.
 #pragma once
 
+#include "app/Login.h"
 #include "ui/CredentialForm.h"
 #include "ui/Screen.h"
 
@@ -14,8 +15,8 @@ class UILogin final : public Screen {
 
   void Initialize() override;
   const CredentialForm& form() const { return form_; }
-  bool userChanged() const { return userChanged_; }
-  bool initialDownloadRunning() const { return initialDownload_; }
+  bool userChanged() const { return login_.userChanged(); }
+  bool initialDownloadRunning() const { return login_.initialDownloadRunning(); }
 
  protected:
   void OnCommand(int command) override;
@@ -24,12 +25,10 @@ class UILogin final : public Screen {
  private:
   void LogIn();
   void Failed(Result code);
-  void StartInitialDownload();
   void Succeeded();
 
   CredentialForm form_;
-  bool userChanged_ = false;
-  bool initialDownload_ = false;
+  Login login_;
 };
 
 }  // namespace orv

@@ -1,6 +1,6 @@
 #include "ui/UIRegister.h"
 
-#include "events/Events.h"
+#include "app/Registration.h"
 #include "events/Report.h"
 #include "ui/Commands.h"
 #include "ui/Prompts.h"
@@ -29,10 +29,10 @@ void UIRegister::SignUp() {
     Notice(this, Text(FaultMessage(fault)));
     return;
   }
-  settings().Lock()->system.connectType = form_.ConnectType();
+  std::unique_ptr<IEvent> registration = StartRegistration(
+      settings(), Utf8(form_.userName), Utf8(form_.password), form_.ConnectType(), window());
   waitDialog().Start(Text(IDS_WAIT_REGISTER));
-  PostPending(
-      std::make_unique<EventRegister>(Utf8(form_.userName), Utf8(form_.password), window()));
+  PostPending(std::move(registration));
 }
 
 void UIRegister::OnRequestDone(Result code, MessageParam) {
@@ -41,8 +41,7 @@ void UIRegister::OnRequestDone(Result code, MessageParam) {
     Notice(this, Text(code == E_USER_EXISTS ? IDS_USER_EXISTS : IDS_NETWORK_ERROR));
     return;
   }
-  settings().Lock()->system.firstLogin = false;
-  Post(std::make_unique<EventFetchSyncConfig>());
+  Post(FinishRegistration(settings(), 0));
   waitDialog().Close();
   mainWindow().NoteRegistrationFinished();
   mainWindow().Command(kCmdMailboxes);

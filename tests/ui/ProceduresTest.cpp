@@ -7,6 +7,8 @@
 #include "config/SettingsFiles.h"
 #include "events/Events.h"
 #include "events/Messages.h"
+#include "tests/support/LogScope.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui/Suites.h"
 #include "tests/ui/UiHarness.h"
 #include "ui/Commands.h"
@@ -130,6 +132,8 @@ void ProceduresTest::ResetAsksThenEmptiesEverythingAndExits() {
 }
 
 void ProceduresTest::ResetStopsWhenTheStoreCannotBeOpened() {
+  TempDir logDir;
+  LogScope log(logDir.path());
   auto h = Running();
   std::filesystem::create_directories(h->File("PIMBackup"));
   h->app.cleanResult = E_STORE_OPEN;
@@ -137,8 +141,13 @@ void ProceduresTest::ResetStopsWhenTheStoreCannotBeOpened() {
   h->Answer(true);
   QVERIFY(h->Lock()->user.userName.empty());
   QVERIFY(std::filesystem::exists(h->File("PIMBackup")));
-  QCOMPARE(h->BoxCount(), 0);
+  QCOMPARE(h->BoxText(),
+           QString("配置信息已恢复默认，但邮件无法删除，墨隼继续运行，原因请见 log.txt。"));
+  h->Answer(true);
   QVERIFY(!h->window->exiting());
+  std::ifstream in(logDir.File("log.txt"));
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  QVERIFY(text.find("The client's mail could not be deleted") != std::string::npos);
 }
 
 void ProceduresTest::ResetFromTheServiceDoesNotAsk() {

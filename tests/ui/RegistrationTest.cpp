@@ -2,13 +2,13 @@
 // what registration does with its result.
 #include <QTest>
 
+#include "app/CredentialRules.h"
 #include "events/Events.h"
 #include "events/Messages.h"
 #include "events/Report.h"
 #include "tests/ui/Suites.h"
 #include "tests/ui/UiHarness.h"
 #include "ui/Commands.h"
-#include "ui/InputRules.h"
 #include "ui/UILogin.h"
 #include "ui/UIRegister.h"
 

@@ -10,9 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "app/InstanceCheck.h"
 #include "app/OrvantideApp.h"
-#include "platform/LogSink.h"
+#include "app/ProgramStart.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/StopSignals.h"
 #include "sms/ModemManagerSmsTransport.h"
@@ -76,34 +75,18 @@ int RunWindow(const std::string& dir, bool hasCommandLine) {
 }
 
 int Main(int argc, char** argv) {
-  StopSignalThread::BlockInProgram();
   const std::string dir = ProgramDirectory();
   if (dir.empty()) {
     Say("the program directory is unknown");
     return kExitFailed;
   }
-  FileLogSink log(dir);
-  ILogSink* replaced = SetLogSink(&log);
-  int code = 0;
-  std::unique_ptr<SingleInstance> instance;
-  const Result claimed = ClaimSingleInstance(instance);
-  if (claimed == E_ALREADY_RUNNING) {
-    Say("another copy of the client runs for this user");
-    code = -1;
-  } else if (claimed != S_OK) {
-    Say("the single-instance lock could not be taken in the runtime directory (" +
-        std::to_string(claimed) + ")");
-    code = kExitFailed;
-  } else {
+  return RunAsOnlyCopy(dir, Say, [&] {
     QApplication qt(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     theme::ApplyApplicationFont();
     // Qt has taken its own options (-platform and the like) out of argv.
-    code = RunWindow(dir, argc > 1);
-  }
-  instance.reset();
-  SetLogSink(replaced);
-  return code;
+    return RunWindow(dir, argc > 1);
+  });
 }
 
 }  // namespace

@@ -2,13 +2,12 @@
 // as their screens do them, with the answers told as lines.
 #include <memory>
 
-#include "app/FirstLoginDownloads.h"
-#include "app/HeadlessClient.h"
-#include "app/ResultText.h"
-#include "app/SetupInput.h"
-#include "config/SettingsFiles.h"
-#include "events/Events.h"
+#include "app/CredentialRules.h"
+#include "app/Login.h"
+#include "app/Registration.h"
 #include "events/Messages.h"
+#include "headless/HeadlessClient.h"
+#include "headless/ResultText.h"
 #include "platform/Clock.h"
 
 namespace orv {
@@ -34,19 +33,20 @@ std::string LoginFailure(Result code) {
 }  // namespace
 
 bool HeadlessClient::CheckInput(const std::string& userName, const std::string& password) {
-  switch (CheckSetupInput(userName, password)) {
-    case SetupInputFault::kNone:
+  switch (CheckCredentials(userName, password, nullptr)) {
+    case CredentialFault::kNone:
       return true;
-    case SetupInputFault::kUserNameEmpty:
+    case CredentialFault::kUserNameEmpty:
       say_("the user name is empty");
       break;
-    case SetupInputFault::kUserNameFormat:
+    case CredentialFault::kUserNameFormat:
       say_("the user name must be 6 to 16 letters, digits or underscores");
       break;
-    case SetupInputFault::kPasswordEmpty:
+    case CredentialFault::kPasswordEmpty:
       say_("no password on standard input");
       break;
-    case SetupInputFault::kPasswordFormat:
+    case CredentialFault::kPasswordFormat:
+    case CredentialFault::kConfirmation:  // not asked without a window
       say_("the password must be 6 to 16 printable ASCII characters without blanks");
       break;
   }
@@ -70,7 +70,7 @@ int HeadlessClient::Register(OrvantideApp& app, const std::string& userName,
       app, say_, [this](std::uint32_t message, MessageParam wParam) { Queue(message, wParam); });
   say_("registering " + userName);
   app.GetEventReporter().PostEvent(
-      std::make_unique<EventRegister>(userName, password, window.handle()));
+      StartRegistration(app.GetSettings(), userName, password, std::nullopt, window.handle()));
   const std::optional<Result> registered = AwaitRequestDone();
   if (!registered) return 1;
   if (*registered != S_OK) {
@@ -79,14 +79,9 @@ int HeadlessClient::Register(OrvantideApp& app, const std::string& userName,
              : "the service could not be reached or refused (" + ResultText(*registered) + ")");
     return 1;
   }
-  {
-    auto s = app.GetSettings().Lock();
-    s->system.firstLogin = false;
-    SaveConfig(app.GetProgramDirectory(), *s);
-  }
   // The registration screen does not wait for the sync settings; without
   // a window the program does, so that it does not end before them.
-  app.GetEventReporter().PostEvent(std::make_unique<EventFetchSyncConfig>(window.handle()));
+  app.GetEventReporter().PostEvent(FinishRegistration(app.GetSettings(), window.handle()));
   const std::optional<Result> synced = AwaitRequestDone();
   if (!synced) return 1;
   if (*synced != S_OK) {
@@ -102,61 +97,29 @@ int HeadlessClient::Login(OrvantideApp& app, const std::string& userName,
   if (!CheckInput(userName, password)) return kExitUsage;
   HeadlessWindow window(
       app, say_, [this](std::uint32_t message, MessageParam wParam) { Queue(message, wParam); });
-  const std::string& dir = app.GetProgramDirectory();
-  Settings& settings = app.GetSettings();
-  bool userChanged = false;
-  UserRecord user;
-  {
-    auto s = settings.Lock();
-    s->system.autoLogin = true;
-    SaveConfig(dir, *s);
-    userChanged = s->user.userName != userName;
-    if (userChanged) {
-      // Another user's counters and system settings do not carry over.
-      s->statistics = TrafficStatistics{};
-      SaveStatistic(dir, *s);
-      s->ResetSystem();
-    }
-    s->user.userName = userName;
-    s->user.password = password;
-    user = s->user;
-  }
+  IEventReporter& engine = app.GetEventReporter();
+  orv::Login login(app.GetSettings(), app.GetProgramDirectory());
+  // Without a window there is no network choice; automatic login is on, so
+  // that the program's next start logs in with this user.
+  std::unique_ptr<IEvent> event =
+      login.Start(userName, password, std::nullopt, /*autoLogin=*/true, window.handle());
   say_("logging in as " + userName);
-  app.GetEventReporter().PostEvent(std::make_unique<EventLogin>(user, window.handle()));
-  bool initialDownload = false;
+  engine.PostEvent(std::move(event));
   for (;;) {
     const std::optional<Result> result = AwaitRequestDone();
     if (!result) return 1;
-    if (*result != S_OK) {
-      {
-        auto s = settings.Lock();
-        s->system.autoLogin = false;
-        SaveConfig(dir, *s);
-      }
+    const bool initialDownload = login.initialDownloadRunning();
+    const orv::Login::Step step = login.OnResult(
+        *result, window.handle(),
+        [&](std::unique_ptr<IEvent> download, bool) { engine.PostEvent(std::move(download)); });
+    if (step == orv::Login::Step::kFailed) {
       say_(
           (initialDownload ? "the sync settings could not be downloaded: " : "the login failed: ") +
           LoginFailure(*result));
       return 1;
     }
-    bool firstLogin = false;
-    {
-      auto s = settings.Lock();
-      firstLogin = s->system.firstLogin;
-      if (!initialDownload && (firstLogin || userChanged)) {
-        s->registrationStatus = true;
-        s->activeStatus = 1;
-        s->system.firstLogin = false;
-      }
-    }
-    if (initialDownload || !(firstLogin || userChanged)) break;
+    if (step == orv::Login::Step::kDone) break;
     say_("downloading the mailbox accounts, sync settings, filters and RSS catalogue");
-    PostFirstLoginDownloads(app.GetEventReporter(), window.handle());
-    initialDownload = true;
-  }
-  {
-    auto s = settings.Lock();
-    SaveLocal(dir, *s);
-    SaveConfig(dir, *s);
   }
   say_("logged in as " + userName + "; the client now starts with this login");
   return 0;

@@ -20,8 +20,8 @@
 #include <optional>
 #include <string>
 
-#include "app/HeadlessWindow.h"
 #include "app/OrvantideApp.h"
+#include "headless/HeadlessWindow.h"
 #include "platform/MessageRegistry.h"
 #include "platform/ResultCodes.h"
 

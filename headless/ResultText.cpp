@@ -1,4 +1,4 @@
-#include "app/ResultText.h"
+#include "headless/ResultText.h"
 
 namespace orv {
 

@@ -1,5 +1,6 @@
-// The input rules of the registration and login screens, on the UTF-8 form
-// of what was typed.
+// The user-name and password rules of the registration and the login, on
+// the UTF-8 form of what was typed: the screens and the set-up without a
+// window check with them before anything is sent.
 #pragma once
 
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "ui/InputRules.h"
+#include "app/CredentialRules.h"
 
 #include <algorithm>
 

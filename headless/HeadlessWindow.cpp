@@ -1,11 +1,11 @@
-#include "app/HeadlessWindow.h"
+#include "headless/HeadlessWindow.h"
 
 #include <cstdint>
 
-#include "app/ResultText.h"
 #include "config/Settings.h"
 #include "config/SettingsFiles.h"
 #include "events/Messages.h"
+#include "headless/ResultText.h"
 
 namespace orv {
 

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <thread>
 
-#include "app/HeadlessClient.h"
-#include "app/HeadlessWindow.h"
 #include "config/SettingsFiles.h"
+#include "headless/HeadlessClient.h"
+#include "headless/HeadlessWindow.h"
 #include "mailstore/ClientStore.h"
 #include "tests/unit/app/AppFixture.h"
 #include "tests/unit/engine/EngineFixture.h"
@@ -208,6 +208,18 @@ TEST_F(HeadlessTest, TheServicesResetDeletesSettingsAndMailAndEndsTheRun) {
   EXPECT_FALSE(saved.registrationStatus);
 }
 
+TEST_F(HeadlessTest, AResetWhoseMailCannotBeDeletedSaysSoAndEndsTheRun) {
+  StartHeadless();
+  RunInBackground();
+  ASSERT_TRUE(lines_.Await("logged in"));
+  store_->SetLogonResult(E_FAIL);
+  MessageRegistry::Instance().PostMessage(HeadlessMainWindow(), UM_RESET, 0, 0);
+  EXPECT_EQ(run_.get(), 0);
+  EXPECT_TRUE(lines_.Has("its settings are reset, but its mail could not be deleted (0x80004005)"));
+  EXPECT_EQ(::access(dir_.File(kPimBackupFolder).c_str(), F_OK), 0);
+  EXPECT_TRUE(app_->GetSettings().Lock()->user.userName.empty());
+}
+
 TEST_F(HeadlessTest, RegisteringStoresTheUserAndDownloadsTheSyncSettings) {
   StartHeadless();
   {
@@ -217,9 +229,8 @@ TEST_F(HeadlessTest, RegisteringStoresTheUserAndDownloadsTheSyncSettings) {
   }
   EXPECT_EQ(client_.Register(*app_, "bob_123", "pass#word"), 0);
   EXPECT_EQ(Sent(), Labels({"Register", "Event4/4"}));
-  SettingsData saved;
-  ASSERT_TRUE(LoadConfig(dir_.path(), saved));
-  EXPECT_FALSE(saved.system.firstLogin);
+  // The download of the sync settings saves config.xml with the mark.
+  EXPECT_FALSE(app_->GetSettings().Lock()->system.firstLogin);
   EXPECT_TRUE(lines_.Has("registered bob_123"));
 }
 

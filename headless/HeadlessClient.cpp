@@ -1,15 +1,15 @@
 // Running the client without a window: the login with the stored user, the
 // state lines, the retries of the first login and the ends of a run.
-#include "app/HeadlessClient.h"
+#include "headless/HeadlessClient.h"
 
 #include <memory>
 
 #include "app/ClientReset.h"
-#include "app/ResultText.h"
 #include "events/Events.h"
 #include "events/Messages.h"
 #include "events/Report.h"
 #include "events/ServiceState.h"
+#include "headless/ResultText.h"
 #include "platform/Clock.h"
 
 namespace orv {
@@ -152,8 +152,12 @@ int HeadlessClient::Run(OrvantideApp& app) {
       break;
     }
     if (notice.message == UM_RESET) {
-      say_("the service reset the client: its settings and mail are deleted and it closes");
-      ResetClient(app);
+      const Result reset = ResetClient(app);
+      say_(reset == S_OK
+               ? "the service reset the client: its settings and mail are deleted and it closes"
+               : "the service reset the client: its settings are reset, but its mail could not "
+                 "be deleted (" +
+                     ResultText(reset) + "); it closes");
       break;
     }
   }

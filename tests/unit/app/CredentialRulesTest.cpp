@@ -2,17 +2,17 @@
 // order the screens check them.
 #include <gtest/gtest.h>
 
-#include "app/SetupInput.h"
+#include "app/CredentialRules.h"
 
 namespace orv {
 namespace {
 
-TEST(SetupInputTest, TheScreensRulesInTheirOrder) {
-  using F = SetupInputFault;
+TEST(CredentialRulesTest, TheRulesInTheirOrder) {
+  using F = CredentialFault;
   const struct {
     const char* user;
     const char* password;
-    SetupInputFault fault;
+    CredentialFault fault;
   } cases[] = {
       {"", "", F::kUserNameEmpty},
       {"abcde", "secret1", F::kUserNameFormat},              // 5 characters
@@ -29,7 +29,8 @@ TEST(SetupInputTest, TheScreensRulesInTheirOrder) {
       {"abcdefghijklmnop", "\x7F!!!!!", F::kNone},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CheckSetupInput(c.user, c.password), c.fault) << c.user << " / " << c.password;
+    EXPECT_EQ(CheckCredentials(c.user, c.password, nullptr), c.fault)
+        << c.user << " / " << c.password;
   }
 }
 

@@ -9,12 +9,11 @@
 #include <mutex>
 #include <string>
 
-#include "app/HeadlessClient.h"
-#include "app/InstanceCheck.h"
 #include "app/OrvantideApp.h"
+#include "app/ProgramStart.h"
 #include "config/SettingsFiles.h"
 #include "device/StartupEntry.h"
-#include "platform/LogSink.h"
+#include "headless/HeadlessClient.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SecretInput.h"
 #include "platform/StopSignals.h"
@@ -125,26 +124,9 @@ int Main(int argc, char** argv) {
   Arguments args;
   int code = 0;
   if (!Parse(argc, argv, args, code)) return code;
-  StopSignalThread::BlockInProgram();
-  FileLogSink log(args.dir);
-  ILogSink* replaced = SetLogSink(&log);
-  std::unique_ptr<SingleInstance> instance;
-  const Result claimed = ClaimSingleInstance(instance);
-  if (claimed == E_ALREADY_RUNNING) {
-    code = -1;
-    Say(std::string(kProgram) + ": another copy of the client runs for this user");
-  } else if (claimed != S_OK) {
-    Say(std::string(kProgram) +
-        ": the single-instance lock could not be taken in the runtime "
-        "directory (" +
-        std::to_string(claimed) + ")");
-    code = 1;
-  } else {
-    code = RunClient(args);
-  }
-  instance.reset();
-  SetLogSink(replaced);
-  return code;
+  return RunAsOnlyCopy(
+      args.dir, [](const std::string& line) { Say(std::string(kProgram) + ": " + line); },
+      [&args] { return RunClient(args); });
 }
 
 }  // namespace

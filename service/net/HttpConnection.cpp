@@ -24,10 +24,8 @@ void HttpConnection::Serve(EventLoop& loop, MxmlEndpoint& endpoint, Socket socke
 
 HttpConnection::HttpConnection(EventLoop& loop, MxmlEndpoint& endpoint, Socket socket,
                                std::string peer, PortSlot slot)
-    : Connection(loop, std::move(socket), std::move(peer), std::move(slot)),
+    : HttpReadingConnection(loop, std::move(socket), std::move(peer), std::move(slot)),
       endpoint_(endpoint),
-      limits_(context_.options.http),
-      reader_(limits_),
       hold_(loop.budget().Open()),
       requestDeadline_(Clock().SteadyMs() + limits_.requestMs) {}
 
@@ -40,25 +38,6 @@ void HttpConnection::Begin(std::string received) {
 
 void HttpConnection::RestartIdleTime() {
   SetDeadline(std::min(Clock().SteadyMs() + limits_.idleMs, requestDeadline_));
-}
-
-void HttpConnection::OnReadable() {
-  for (;;) {
-    const std::size_t wanted = reader_.Wanted();
-    if (wanted == 0) return;
-    switch (Receive(reader_.Buffer(), wanted)) {
-      case Received::kData:
-        RestartIdleTime();
-        if (!Take()) return;
-        break;
-      case Received::kWouldBlock:
-        return WaitReadable();
-      case Received::kClosed:
-        return Fail(reader_.Ended(StreamEnd::kClosed));
-      case Received::kFailed:
-        return Fail(reader_.Ended(StreamEnd::kError));
-    }
-  }
 }
 
 bool HttpConnection::Take() {

@@ -9,14 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "service/net/Connection.h"
-#include "service/net/HttpReader.h"
+#include "service/net/HttpReadingConnection.h"
 #include "service/net/MemoryBudget.h"
 #include "service/net/MxmlEndpoint.h"
 
 namespace orv::service {
 
-class HttpConnection final : public Connection {
+class HttpConnection final : public HttpReadingConnection {
  public:
   // Starts serving `socket`; `received` holds bytes already read from it
   // (by the proxy port, which hands its POSTs over). Loop thread.
@@ -30,20 +29,17 @@ class HttpConnection final : public Connection {
   enum class Stage { kHead, kBody, kAnswering, kSending };
 
   void Begin(std::string received);
-  void OnReadable() override;
   void OnTime() override;
   void OnSent() override;
-  // Takes what the reader has; false once no more bytes are wanted.
-  bool Take();
-  void Fail(const HttpFailure& failure);
+  bool Take() override;
+  void Fail(const HttpFailure& failure) override;
   void Refuse(std::size_t bytes);
   void Dispatch();
   void Send(const std::string& answer);
-  void RestartIdleTime();
+  // The idle time from now, but never past the time for the whole request.
+  void RestartIdleTime() override;
 
   MxmlEndpoint& endpoint_;
-  const HttpLimits& limits_;
-  HttpReader reader_;
   HttpRequest request_;
   std::size_t length_ = 0;
   Stage stage_ = Stage::kHead;

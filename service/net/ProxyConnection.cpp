@@ -18,33 +18,14 @@ void ProxyConnection::Serve(EventLoop& loop, const ProxyTargets& targets, Socket
   auto connection = std::make_shared<ProxyConnection>(loop, targets, std::move(socket),
                                                       std::move(peer), std::move(slot));
   connection->Register();
-  connection->SetDeadline(Clock().SteadyMs() + connection->limits_.idleMs);
+  connection->RestartIdleTime();
   connection->OnReadable();
 }
 
 ProxyConnection::ProxyConnection(EventLoop& loop, const ProxyTargets& targets, Socket socket,
                                  std::string peer, PortSlot slot)
-    : Connection(loop, std::move(socket), std::move(peer), std::move(slot)),
-      targets_(targets),
-      limits_(context_.options.http),
-      reader_(limits_) {}
-
-void ProxyConnection::OnReadable() {
-  for (;;) {
-    switch (Receive(reader_.Buffer(), reader_.Wanted())) {
-      case Received::kData:
-        SetDeadline(Clock().SteadyMs() + limits_.idleMs);
-        if (!Take()) return;
-        break;
-      case Received::kWouldBlock:
-        return WaitReadable();
-      case Received::kClosed:
-        return Fail(reader_.Ended(StreamEnd::kClosed));
-      case Received::kFailed:
-        return Fail(reader_.Ended(StreamEnd::kError));
-    }
-  }
-}
+    : HttpReadingConnection(loop, std::move(socket), std::move(peer), std::move(slot)),
+      targets_(targets) {}
 
 bool ProxyConnection::Take() {
   std::string head;

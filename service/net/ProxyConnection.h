@@ -10,8 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "service/net/Connection.h"
-#include "service/net/HttpReader.h"
+#include "service/net/HttpReadingConnection.h"
 #include "service/net/MxmlEndpoint.h"
 #include "service/net/TunnelServer.h"
 
@@ -24,7 +23,7 @@ struct ProxyTargets {
   std::uint16_t tunnelPort;  // the bound tunnel port, accepted in CONNECT
 };
 
-class ProxyConnection final : public Connection {
+class ProxyConnection final : public HttpReadingConnection {
  public:
   static void Serve(EventLoop& loop, const ProxyTargets& targets, Socket socket, std::string peer,
                     PortSlot slot);
@@ -33,18 +32,15 @@ class ProxyConnection final : public Connection {
                   PortSlot slot);
 
  private:
-  void OnReadable() override;
   void OnTime() override;
   void OnSent() override;
-  bool Take();
-  void Fail(const HttpFailure& failure);
+  bool Take() override;
+  void Fail(const HttpFailure& failure) override;
   void Refuse(int status, const std::string& what);
   void Connect(const HttpRequest& request);
   void Forward(const HttpRequest& request, const std::string& head);
 
   const ProxyTargets& targets_;
-  const HttpLimits& limits_;
-  HttpReader reader_;
   bool established_ = false;  // the 200 answer to CONNECT is being written
   bool answered_ = false;     // an error answer is being written
 };

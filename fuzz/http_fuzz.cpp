@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "service/HttpReader.h"
-#include "service/MxmlEnvelope.h"
-#include "service/RequestCost.h"
-#include "service/ServiceHead.h"
-#include "service/SessionCheck.h"
-#include "service/TunnelRequest.h"
+#include "service/families/MxmlEnvelope.h"
+#include "service/net/HttpReader.h"
+#include "service/net/RequestCost.h"
+#include "service/net/ServiceHead.h"
+#include "service/net/SessionCheck.h"
+#include "service/net/TunnelRequest.h"
 #include "transport/Container.h"
 #include "transport/StreamBuffer.h"
 

@@ -12,7 +12,10 @@
 # include X and the test helpers of lower folders (tests/unit/store's
 # fixtures serve the mail tests); tests/support sits on base; tests/integration
 # and tests/service sit above the programs, and tests/ui (which uses the
-# integration tests' service process) above them. Exits 1 and names every
+# integration tests' service process) above them. A subfolder on a line of
+# its own (service/net) is a wing of its folder: the wings keep their order
+# among themselves, and from outside the folder a wing counts as high as the
+# folder, so that no other program reaches it. Exits 1 and names every
 # violation.
 set -euo pipefail
 
@@ -32,6 +35,12 @@ pim
 sms
 protocol
 app
+service/base
+service/store
+service/mail
+service/families
+service/net
+service/cli
 ui setup service demo sendmail headless bench
 fuzz
 tests/integration tests/service
@@ -100,6 +109,11 @@ check() {
       }
       return deepest(parts, 1, k)
     }
+    # The folder whose wing a layer is (service for service/net), or "".
+    function owner(name,    top) {
+      top = name; sub("/.*", "", top)
+      return (top != name && (top in layerOf)) ? top : ""
+    }
     function fault(text) { print text; bad++ }
     {
       file = $1; used = $2; from = home(file)
@@ -117,20 +131,32 @@ check() {
         if (used ~ /^tests\// && !isTest) { fault(file ": code includes a test header: " used); next }
         if (to == "tests/support" && isTest) next
       }
-      if (to == from || layerOf[to] < layerOf[from]) next
+      if (to == from) next
+      # A wing belongs to its folder: from outside the folder it counts as high
+      # as the folder, so that no other program reaches the wings of the service.
+      wingOf = owner(to)
+      if (wingOf != "" && from != wingOf && owner(from) != wingOf && layerOf[to] < layerOf[wingOf]) {
+        if (layerOf[wingOf] < layerOf[from]) next
+        fault(sprintf("%s: %s (layer %g) uses %s, a wing of %s (layer %g): layers only point down",
+                      file, from, layerOf[from], used, wingOf, layerOf[wingOf]))
+        next
+      }
+      if (layerOf[to] < layerOf[from]) next
       fault(sprintf("%s: %s (layer %g) uses %s (layer %g): layers only point down",
                     file, from, layerOf[from], used, layerOf[to]))
     }
     END { exit bad > 0 ? 1 : 0 }'
 }
 
-# A tree where config/ includes an engine header and links the engine must
-# fail; the same tree without those lines must pass.
+# A tree where config/ includes an engine header and links the engine, or a
+# lower wing of the service includes or links a higher one, must fail; the
+# same tree without those lines must pass.
 self_test() {
   local tree
   tree=$(mktemp -d)
   trap 'rm -rf "$tree"' RETURN
-  mkdir -p "$tree"/{platform,config,engine,demo,service,tests/unit/config,tests/support}
+  mkdir -p "$tree"/{platform,config,engine,demo,ui,service/{store,net,cli},tests/unit/config}
+  mkdir -p "$tree"/tests/support
   printf '#pragma once\n' >"$tree/platform/Clock.h"
   printf '#pragma once\n#include "platform/Clock.h"\n' >"$tree/engine/SyncEngine.h"
   printf '#include "config/Settings.h"\n#include "platform/Clock.h"\n' >"$tree/config/Settings.cpp"
@@ -138,7 +164,13 @@ self_test() {
     >"$tree/tests/unit/config/SettingsTest.cpp"
   printf 'orv_library(orv_config PUBLIC orv_platform)\n' >"$tree/config/CMakeLists.txt"
   printf '#include "engine/SyncEngine.h"\n' >"$tree/demo/main.cpp"
-  printf '#pragma once\n' >"$tree/service/Cli.h"
+  printf '#pragma once\n' >"$tree/ui/MainWindow.h"
+  printf '#pragma once\n' >"$tree/service/store/Store.h"
+  printf '#pragma once\n#include "service/store/Store.h"\n' >"$tree/service/net/Service.h"
+  printf '#pragma once\n#include "service/net/Service.h"\n' >"$tree/service/cli/Cli.h"
+  printf '#include "service/cli/Cli.h"\n' >"$tree/service/main.cpp"
+  printf 'orv_library(orv_service_store PUBLIC orv_platform)\n' >"$tree/service/store/CMakeLists.txt"
+  printf 'orv_library(orv_service_net PUBLIC orv_service_store)\n' >"$tree/service/net/CMakeLists.txt"
   if ! check "$tree" >/dev/null; then
     echo "self-test: a tree that keeps to the layers was refused" >&2
     return 1
@@ -148,7 +180,10 @@ self_test() {
     'platform/Clock.h:#include "config/Settings.h"'
     'tests/unit/config/SettingsTest.cpp:#include "engine/SyncEngine.h"'
     'config/CMakeLists.txt:target_link_libraries(orv_config PRIVATE orv_engine)'
-    'demo/main.cpp:#include "service/Cli.h"'
+    'demo/main.cpp:#include "ui/MainWindow.h"'
+    'demo/main.cpp:#include "service/cli/Cli.h"'
+    'service/store/Store.h:#include "service/net/Service.h"'
+    'service/store/CMakeLists.txt:target_link_libraries(orv_service_store PRIVATE orv_service_net)'
     'engine/SyncEngine.h:#include "tests/support/TempDir.h"'
   )
   local fault file line

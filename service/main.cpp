@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "service/Cli.h"
+#include "service/cli/Cli.h"
 
 int main(int argc, char** argv) {
   try {

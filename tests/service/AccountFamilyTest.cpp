@@ -5,7 +5,7 @@
 
 #include "FamilyFixture.h"
 #include "events/Events.h"
-#include "service/ServiceCodes.h"
+#include "service/base/ServiceCodes.h"
 
 namespace orv::service::test {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "service/Cli.h"
-#include "service/Store.h"
+#include "service/cli/Cli.h"
+#include "service/store/Store.h"
 #include "tests/support/TempDir.h"
 
 namespace orv::service {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "ServiceFixture.h"
-#include "service/ServiceCodes.h"
+#include "service/base/ServiceCodes.h"
 
 namespace orv::service::test {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "service/Cli.h"
-#include "service/Store.h"
+#include "service/cli/Cli.h"
+#include "service/store/Store.h"
 #include "tests/support/TempDir.h"
 
 namespace orv::service {

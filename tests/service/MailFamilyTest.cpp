@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "ServiceFixture.h"
-#include "service/Cli.h"
+#include "service/cli/Cli.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/MailSamples.h"
 

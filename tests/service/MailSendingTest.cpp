@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "ServiceFixture.h"
-#include "service/Cli.h"
-#include "service/MailParser.h"
-#include "service/ServiceCodes.h"
+#include "service/base/ServiceCodes.h"
+#include "service/cli/Cli.h"
+#include "service/mail/MailParser.h"
 #include "transport/StreamBuffer.h"
 
 namespace orv::service::test {

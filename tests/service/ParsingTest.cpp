@@ -2,16 +2,16 @@
 // rules, tunnel request lines, tickets, addresses and command-line values.
 #include <gtest/gtest.h>
 
-#include "service/CommandLine.h"
-#include "service/Endpoint.h"
-#include "service/HttpReader.h"
-#include "service/HttpRequest.h"
-#include "service/Keywords.h"
-#include "service/ServiceHead.h"
-#include "service/SessionCheck.h"
-#include "service/Ticket.h"
-#include "service/TunnelRequest.h"
-#include "service/UpgradeCommand.h"
+#include "service/base/Endpoint.h"
+#include "service/cli/CommandLine.h"
+#include "service/cli/UpgradeCommand.h"
+#include "service/families/Keywords.h"
+#include "service/families/Ticket.h"
+#include "service/net/HttpReader.h"
+#include "service/net/HttpRequest.h"
+#include "service/net/ServiceHead.h"
+#include "service/net/SessionCheck.h"
+#include "service/net/TunnelRequest.h"
 
 namespace orv::service {
 namespace {

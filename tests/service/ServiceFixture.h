@@ -12,7 +12,7 @@
 
 #include "ServiceTestSupport.h"
 #include "base/Log.h"
-#include "service/Service.h"
+#include "service/net/Service.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"

@@ -6,7 +6,7 @@
 
 #include "ServiceFixture.h"
 #include "platform/Clock.h"
-#include "service/ServiceCodes.h"
+#include "service/base/ServiceCodes.h"
 
 namespace orv::service::test {
 namespace {

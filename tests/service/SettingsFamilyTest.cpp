@@ -6,8 +6,8 @@
 #include "events/Events.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
-#include "service/ReportFamily.h"
-#include "service/ServiceCodes.h"
+#include "service/base/ServiceCodes.h"
+#include "service/families/ReportFamily.h"
 
 namespace orv::service::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "service/PasswordHash.h"
-#include "service/Store.h"
+#include "service/base/PasswordHash.h"
+#include "service/store/Store.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/TempDir.h"
 

@@ -6,7 +6,7 @@
 #include "base/XmlElements.h"
 #include "config/RssCatalogue.h"
 #include "events/Events.h"
-#include "service/ServiceCodes.h"
+#include "service/base/ServiceCodes.h"
 
 namespace orv::service::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "ServiceFixture.h"
-#include "service/Cli.h"
+#include "service/cli/Cli.h"
 #include "tests/support/Eventually.h"
 
 namespace orv::service::test {

@@ -1,0 +1,38 @@
+// Everything `serve` can be told: where the data lives, where to listen,
+// the time limits and the size limits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "service/base/Endpoint.h"
+#include "service/base/HttpLimits.h"
+#include "service/base/PasswordHash.h"
+
+namespace orv::service {
+
+struct ServiceOptions {
+  std::string dataDir;
+  Endpoint listen{"127.0.0.1", 8080};
+  Endpoint tunnel{"127.0.0.1", 8443};
+  Endpoint proxy{"127.0.0.1", 8081};
+  std::int64_t keepAliveMs = 60000;        // empty line on an idle tunnel
+  std::int64_t sessionIdleMs = 3600000;    // a session unused this long expires
+  std::int64_t ticketMaxAgeMs = 1800000;   // a verification ticket older than this is stale
+  std::int64_t ticketMaxAheadMs = 300000;  // tolerated clock difference the other way
+  std::int64_t purgeEveryMs = 5000;        // how often expired sessions are removed
+  HttpLimits http;
+  std::size_t maxConnections = 256;  // per port: HTTP, tunnel and proxy each
+  std::size_t maxPerPeer = 0;        // per port and peer address; 0: DefaultMaxPerPeer
+  // What all requests together may hold: bodies, decoded parts, documents.
+  std::size_t memoryBudget = 512 * 1024 * 1024;
+  int passwordIterations = kDefaultPasswordIterations;
+  IPasswordHasher* passwordHasher = nullptr;  // borrowed; null: PBKDF2
+  bool logToStderr = true;
+  // A sendmail-compatible program that takes mail for addresses outside
+  // the service; empty: such mail waits in the outgoing queue.
+  std::string sendmailPath;
+};
+
+}  // namespace orv::service

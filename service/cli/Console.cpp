@@ -1,0 +1,32 @@
+#include "service/cli/Console.h"
+
+#include <ostream>
+
+#include "service/base/ServiceOptions.h"
+
+namespace orv::service {
+
+int UsageError(Console& console, std::string_view command, const std::string& message) {
+  console.err << "orvantide-service " << command << ": " << message << "\n"
+              << "Try 'orvantide-service " << command << " --help'.\n";
+  return kExitUsage;
+}
+
+int Failure(Console& console, const std::string& message) {
+  console.err << "orvantide-service: " << message << "\n";
+  return kExitFailure;
+}
+
+int OpenStore(Console& console, std::string_view command, const ParsedArgs& args,
+              std::unique_ptr<Store>& store) {
+  const std::string* data = args.Value("data");
+  if (data == nullptr || data->empty())
+    return UsageError(console, command, "--data DIR is required");
+  std::string error;
+  if (Store::Open(*data, ServiceOptions{}.sessionIdleMs, store, error) != S_OK) {
+    return Failure(console, error);
+  }
+  return kExitOk;
+}
+
+}  // namespace orv::service

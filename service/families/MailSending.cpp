@@ -1,0 +1,157 @@
+#include "service/families/MailSending.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "service/base/ServiceCodes.h"
+#include "service/base/ServiceTime.h"
+#include "service/families/HandlerOutcome.h"
+#include "service/families/Payload.h"
+#include "service/mail/MailParser.h"
+#include "service/mail/SendmailProgram.h"
+#include "service/mail/SentMessage.h"
+
+namespace orv::service {
+namespace {
+
+using Element = tinyxml2::XMLElement;
+
+bool SameAddress(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string Attribute(const Element* element, const char* name) {
+  const char* value = element->Attribute(name);
+  return value != nullptr ? value : "";
+}
+
+// The bytes of the part that `element`'s `index` names; false when it
+// names none or its data is short.
+bool PartOf(const MxmlCall& call, const Element* element, std::string& bytes) {
+  std::int64_t index = 0;
+  if (ReadNumberAttribute(element, "index", 1, 65535, index) != AttributeRead::kRead) return false;
+  const PartRecord* part = FindPart(call, index);
+  return part != nullptr && ReadPart(*part, bytes);
+}
+
+// The attachments' data by their `email/attachment` elements, named by the
+// `head/attachment` of the same order.
+bool ReadAttachments(const MxmlCall& call, const Element* email, const Element* head,
+                     std::vector<SentAttachment>& attachments) {
+  for (const Element* element = email->FirstChildElement("attachment"); element != nullptr;
+       element = element->NextSiblingElement("attachment")) {
+    SentAttachment attachment;
+    if (!PartOf(call, element, attachment.data)) return false;
+    const std::string order = Attribute(element, "order");
+    for (const Element* named = head->FirstChildElement("attachment"); named != nullptr;
+         named = named->NextSiblingElement("attachment")) {
+      if (Attribute(named, "order") == order) {
+        attachment.fileName = Attribute(named, "filename");
+        break;
+      }
+    }
+    attachments.push_back(std::move(attachment));
+  }
+  return true;
+}
+
+// The sender is the account the service checked, whatever `from` says.
+std::string FromOf(const MailboxAccount& account) {
+  return ClientAddressList({{account.displayName, account.address}});
+}
+
+// Hands the mail for the recipients outside the service to the mail
+// system, or queues it; false (logged) when neither took it.
+Result HandOn(ServiceContext& context, const MxmlCall& call, const MailboxAccount& account,
+              const BuiltMessage& built, const std::vector<std::string>& outside) {
+  if (outside.empty()) return S_OK;
+  if (!context.options.sendmailPath.empty()) {
+    std::string failure;
+    if (RunSendmail(context.options.sendmailPath, account.address, outside, built.bytes, failure) ==
+        S_OK) {
+      return S_OK;
+    }
+    return Refuse(context, call, call.user, "the mail system did not take the mail: " + failure,
+                  kErrorNotHandedOn);
+  }
+  QueuedMail queued{0, call.user, account.address, outside, UtcNowMs(), built.bytes, 0};
+  return context.store.outbox().Add(queued) == S_OK ? S_OK : E_FAIL;
+}
+
+}  // namespace
+
+Result HandleSendMail(ServiceContext& context, const MxmlCall& call, MxmlReply&) {
+  const Element* email = call.payload->FirstChildElement("email");
+  const Element* head = email != nullptr ? email->FirstChildElement("head") : nullptr;
+  if (head == nullptr) return Breach(context, call, "email/head");
+  const char* accountAddress = head->Attribute("account");
+  if (accountAddress == nullptr) return Breach(context, call, "head/@account");
+
+  std::vector<MailboxAccount> accounts;
+  if (context.store.accounts().List(call.user, accounts) != S_OK) return E_FAIL;
+  const auto account = std::find_if(accounts.begin(), accounts.end(), [&](const auto& a) {
+    return SameAddress(a.address, accountAddress);
+  });
+  if (account == accounts.end()) {
+    return Refuse(context, call, call.user, "the sending account is not the user's",
+                  kErrorNoSuchEntry);
+  }
+  if (account->status != 0) {
+    return Refuse(context, call, call.user, "the sending account may not send now",
+                  E_ACCOUNT_STATE);
+  }
+
+  SentMail mail;
+  mail.time = Attribute(head, "time");
+  mail.subject = Attribute(head, "subject");
+  mail.from = FromOf(*account);
+  mail.to = Attribute(head, "to");
+  mail.cc = Attribute(head, "cc");
+  mail.bcc = Attribute(head, "bcc");
+  const Element* body = email->FirstChildElement("body");
+  if (body == nullptr || !PartOf(call, body, mail.body)) return Breach(context, call, "email/body");
+  if (!ReadAttachments(call, email, head, mail.attachments)) {
+    return Breach(context, call, "email/attachment");
+  }
+  BuiltMessage built;
+  if (!BuildSentMessage(mail, built)) {
+    return Refuse(context, call, call.user, "the mail has no recipient address", kErrorBadRequest);
+  }
+
+  // Recipients who are users here get the mail in their mailbox; the
+  // others go to the mail system first, so that a refusal there leaves
+  // nothing delivered twice when the user sends again.
+  std::vector<std::string> localUsers;
+  std::vector<std::string> outside;
+  for (const std::string& recipient : built.recipients) {
+    std::vector<std::string> users;
+    if (context.store.accounts().UsersWithAddress(recipient, users) != S_OK) return E_FAIL;
+    if (users.empty()) outside.push_back(recipient);
+    for (const std::string& user : users) {
+      if (std::find(localUsers.begin(), localUsers.end(), user) == localUsers.end()) {
+        localUsers.push_back(user);
+      }
+    }
+  }
+  const Result handed = HandOn(context, call, *account, built, outside);
+  if (handed != S_OK) return handed;
+  for (const std::string& user : localUsers) {
+    Mail delivered;
+    if (!ParseDeliveredMail(built.bytes, delivered)) return E_FAIL;
+    if (context.store.mails().Add(user, delivered) != S_OK) return E_FAIL;
+    Announce(context, user, "MESSAGE");
+  }
+  context.log.Info(CallName(call) + " " + call.user + ": delivered to " +
+                   std::to_string(localUsers.size()) + " user(s) here, " +
+                   std::to_string(outside.size()) + " address(es) " +
+                   (outside.empty()                        ? "outside"
+                    : context.options.sendmailPath.empty() ? "queued"
+                                                           : "handed to the mail system"));
+  return S_OK;
+}
+
+}  // namespace orv::service

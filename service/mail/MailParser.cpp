@@ -1,0 +1,187 @@
+#include "service/mail/MailParser.h"
+
+#include <gmime/gmime.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "platform/Time.h"
+#include "store/GObjectPtr.h"
+#include "store/MimeText.h"
+
+namespace orv::service {
+namespace {
+
+constexpr std::array<const char*, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+bool IsType(GMimeObject* object, const char* type, const char* subtype) {
+  GMimeContentType* contentType = g_mime_object_get_content_type(object);
+  return contentType != nullptr && g_mime_content_type_is_type(contentType, type, subtype);
+}
+
+bool IsAttachment(GMimeObject* object) {
+  const char* disposition = g_mime_object_get_disposition(object);
+  return disposition != nullptr && g_ascii_strcasecmp(disposition, "attachment") == 0;
+}
+
+std::string Written(GMimeObject* object) {
+  GPtr<GMimeStream> memory(g_mime_stream_mem_new());
+  g_mime_object_write_to_stream(object, nullptr, memory.get());
+  GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.get()));
+  return std::string(reinterpret_cast<const char*>(array->data), array->len);
+}
+
+std::string Decoded(GMimePart* part) {
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  if (content == nullptr) return {};
+  GPtr<GMimeStream> memory(g_mime_stream_mem_new());
+  g_mime_data_wrapper_write_to_stream(content, memory.get());
+  GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.get()));
+  return std::string(reinterpret_cast<const char*>(array->data), array->len);
+}
+
+std::string MimeTypeOf(GMimeObject* object) {
+  gchar* type = g_mime_content_type_get_mime_type(g_mime_object_get_content_type(object));
+  std::string text = type != nullptr ? type : "application/octet-stream";
+  g_free(type);
+  return text;
+}
+
+class Reader {
+ public:
+  explicit Reader(Mail& mail) : mail_(mail) {}
+
+  void Walk(GMimeObject* object) {
+    if (GMIME_IS_MULTIPART(object)) {
+      GMimeMultipart* multipart = GMIME_MULTIPART(object);
+      const int count = g_mime_multipart_get_count(multipart);
+      if (IsType(object, "multipart", "alternative") && count > 0) {
+        // The alternatives render one text; the plain one is the body.
+        for (int i = 0; i < count; ++i) {
+          GMimeObject* child = g_mime_multipart_get_part(multipart, i);
+          if (IsType(child, "text", "plain") && !haveBody_) return Walk(child);
+        }
+        return Walk(g_mime_multipart_get_part(multipart, count - 1));
+      }
+      for (int i = 0; i < count; ++i) Walk(g_mime_multipart_get_part(multipart, i));
+      return;
+    }
+    if (GMIME_IS_MESSAGE_PART(object)) {
+      GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+      if (inner == nullptr) return;
+      const char* subject = g_mime_message_get_subject(inner);
+      Attach(std::string(subject != nullptr && *subject != '\0' ? subject : "message") + ".eml",
+             "message/rfc822", Written(GMIME_OBJECT(inner)));
+      return;
+    }
+    if (!GMIME_IS_PART(object)) return;
+    GMimePart* part = GMIME_PART(object);
+    if (!haveBody_ && IsType(object, "text", "plain") && !IsAttachment(object)) {
+      haveBody_ = true;
+      const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
+      mail_.body = mime::ToUtf8(Decoded(part), charset);
+      return;
+    }
+    const char* name = g_mime_part_get_filename(part);
+    const char* description = g_mime_part_get_content_description(part);
+    std::string fileName = name != nullptr ? mime::CleanHeaderText(name) : "";
+    if (fileName.empty()) {
+      fileName = "part" + std::to_string(mail_.attachments.size() + 1) + Extension(object);
+    }
+    Attach(fileName,
+           description != nullptr ? mime::CleanHeaderText(description) : MimeTypeOf(object),
+           Decoded(part));
+  }
+
+ private:
+  static std::string Extension(GMimeObject* object) {
+    if (IsType(object, "text", "html")) return ".html";
+    if (IsType(object, "text", "*")) return ".txt";
+    return ".bin";
+  }
+
+  void Attach(std::string fileName, std::string summary, std::string data) {
+    MailAttachment attachment;
+    attachment.fileName = std::move(fileName);
+    attachment.summary = std::move(summary);
+    attachment.length = static_cast<std::int64_t>(data.size());
+    attachment.data = std::move(data);
+    mail_.attachments.push_back(std::move(attachment));
+  }
+
+  Mail& mail_;
+  bool haveBody_ = false;
+};
+
+std::string ListOf(InternetAddressList* list) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const mime::Address& address : mime::AddressesOf(list)) {
+    entries.emplace_back(mime::CleanHeaderText(address.name),
+                         mime::CleanHeaderText(address.address));
+  }
+  return ClientAddressList(entries);
+}
+
+}  // namespace
+
+std::string ClientAddressList(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string list;
+  for (const auto& [rawName, address] : entries) {
+    std::string name = rawName;
+    for (char& c : name) {
+      if (c == '"') c = '\'';
+    }
+    std::string entry;
+    if (!name.empty() && !address.empty()) {
+      entry = "\"" + name + "\" <" + address + ">";
+    } else {
+      entry = name.empty() ? address : name;
+    }
+    if (entry.empty()) continue;
+    if (!list.empty()) list += ", ";
+    list += entry;
+  }
+  return list;
+}
+
+std::string MailTimeText(std::int64_t unixSeconds, int offsetMinutes) {
+  const SystemTime local = SystemTimeFromFileTime(
+      FileTimeFromUnixMs((unixSeconds + std::int64_t{offsetMinutes} * 60) * 1000));
+  const int zone = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+  char text[64];
+  std::snprintf(text, sizeof(text), "%s, %d %s %d %02d:%02d:%02d %c%02d%02d",
+                kWeekdays[local.dayOfWeek % 7], local.day, kMonths[(local.month + 11) % 12],
+                local.year, local.hour, local.minute, local.second, offsetMinutes < 0 ? '-' : '+',
+                zone / 60, zone % 60);
+  return text;
+}
+
+bool ParseDeliveredMail(std::string_view bytes, Mail& mail) {
+  GMimeParserOptions* options = mime::ParserOptions();
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+  GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+  GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options));
+  if (!message) return false;
+  Mail parsed;
+  if (const char* subject = g_mime_message_get_subject(message.get())) {
+    parsed.subject = mime::CleanHeaderText(subject);
+  }
+  if (GDateTime* date = g_mime_message_get_date(message.get())) {
+    parsed.time = MailTimeText(g_date_time_to_unix(date),
+                               static_cast<int>(g_date_time_get_utc_offset(date) / 60000000));
+  }
+  parsed.from = ListOf(g_mime_message_get_from(message.get()));
+  parsed.to = ListOf(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_TO));
+  parsed.cc = ListOf(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_CC));
+  parsed.bcc = ListOf(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_BCC));
+  if (GMimeObject* top = g_mime_message_get_mime_part(message.get())) Reader(parsed).Walk(top);
+  parsed.bodyLength = static_cast<std::int64_t>(parsed.body.size());
+  parsed.rss = mail.rss;
+  mail = std::move(parsed);
+  return true;
+}
+
+}  // namespace orv::service

@@ -1,0 +1,119 @@
+#include "service/store/FamilySchema.h"
+
+namespace orv::service {
+namespace {
+
+// Mailbox passwords are kept in clear: the service needs them to collect
+// the mail. They live only here, in a file only its owner may read.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS accounts(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user TEXT NOT NULL,
+  name TEXT NOT NULL,
+  display_name TEXT NOT NULL,
+  address TEXT NOT NULL,
+  login TEXT NOT NULL,
+  password TEXT NOT NULL,
+  is_default INTEGER NOT NULL,
+  mailbox_type INTEGER NOT NULL,
+  mailbox_id INTEGER NOT NULL,
+  receive TEXT NOT NULL,
+  receive_port INTEGER NOT NULL,
+  receive_ssl INTEGER NOT NULL,
+  send TEXT NOT NULL,
+  send_port INTEGER NOT NULL,
+  send_ssl INTEGER NOT NULL,
+  protocol INTEGER NOT NULL,
+  status INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS accounts_by_user ON accounts(user, id);
+CREATE TABLE IF NOT EXISTS sync_settings(
+  user TEXT PRIMARY KEY NOT NULL,
+  allday INTEGER NOT NULL,
+  starttime INTEGER NOT NULL,
+  endtime INTEGER NOT NULL,
+  pushtype INTEGER NOT NULL,
+  filtertype INTEGER NOT NULL,
+  weekday INTEGER NOT NULL,
+  validtime INTEGER NOT NULL,
+  accountlimit INTEGER NOT NULL,
+  spacing INTEGER NOT NULL,
+  download INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS filters(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user TEXT NOT NULL,
+  address TEXT NOT NULL,
+  address_key TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  UNIQUE(user, address_key));
+CREATE TABLE IF NOT EXISTS outgoing_mail(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user TEXT NOT NULL,
+  sender TEXT NOT NULL,
+  recipients TEXT NOT NULL,
+  queued_ms INTEGER NOT NULL,
+  message BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS reports(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user TEXT NOT NULL,
+  received_ms INTEGER NOT NULL,
+  filename TEXT NOT NULL,
+  describe TEXT NOT NULL,
+  errortype INTEGER NOT NULL,
+  log BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS rss_items(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  address TEXT NOT NULL,
+  is_category INTEGER NOT NULL,
+  owner TEXT NOT NULL);
+INSERT OR IGNORE INTO rss_items(id, parent, name, address, is_category, owner)
+  VALUES(1, 0, '自定义', '', 1, '');
+CREATE TABLE IF NOT EXISTS rss_subscriptions(
+  user TEXT NOT NULL,
+  item INTEGER NOT NULL,
+  PRIMARY KEY(user, item));
+CREATE TABLE IF NOT EXISTS rss_limits(
+  user TEXT PRIMARY KEY NOT NULL,
+  max_subscriptions INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS newsflash(
+  user TEXT PRIMARY KEY NOT NULL,
+  city TEXT NOT NULL,
+  weather INTEGER NOT NULL,
+  news INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS mail_counters(
+  user TEXT PRIMARY KEY NOT NULL,
+  last_identity INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS mails(
+  user TEXT NOT NULL,
+  identity INTEGER NOT NULL,
+  rss INTEGER NOT NULL,
+  listed INTEGER NOT NULL,
+  time TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  sender TEXT NOT NULL,
+  recipients_to TEXT NOT NULL,
+  recipients_cc TEXT NOT NULL,
+  recipients_bcc TEXT NOT NULL,
+  body BLOB NOT NULL,
+  received_ms INTEGER NOT NULL,
+  PRIMARY KEY(user, identity));
+CREATE INDEX IF NOT EXISTS mails_listed ON mails(user, listed);
+CREATE TABLE IF NOT EXISTS mail_attachments(
+  user TEXT NOT NULL,
+  identity INTEGER NOT NULL,
+  ord INTEGER NOT NULL,
+  filename TEXT NOT NULL,
+  summary TEXT NOT NULL,
+  data BLOB NOT NULL,
+  PRIMARY KEY(user, identity, ord));
+)sql";
+
+}  // namespace
+
+Result CreateFamilySchema(Database& db) {
+  std::lock_guard<std::mutex> guard(db.Mutex());
+  return db.Exec(kSchema);
+}
+
+}  // namespace orv::service

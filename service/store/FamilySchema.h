@@ -1,0 +1,14 @@
+// The tables of the operation families beside the session's: mailbox
+// accounts, sync settings, sender filters, error reports, the RSS catalogue
+// with its subscriptions, the news-flash subscriptions, and the users' mail.
+#pragma once
+
+#include "platform/ResultCodes.h"
+#include "service/store/Database.h"
+
+namespace orv::service {
+
+// Creates the tables that are missing (and the custom RSS category "1").
+Result CreateFamilySchema(Database& db);
+
+}  // namespace orv::service

@@ -1,0 +1,134 @@
+#include "service/store/MailStore.h"
+
+#include "service/base/ServiceTime.h"
+#include "service/store/Statement.h"
+
+namespace orv::service {
+namespace {
+
+constexpr std::int32_t kFirstAttachmentOrder = 2;
+
+// The user's next identity: one more than the last one given.
+bool NextIdentity(Database& db, const std::string& user, std::int64_t& identity) {
+  Statement bump(db,
+                 "INSERT INTO mail_counters(user, last_identity) VALUES(?1, 1) "
+                 "ON CONFLICT(user) DO UPDATE SET last_identity = last_identity + 1 "
+                 "RETURNING last_identity");
+  bump.Bind(1, user);
+  if (!bump.Step()) return false;
+  identity = bump.Int(0);
+  return bump.Run() == S_OK;
+}
+
+// The one column of a range query's row.
+Result ReadRange(Statement& select, std::string& bytes) {
+  if (!select.Step()) return select.Failed() ? E_FAIL : MAPI_E_NOT_FOUND;
+  bytes = select.Blob(0);
+  return select.Failed() ? E_FAIL : S_OK;
+}
+
+}  // namespace
+
+Result MailStore::Add(const std::string& user, Mail& mail) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  Transaction transaction(db_);
+  std::int64_t identity = 0;
+  if (!transaction.Began() || !NextIdentity(db_, user, identity)) return E_FAIL;
+  Statement insert(db_,
+                   "INSERT INTO mails(user, identity, rss, listed, time, subject, sender, "
+                   "recipients_to, recipients_cc, recipients_bcc, body, received_ms) "
+                   "VALUES(?1, ?2, ?3, 1, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+  insert.Bind(1, user).Bind(2, identity).Bind(3, std::int64_t{mail.rss ? 1 : 0});
+  insert.Bind(4, mail.time).Bind(5, mail.subject).Bind(6, mail.from).Bind(7, mail.to);
+  insert.Bind(8, mail.cc).Bind(9, mail.bcc).BindBlob(10, mail.body).Bind(11, UtcNowMs());
+  if (insert.Run() != S_OK) return E_FAIL;
+  std::int32_t order = kFirstAttachmentOrder;
+  for (MailAttachment& attachment : mail.attachments) {
+    attachment.order = order++;
+    Statement add(db_,
+                  "INSERT INTO mail_attachments(user, identity, ord, filename, summary, data) "
+                  "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+    add.Bind(1, user).Bind(2, identity).Bind(3, std::int64_t{attachment.order});
+    add.Bind(4, attachment.fileName).Bind(5, attachment.summary).BindBlob(6, attachment.data);
+    if (add.Run() != S_OK) return E_FAIL;
+  }
+  if (transaction.Commit() != S_OK) return E_FAIL;
+  mail.identity = identity;
+  return S_OK;
+}
+
+Result MailStore::Listed(const std::string& user, std::vector<ListedMail>& mails) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  Statement select(
+      db_, "SELECT identity, rss FROM mails WHERE user = ?1 AND listed = 1 ORDER BY identity");
+  select.Bind(1, user);
+  std::vector<ListedMail> found;
+  while (select.Step()) found.push_back({select.Int(0), select.Int(1) != 0});
+  if (select.Failed()) return E_FAIL;
+  mails = std::move(found);
+  return S_OK;
+}
+
+Result MailStore::Head(const std::string& user, std::int64_t identity, Mail& mail) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  Statement select(db_,
+                   "SELECT rss, time, subject, sender, recipients_to, recipients_cc, "
+                   "recipients_bcc, length(body) FROM mails WHERE user = ?1 AND identity = ?2");
+  select.Bind(1, user).Bind(2, identity);
+  if (!select.Step()) return select.Failed() ? E_FAIL : MAPI_E_NOT_FOUND;
+  Mail head;
+  head.identity = identity;
+  head.rss = select.Int(0) != 0;
+  head.time = select.Text(1);
+  head.subject = select.Text(2);
+  head.from = select.Text(3);
+  head.to = select.Text(4);
+  head.cc = select.Text(5);
+  head.bcc = select.Text(6);
+  head.bodyLength = select.Int(7);
+  Statement attachments(db_,
+                        "SELECT ord, filename, summary, length(data) FROM mail_attachments "
+                        "WHERE user = ?1 AND identity = ?2 ORDER BY ord");
+  attachments.Bind(1, user).Bind(2, identity);
+  while (attachments.Step()) {
+    MailAttachment attachment;
+    attachment.order = static_cast<std::int32_t>(attachments.Int(0));
+    attachment.fileName = attachments.Text(1);
+    attachment.summary = attachments.Text(2);
+    attachment.length = attachments.Int(3);
+    head.attachments.push_back(std::move(attachment));
+  }
+  if (select.Failed() || attachments.Failed()) return E_FAIL;
+  mail = std::move(head);
+  return S_OK;
+}
+
+Result MailStore::BodyRange(const std::string& user, std::int64_t identity, std::int64_t position,
+                            std::int64_t length, std::string& bytes) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  // SQLite counts positions from 1.
+  Statement select(db_, "SELECT substr(body, ?3, ?4) FROM mails WHERE user = ?1 AND identity = ?2");
+  select.Bind(1, user).Bind(2, identity).Bind(3, position + 1).Bind(4, length);
+  return ReadRange(select, bytes);
+}
+
+Result MailStore::AttachmentRange(const std::string& user, std::int64_t identity,
+                                  std::int32_t order, std::int64_t position, std::int64_t length,
+                                  std::string& bytes) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  Statement select(db_,
+                   "SELECT substr(data, ?4, ?5) FROM mail_attachments WHERE user = ?1 AND "
+                   "identity = ?2 AND ord = ?3");
+  select.Bind(1, user).Bind(2, identity).Bind(3, std::int64_t{order});
+  select.Bind(4, position + 1).Bind(5, length);
+  return ReadRange(select, bytes);
+}
+
+Result MailStore::Unlist(const std::string& user, std::int64_t identity) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  Statement update(db_, "UPDATE mails SET listed = 0 WHERE user = ?1 AND identity = ?2");
+  update.Bind(1, user).Bind(2, identity);
+  return update.Run();
+}
+
+}  // namespace orv::service

@@ -10,8 +10,8 @@
 #include "events/IIncomingMailWriter.h"
 #include "events/ILogicFactory.h"
 #include "events/IOutgoingMailReader.h"
-#include "events/IUIConnecter.h"
-#include "events/LogicContext.h"
+#include "protocol/IUIConnecter.h"
+#include "protocol/LogicContext.h"
 
 namespace orv {
 

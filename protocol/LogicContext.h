@@ -12,7 +12,7 @@
 #include "events/IEventReporter.h"
 #include "events/IIncomingMailWriter.h"
 #include "events/IOutgoingMailReader.h"
-#include "events/IUIConnecter.h"
+#include "protocol/IUIConnecter.h"
 
 namespace orv {
 

@@ -10,8 +10,8 @@
 
 #include "config/Settings.h"
 #include "events/IEventReporter.h"
-#include "events/IIncomingMailWriter.h"
-#include "events/IOutgoingMailReader.h"
+#include "mailstore/IIncomingMailWriter.h"
+#include "mailstore/IOutgoingMailReader.h"
 #include "protocol/IUIConnecter.h"
 
 namespace orv {

@@ -7,9 +7,9 @@
 
 #include "config/Settings.h"
 #include "events/IEventReporter.h"
-#include "events/IIncomingMailWriter.h"
 #include "events/ILogicFactory.h"
-#include "events/IOutgoingMailReader.h"
+#include "mailstore/IIncomingMailWriter.h"
+#include "mailstore/IOutgoingMailReader.h"
 #include "protocol/IUIConnecter.h"
 #include "protocol/LogicContext.h"
 

@@ -183,25 +183,36 @@ Result OpenTargetFolder(IMsgStore& store, bool rss, std::unique_ptr<IMapiFolder>
   return inbox->CreateFolder(kRssFolderName, folder);
 }
 
+// The client store as one call of the writer holds it: opened when the call
+// starts, released when it ends.
+struct OpenedStore {
+  std::unique_ptr<IMsgSession> session;
+  std::unique_ptr<IMsgStore> store;
+  std::unique_ptr<IMessage> message;  // when the call writes to a stored message
+};
+
 // Opens the message that entry-ID text names, with the ID's last four bytes
-// set to zero as the store's own IDs have them.
-Result OpenByText(IMsgStore& store, const std::string& entryId,
-                  std::unique_ptr<IMessage>& message) {
+// set to zero as the store's own IDs have them. A store that cannot be
+// opened gives its own code.
+Result OpenStoredMessage(IMessageService& service, const std::string& entryId,
+                         OpenedStore& opened) {
+  Result result = OpenClientStore(service, opened.session, opened.store);
+  if (result != S_OK) return result;
   EntryId id;
   if (!EntryIdFromText(entryId, id)) return MAPI_E_INVALID_ENTRYID;
   for (std::size_t i = id.size() >= 4 ? id.size() - 4 : 0; i < id.size(); ++i) id[i] = 0;
-  return store.OpenMessage(id, message);
+  return opened.store->OpenMessage(id, opened.message);
 }
 
 }  // namespace
 
 Result IncomingMailWriter::WriteNewMail(const IncomingMail& mail, bool rss) {
   const WriterSettings settings = CopySettings(settings_);
-  std::unique_ptr<IMsgSession> session;
-  std::unique_ptr<IMsgStore> store;
-  if (OpenClientStore(service_, session, store) != S_OK) return E_FAIL;
+  OpenedStore opened;
+  Result result = OpenClientStore(service_, opened.session, opened.store);
+  if (result != S_OK) return result;
   std::unique_ptr<IMapiFolder> folder;
-  Result result = OpenTargetFolder(*store, rss, folder);
+  result = OpenTargetFolder(*opened.store, rss, folder);
   if (result != S_OK) return result;
   if (!mail.hasHead) return S_OK;
   std::unique_ptr<IMessage> message;
@@ -212,8 +223,9 @@ Result IncomingMailWriter::WriteNewMail(const IncomingMail& mail, bool rss) {
   if (result != S_OK) return result;
   result = WriteContent(*message, mail);
   if (result != S_OK) {
+    // The caller logs the failure returned here, once; the removal's own
+    // result is not a second failure to report.
     folder->DeleteMessages({id[0].AsBinary()});
-    logNumber("A received mail could not be stored and was removed again: ", result);
     return result;
   }
   if (settings.download == kCompleteDownload) MarkIncompleteAttachmentsWanted(*message);
@@ -222,12 +234,10 @@ Result IncomingMailWriter::WriteNewMail(const IncomingMail& mail, bool rss) {
 }
 
 Result IncomingMailWriter::AppendBody(const std::string& entryId, const BodyPiece& piece) {
-  std::unique_ptr<IMsgSession> session;
-  std::unique_ptr<IMsgStore> store;
-  if (OpenClientStore(service_, session, store) != S_OK) return E_FAIL;
-  std::unique_ptr<IMessage> message;
-  Result result = OpenByText(*store, entryId, message);
+  OpenedStore opened;
+  Result result = OpenStoredMessage(service_, entryId, opened);
   if (result != S_OK) return result;
+  IMessage* message = opened.message.get();
   std::string body;
   result = ReadStream(*message, PR_BODY, body);
   if (result != S_OK) return result;
@@ -247,12 +257,10 @@ Result IncomingMailWriter::AppendAttachmentChunk(const std::string& entryId, std
                                                  AttachmentProgress& progress) {
   progress = {};
   if (order < 1) return E_FAIL;
-  std::unique_ptr<IMsgSession> session;
-  std::unique_ptr<IMsgStore> store;
-  if (OpenClientStore(service_, session, store) != S_OK) return E_FAIL;
-  std::unique_ptr<IMessage> message;
-  Result result = OpenByText(*store, entryId, message);
+  OpenedStore opened;
+  Result result = OpenStoredMessage(service_, entryId, opened);
   if (result != S_OK) return result;
+  IMessage* message = opened.message.get();
   std::unique_ptr<IAttach> attach;
   if (OpenAttachmentByOrder(*message, order, attach) != S_OK) return E_FAIL;
   const std::int32_t size = std::max(ReadLong(*attach, PR_ATTACH_SIZE).value_or(0), 0);

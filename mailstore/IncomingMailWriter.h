@@ -26,6 +26,7 @@ class IncomingMailWriter final : public IIncomingMailWriter {
   // no sender). In complete-download mode the attachments still incomplete
   // are marked for download once the mail is saved. On success the alert
   // of "alert_type" is raised.
+  // When the store cannot be opened its own code is returned.
   Result WriteNewMail(const IncomingMail& mail, bool rss) override;
   // The text of the piece after the stored body; a character cut off at the
   // piece's end is left for the next fetch. The body's marks are then

@@ -1,6 +1,6 @@
 // The incoming-mail writer on the in-memory store: new mail (head, body,
-// attachments), the rest of a body, attachment pieces, the alert, and the
-// faults it mends.
+// attachments), the rest of a body, attachment pieces, the alert, the faults
+// it mends, and the store's own failure codes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -324,6 +324,21 @@ TEST_F(AppendTest, APieceThatDoesNotFollowOnIsNotStored) {
   EXPECT_EQ(test::ReadStream(*Attachment(*account_.OnlyMail(), 0), PR_ATTACH_DATA_BIN), "0123");
   EXPECT_EQ(AppendPiece(entry, 9, 4, "x", progress), E_FAIL);  // no attachment with that order
   EXPECT_EQ(AppendPiece(entry, 0, 4, "x", progress), E_FAIL);
+}
+
+// ---- the store's own codes ----
+
+TEST_F(AppendTest, AStoreThatCannotBeOpenedGivesItsOwnCode) {
+  const std::string entry = MailWithBody("0123456789", 2);
+  account_.service().SetLogonResult(STG_E_MEDIUMFULL);
+  EXPECT_EQ(Write(Headed(6)), STG_E_MEDIUMFULL);
+  EXPECT_EQ(AppendBody(entry, "23456789"), STG_E_MEDIUMFULL);
+  AttachmentProgress progress;
+  EXPECT_EQ(AppendPiece(entry, 2, 0, "abc", progress), STG_E_MEDIUMFULL);
+  account_.service().SetLogonResult(S_OK);
+  auto mail = account_.OnlyMail();
+  EXPECT_EQ(Body(*mail), "01");
+  EXPECT_EQ(test::ReadStream(*Attachment(*mail, 0), PR_ATTACH_DATA_BIN), "<none>");
 }
 
 }  // namespace

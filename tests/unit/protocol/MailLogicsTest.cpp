@@ -233,6 +233,33 @@ TEST_F(NewMailTest, AMailTheStoreCouldNotTakeStaysTheMailInProgress) {
   EXPECT_TRUE(account_.Inbox().empty());
 }
 
+// A mail the store cannot take gives one log line, with the store's own
+// code: a full disk when saving, or when the store cannot even be opened.
+TEST_F(NewMailTest, AMailTheStoreCouldNotTakeIsLoggedOnceWithTheStoresCode) {
+  const auto dated = [] {
+    return MailResponse(EmailDocument(
+        "identity=\"25\"", "<head time=\"Wed, 1 Oct 2008 11:04:05 +0800\" subject=\"hi\"/>"));
+  };
+  const std::string line =
+      "A new mail could not be stored; it is fetched again after the next login: " +
+      std::to_string(STG_E_MEDIUMFULL);
+  EventFetchNewEmail fetch("25", false);
+  for (const bool opens : {true, false}) {
+    if (opens) {
+      account_.service().SetSaveResult(STG_E_MEDIUMFULL);
+    } else {
+      account_.service().SetSaveResult(S_OK);
+      account_.service().SetLogonResult(STG_E_MEDIUMFULL);
+    }
+    const std::size_t logged = LogEntries().size();
+    EXPECT_EQ(LogicFetchNewEmail(fetch, MailContext()).HandleResponse(*dated()), S_OK);
+    ASSERT_EQ(LogEntries().size(), logged + 1) << opens;
+    EXPECT_EQ(LogEntries().back(), line) << opens;
+  }
+  account_.service().SetLogonResult(S_OK);
+  EXPECT_TRUE(account_.Inbox().empty());
+}
+
 TEST_F(NewMailTest, AFailureCodeOrATransportFailureChangesNothing) {
   EventFetchNewEmail fetch("24", false, kPriorityNormal);
   fetch.operation = kOpFetch;

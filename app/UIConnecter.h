@@ -8,9 +8,9 @@
 #include <memory>
 #include <mutex>
 
-#include "events/IProgressDialog.h"
-#include "events/IUIConnecter.h"
+#include "app/IProgressDialog.h"
 #include "platform/ResultCodes.h"
+#include "protocol/IUIConnecter.h"
 
 namespace orv {
 

@@ -1,13 +1,12 @@
-// The `email` element of a response, read the way the writer uses it:
-// numbers range-checked, texts bounded, the binary parts found by index.
+// A received mail as the writer stores it: the head, the body bytes and the
+// attachments with the data that arrived, every number range-checked and
+// every text within the bounds below.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "events/Response.h"
 
 namespace orv {
 
@@ -22,9 +21,9 @@ constexpr std::size_t kMaxAttachments = 1000;
 struct IncomingAttachment {
   std::string fileName;  // a name only: any folder part is dropped
   std::string summary;
-  std::int32_t order = 0;            // >= 1
-  std::int32_t length = 0;           // >= 0, the full size
-  const PartRecord* data = nullptr;  // the part with its data, when delivered
+  std::int32_t order = 0;           // >= 1
+  std::int32_t length = 0;          // >= 0, the full size
+  std::optional<std::string> data;  // the bytes, when they were delivered
 };
 
 struct IncomingMail {
@@ -34,24 +33,20 @@ struct IncomingMail {
   std::string subject;
   // The address lists; absent attributes stay empty.
   std::optional<std::string> from, to, cc, bcc;
-  bool bodyAnnounced = false;              // email/head/body is there
+  bool bodyAnnounced = false;              // the head announces a body
   std::optional<std::int32_t> bodyLength;  // its length, when it is a number >= 0
-  const PartRecord* bodyPart = nullptr;    // the part email/body names, when there is one
-  bool bodyUtf8 = false;                   // charset 1; otherwise UTF-16LE
+  std::optional<std::string> body;         // the body bytes, when they were delivered
+  bool bodyUtf8 = false;                   // UTF-8; otherwise UTF-16LE
   std::vector<IncomingAttachment> attachments;
   // Attachments left out: order or length not a number in range, or beyond
   // kMaxAttachments.
   std::size_t attachmentsLeftOut = 0;
 };
 
-// Reads mxml/response/email of `response`. A response without `email` gives
-// a mail without head.
-IncomingMail ReadIncomingMail(const Response& response);
-
-// The first binary part of the response, or null.
-const PartRecord* FirstBinaryPart(const Response& response);
-
-// The bytes of a part (its reader is consumed).
-Result ReadPartBytes(const PartRecord& part, std::string& bytes);
+// A piece of a body that a body fetch brought.
+struct BodyPiece {
+  std::string bytes;
+  bool utf8 = false;  // otherwise UTF-16LE
+};
 
 }  // namespace orv

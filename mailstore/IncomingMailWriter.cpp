@@ -1,14 +1,9 @@
 #include "mailstore/IncomingMailWriter.h"
 
-#include <tinyxml2.h>
-
-#include "base/Decimal.h"
 #include "base/Log.h"
 #include "base/Utf8.h"
-#include "base/XmlElements.h"
 #include "mailstore/AddressList.h"
 #include "mailstore/ClientStore.h"
-#include "mailstore/IncomingMail.h"
 #include "mailstore/MailProps.h"
 #include "mailstore/MailTime.h"
 #include "platform/Clock.h"
@@ -97,12 +92,7 @@ Result WriteHead(IMessage& message, const IncomingMail& mail) {
 
 Result WriteBody(IMessage& message, const IncomingMail& mail) {
   std::optional<std::string> text;
-  if (mail.bodyPart != nullptr) {
-    std::string bytes;
-    const Result read = ReadPartBytes(*mail.bodyPart, bytes);
-    if (read != S_OK) return read;
-    text = BodyText(bytes, mail.bodyUtf8);
-  }
+  if (mail.body) text = BodyText(*mail.body, mail.bodyUtf8);
   if (!text && !mail.bodyAnnounced) return S_OK;
   std::optional<std::int32_t> full = mail.bodyLength;
   if (!full && text) full = static_cast<std::int32_t>(text->size());
@@ -132,13 +122,12 @@ Result WriteAttachment(IMessage& message, const IncomingAttachment& attachment) 
     described.push_back(PropValue::Text(PR_ATTACH_TRANSPORT_NAME, attachment.summary));
   }
   result = attach->SetProps(described);
-  std::string data;
-  if (result == S_OK && attachment.data != nullptr) {
-    result = ReadPartBytes(*attachment.data, data);
-    if (result == S_OK) result = WriteStream(*attach, PR_ATTACH_DATA_BIN, data);
+  if (result == S_OK && attachment.data) {
+    result = WriteStream(*attach, PR_ATTACH_DATA_BIN, *attachment.data);
   }
   if (result != S_OK) return result;
-  const bool incomplete = data.size() < static_cast<std::size_t>(attachment.length);
+  const std::size_t held = attachment.data ? attachment.data->size() : 0;
+  const bool incomplete = held < static_cast<std::size_t>(attachment.length);
   return attach->SetProps(
       {PropValue::Long(PROP_ATTACH_ORDER, attachment.order),
        PropValue::Long(PR_ATTACH_SIZE, attachment.length),
@@ -194,36 +183,36 @@ Result OpenTargetFolder(IMsgStore& store, bool rss, std::unique_ptr<IMapiFolder>
   return inbox->CreateFolder(kRssFolderName, folder);
 }
 
+// The client store as one call of the writer holds it: opened when the call
+// starts, released when it ends.
+struct OpenedStore {
+  std::unique_ptr<IMsgSession> session;
+  std::unique_ptr<IMsgStore> store;
+  std::unique_ptr<IMessage> message;  // when the call writes to a stored message
+};
+
 // Opens the message that entry-ID text names, with the ID's last four bytes
-// set to zero as the store's own IDs have them.
-Result OpenByText(IMsgStore& store, const std::string& entryId,
-                  std::unique_ptr<IMessage>& message) {
+// set to zero as the store's own IDs have them. A store that cannot be
+// opened gives its own code.
+Result OpenStoredMessage(IMessageService& service, const std::string& entryId,
+                         OpenedStore& opened) {
+  Result result = OpenClientStore(service, opened.session, opened.store);
+  if (result != S_OK) return result;
   EntryId id;
   if (!EntryIdFromText(entryId, id)) return MAPI_E_INVALID_ENTRYID;
   for (std::size_t i = id.size() >= 4 ? id.size() - 4 : 0; i < id.size(); ++i) id[i] = 0;
-  return store.OpenMessage(id, message);
-}
-
-bool BodyIsUtf8(const Response& response) {
-  const tinyxml2::XMLElement* root = response.document.FirstChildElement();
-  const tinyxml2::XMLElement* payload =
-      root != nullptr ? root->FirstChildElement("response") : nullptr;
-  const tinyxml2::XMLElement* email =
-      payload != nullptr ? payload->FirstChildElement("email") : nullptr;
-  const tinyxml2::XMLElement* body = email != nullptr ? email->FirstChildElement("body") : nullptr;
-  return ParseDecimal(AttributeText(body, "charset")) == 1;
+  return opened.store->OpenMessage(id, opened.message);
 }
 
 }  // namespace
 
-Result IncomingMailWriter::WriteNewMail(const Response& response, bool rss) {
+Result IncomingMailWriter::WriteNewMail(const IncomingMail& mail, bool rss) {
   const WriterSettings settings = CopySettings(settings_);
-  const IncomingMail mail = ReadIncomingMail(response);
-  std::unique_ptr<IMsgSession> session;
-  std::unique_ptr<IMsgStore> store;
-  if (OpenClientStore(service_, session, store) != S_OK) return E_FAIL;
+  OpenedStore opened;
+  Result result = OpenClientStore(service_, opened.session, opened.store);
+  if (result != S_OK) return result;
   std::unique_ptr<IMapiFolder> folder;
-  Result result = OpenTargetFolder(*store, rss, folder);
+  result = OpenTargetFolder(*opened.store, rss, folder);
   if (result != S_OK) return result;
   if (!mail.hasHead) return S_OK;
   std::unique_ptr<IMessage> message;
@@ -234,8 +223,9 @@ Result IncomingMailWriter::WriteNewMail(const Response& response, bool rss) {
   if (result != S_OK) return result;
   result = WriteContent(*message, mail);
   if (result != S_OK) {
+    // The caller logs the failure returned here, once; the removal's own
+    // result is not a second failure to report.
     folder->DeleteMessages({id[0].AsBinary()});
-    logNumber("A received mail could not be stored and was removed again: ", result);
     return result;
   }
   if (settings.download == kCompleteDownload) MarkIncompleteAttachmentsWanted(*message);
@@ -243,21 +233,15 @@ Result IncomingMailWriter::WriteNewMail(const Response& response, bool rss) {
   return S_OK;
 }
 
-Result IncomingMailWriter::AppendBody(const Response& response, const std::string& entryId) {
-  std::unique_ptr<IMsgSession> session;
-  std::unique_ptr<IMsgStore> store;
-  if (OpenClientStore(service_, session, store) != S_OK) return E_FAIL;
-  std::unique_ptr<IMessage> message;
-  Result result = OpenByText(*store, entryId, message);
+Result IncomingMailWriter::AppendBody(const std::string& entryId, const BodyPiece& piece) {
+  OpenedStore opened;
+  Result result = OpenStoredMessage(service_, entryId, opened);
   if (result != S_OK) return result;
-  const PartRecord* part = FirstBinaryPart(response);
-  if (part == nullptr) return MAPI_E_NOT_FOUND;
-  std::string bytes;
+  IMessage* message = opened.message.get();
   std::string body;
-  result = ReadPartBytes(*part, bytes);
-  if (result == S_OK) result = ReadStream(*message, PR_BODY, body);
+  result = ReadStream(*message, PR_BODY, body);
   if (result != S_OK) return result;
-  body += BodyText(bytes, BodyIsUtf8(response));
+  body += BodyText(piece.bytes, piece.utf8);
   result = WriteStream(*message, PR_BODY, body);
   if (result == S_OK) result = message->SaveChanges();
   if (result != S_OK) return result;
@@ -268,22 +252,17 @@ Result IncomingMailWriter::AppendBody(const Response& response, const std::strin
       {PropValue::Long(PR_MSG_STATUS, incomplete ? MSGSTATUS_BODY_INCOMPLETE : 0)});
 }
 
-Result IncomingMailWriter::AppendAttachmentChunk(const Response& response,
-                                                 const std::string& entryId, std::int32_t order,
-                                                 std::uint32_t position,
+Result IncomingMailWriter::AppendAttachmentChunk(const std::string& entryId, std::int32_t order,
+                                                 std::uint32_t position, const std::string& bytes,
                                                  AttachmentProgress& progress) {
   progress = {};
   if (order < 1) return E_FAIL;
-  std::unique_ptr<IMsgSession> session;
-  std::unique_ptr<IMsgStore> store;
-  if (OpenClientStore(service_, session, store) != S_OK) return E_FAIL;
-  std::unique_ptr<IMessage> message;
-  Result result = OpenByText(*store, entryId, message);
+  OpenedStore opened;
+  Result result = OpenStoredMessage(service_, entryId, opened);
   if (result != S_OK) return result;
+  IMessage* message = opened.message.get();
   std::unique_ptr<IAttach> attach;
   if (OpenAttachmentByOrder(*message, order, attach) != S_OK) return E_FAIL;
-  const PartRecord* part = FirstBinaryPart(response);
-  if (part == nullptr) return MAPI_E_NOT_FOUND;
   const std::int32_t size = std::max(ReadLong(*attach, PR_ATTACH_SIZE).value_or(0), 0);
   std::uint64_t stored = 0;
   result = StreamSize(*attach, PR_ATTACH_DATA_BIN, stored);
@@ -291,12 +270,8 @@ Result IncomingMailWriter::AppendAttachmentChunk(const Response& response,
   // A piece that does not follow on from what is held (a second request for
   // the same range) would corrupt the data: it is not stored.
   if (stored == position) {
-    std::string bytes;
-    result = ReadPartBytes(*part, bytes);
     std::unique_ptr<IPropertyStream> stream;
-    if (result == S_OK) {
-      result = attach->OpenProperty(PR_ATTACH_DATA_BIN, StreamAccess::kCreateModify, stream);
-    }
+    result = attach->OpenProperty(PR_ATTACH_DATA_BIN, StreamAccess::kCreateModify, stream);
     std::uint64_t end = 0;
     if (result == S_OK) result = stream->Seek(0, SeekOrigin::kEnd, end);
     std::size_t written = 0;

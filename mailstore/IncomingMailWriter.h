@@ -6,7 +6,7 @@
 
 #include "config/Settings.h"
 #include "device/IMailAlert.h"
-#include "events/IIncomingMailWriter.h"
+#include "mailstore/IIncomingMailWriter.h"
 #include "store/IMessageService.h"
 
 namespace orv {
@@ -26,15 +26,15 @@ class IncomingMailWriter final : public IIncomingMailWriter {
   // no sender). In complete-download mode the attachments still incomplete
   // are marked for download once the mail is saved. On success the alert
   // of "alert_type" is raised.
-  Result WriteNewMail(const Response& response, bool rss) override;
-  // The text of the response's first binary part after the stored body; a
-  // character cut off at the piece's end is left for the next fetch. The
-  // body's marks are then cleared (the incomplete mark stays while the body
-  // is still shorter than announced). No binary part: nothing changes,
-  // MAPI_E_NOT_FOUND.
-  Result AppendBody(const Response& response, const std::string& entryId) override;
-  Result AppendAttachmentChunk(const Response& response, const std::string& entryId,
-                               std::int32_t order, std::uint32_t position,
+  // When the store cannot be opened its own code is returned.
+  Result WriteNewMail(const IncomingMail& mail, bool rss) override;
+  // The text of the piece after the stored body; a character cut off at the
+  // piece's end is left for the next fetch. The body's marks are then
+  // cleared (the incomplete mark stays while the body is still shorter than
+  // announced).
+  Result AppendBody(const std::string& entryId, const BodyPiece& piece) override;
+  Result AppendAttachmentChunk(const std::string& entryId, std::int32_t order,
+                               std::uint32_t position, const std::string& bytes,
                                AttachmentProgress& progress) override;
 
  private:

@@ -4,15 +4,13 @@
 // the client store of its own; the reader runs on the engine's thread.
 #pragma once
 
-#include "events/IOutgoingMailReader.h"
+#include "mailstore/IOutgoingMailReader.h"
 #include "store/IMessageService.h"
 
 namespace orv {
 
-// Byte bounds of the texts a send request carries; each is cut at a
-// character boundary.
-constexpr std::size_t kSendSubjectBytes = 511;
-constexpr std::size_t kSendAddressBytes = 255;  // names and addresses
+// Byte bound of the sender's name that a sent mail keeps (cut at a
+// character boundary).
 constexpr std::size_t kSenderNameBytes = 127;
 
 class OutgoingMailReader final : public IOutgoingMailReader {
@@ -22,16 +20,14 @@ class OutgoingMailReader final : public IOutgoingMailReader {
   OutgoingMailReader(const OutgoingMailReader&) = delete;
   OutgoingMailReader& operator=(const OutgoingMailReader&) = delete;
 
-  // `email` gets `head` (account, time, subject, from, to, cc and bcc when
-  // not empty; its `body` and `attachment` elements), `body` and one
-  // `attachment` per attachment whose data could be read; `parts` the body
-  // (index 1) and that data (2, 3, ...), each with its real length.
+  // `mail` gets the subject, the TO, CC and BCC recipients, the body and
+  // the attachments whose data could be read (one that cannot be read is
+  // left out with a log line).
   // MAPI_E_NOT_FOUND when the message is gone, no longer in the Outbox or
   // already in a send request: it is not this request's to settle. Any
   // other failure (the recipients could not be read, no TO recipient is
   // left) leaves the message as it was, for the caller to return to Drafts.
-  Result WriteSendRequest(tinyxml2::XMLElement* email, std::vector<PartRecord>& parts,
-                          const MailAccount& account, const std::string& entryId) override;
+  Result ReadMailToSend(const std::string& entryId, OutgoingMail& mail) override;
   // Marks the mail sent (flags, not handed to the service, delivery time,
   // sender "NAME"<ADDRESS>) and then moves it to Sent or deletes it.
   Result MarkMailSent(const std::string& entryId, const MailAccount& account, bool keep) override;

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "events/ILogic.h"
-#include "events/LogicContext.h"
 #include "events/Report.h"
+#include "protocol/LogicContext.h"
 #include "protocol/Outcome.h"
 
 namespace orv {

@@ -7,11 +7,11 @@
 
 #include "config/Settings.h"
 #include "events/IEventReporter.h"
-#include "events/IIncomingMailWriter.h"
 #include "events/ILogicFactory.h"
-#include "events/IOutgoingMailReader.h"
-#include "events/IUIConnecter.h"
-#include "events/LogicContext.h"
+#include "mailstore/IIncomingMailWriter.h"
+#include "mailstore/IOutgoingMailReader.h"
+#include "protocol/IUIConnecter.h"
+#include "protocol/LogicContext.h"
 
 namespace orv {
 

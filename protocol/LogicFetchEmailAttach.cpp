@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "protocol/Envelope.h"
+#include "protocol/MailElement.h"
 
 namespace orv {
 
@@ -40,11 +41,13 @@ Result LogicFetchEmailAttach::Handle(const Response& response) {
     return S_OK;
   }
   AttachmentProgress progress;
-  const Result appended =
-      context_.incomingMail != nullptr
-          ? context_.incomingMail->AppendAttachmentChunk(response, event_.entryId, event_.order,
-                                                         event_.position, progress)
-          : E_FAIL;
+  std::string piece;
+  Result appended =
+      context_.incomingMail != nullptr ? ReadAttachmentPiece(response, piece) : E_FAIL;
+  if (appended == S_OK) {
+    appended = context_.incomingMail->AppendAttachmentChunk(event_.entryId, event_.order,
+                                                            event_.position, piece, progress);
+  }
   if (appended == S_OK && progress.complete) {
     if (display != nullptr) display->EndProgress(true);
     return S_OK;

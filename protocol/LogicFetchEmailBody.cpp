@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "protocol/Envelope.h"
+#include "protocol/MailElement.h"
 
 namespace orv {
 
@@ -23,9 +24,9 @@ Result LogicFetchEmailBody::Build(Request& request) {
 
 Result LogicFetchEmailBody::Handle(const Response& response) {
   if (response.result != S_OK) return S_OK;
-  const Result appended = context_.incomingMail != nullptr
-                              ? context_.incomingMail->AppendBody(response, event_.entryId)
-                              : E_FAIL;
+  BodyPiece piece;
+  Result appended = context_.incomingMail != nullptr ? ReadBodyPiece(response, piece) : E_FAIL;
+  if (appended == S_OK) appended = context_.incomingMail->AppendBody(event_.entryId, piece);
   if (appended != S_OK) logNumber("The rest of a mail could not be stored: ", appended);
   return S_OK;
 }

@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "config/SettingsFiles.h"
 #include "protocol/Envelope.h"
+#include "protocol/MailElement.h"
 
 namespace orv {
 namespace {
@@ -49,9 +50,9 @@ Result LogicFetchNewEmail::Build(Request& request) {
 
 Result LogicFetchNewEmail::Handle(const Response& response) {
   if (response.result != S_OK) return S_OK;
-  const Result written = context_.incomingMail != nullptr
-                             ? context_.incomingMail->WriteNewMail(response, event_.rss)
-                             : E_FAIL;
+  IncomingMail mail;
+  Result written = context_.incomingMail != nullptr ? ReadIncomingMail(response, mail) : E_FAIL;
+  if (written == S_OK) written = context_.incomingMail->WriteNewMail(mail, event_.rss);
   if (written != S_OK) {
     logNumber("A new mail could not be stored; it is fetched again after the next login: ",
               written);

@@ -7,6 +7,7 @@
 #include "events/Messages.h"
 #include "platform/MessageRegistry.h"
 #include "protocol/Envelope.h"
+#include "protocol/MailElement.h"
 
 namespace orv {
 
@@ -66,8 +67,9 @@ Result LogicSendEmail::Build(Request& request) {
   tinyxml2::XMLElement* type = WriteTypedEnvelope(request, kCatMail, kOpCreate);
   if (type == nullptr) return BackToDrafts(E_FAIL);
   tinyxml2::XMLElement* email = AppendElement(type, "email");
-  const Result written =
-      context_.outgoingMail->WriteSendRequest(email, request.parts, account_, event_.entryId);
+  OutgoingMail mail;
+  Result written = context_.outgoingMail->ReadMailToSend(event_.entryId, mail);
+  if (written == S_OK) written = WriteOutgoingMail(email, request.parts, account_, mail);
   // A mail that is gone, elsewhere or already being sent is not this
   // request's to settle; any other failure sends nothing and returns it.
   if (written == MAPI_E_NOT_FOUND) {

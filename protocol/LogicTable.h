@@ -9,7 +9,7 @@
 
 #include "events/IEvent.h"
 #include "events/ILogic.h"
-#include "events/LogicContext.h"
+#include "protocol/LogicContext.h"
 
 namespace orv {
 

@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <memory>
 
+#include "app/IProgressDialog.h"
 #include "app/UIConnecter.h"
-#include "events/IProgressDialog.h"
 #include "ui/UiMessageTarget.h"
 
 namespace orv {

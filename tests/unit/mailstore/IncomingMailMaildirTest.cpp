@@ -13,8 +13,6 @@ namespace orv {
 namespace {
 
 using test::Attachment;
-using test::EmailDocument;
-using test::MailResponse;
 using test::Prop;
 
 class IncomingMailMaildirTest : public test::MaildirTest {
@@ -22,17 +20,19 @@ class IncomingMailMaildirTest : public test::MaildirTest {
   Result Write(std::int32_t download) {
     settings_.Lock()->sync.download = download;
     IncomingMailWriter writer(*service_, settings_, alert_);
-    return writer.WriteNewMail(
-        *MailResponse(EmailDocument("identity=\"31\"",
-                                    "<head time=\"Wed, 1 Oct 2008 11:04:05 +0800\" "
-                                    "subject=\"报告\" from=\"a@example.com\" to=\"b@example.com\">"
-                                    "<body length=\"4\"/>"
-                                    "<attachment filename=\"a.txt\" order=\"2\" length=\"3\"/>"
-                                    "<attachment filename=\"b.pdf\" order=\"3\" length=\"300000\"/>"
-                                    "</head><body index=\"1\" charset=\"1\"/>"
-                                    "<attachment order=\"2\" index=\"2\"/>"),
-                      {{1, "text"}, {2, "abc"}}),
-        false);
+    IncomingMail mail;
+    mail.hasHead = true;
+    mail.identity = 31;
+    mail.time = "Wed, 1 Oct 2008 11:04:05 +0800";
+    mail.subject = "报告";
+    mail.from = "a@example.com";
+    mail.to = "b@example.com";
+    mail.bodyAnnounced = true;
+    mail.bodyLength = 4;
+    mail.body = "text";
+    mail.bodyUtf8 = true;
+    mail.attachments = {test::Announced("a.txt", 2, 3, "abc"), test::Announced("b.pdf", 3, 300000)};
+    return writer.WriteNewMail(mail, false);
   }
 
   Settings settings_;
@@ -71,13 +71,14 @@ TEST_F(IncomingMailMaildirTest, CompleteDownloadFlagsTheMailForItsMissingAttachm
 TEST_F(IncomingMailMaildirTest, FlaggingInAMailProgramFetchesTheBodyThenTheAttachments) {
   settings_.Lock()->sync.download = 1;
   IncomingMailWriter writer(*service_, settings_, alert_);
-  ASSERT_EQ(writer.WriteNewMail(
-                *MailResponse(EmailDocument(
-                    "identity=\"32\"",
-                    "<head time=\"\" subject=\"s\"><body length=\"10\"/>"
-                    "<attachment filename=\"b.pdf\" order=\"2\" length=\"60000\"/></head>")),
-                false),
-            S_OK);
+  IncomingMail mail;
+  mail.hasHead = true;
+  mail.identity = 32;
+  mail.subject = "s";
+  mail.bodyAnnounced = true;
+  mail.bodyLength = 10;
+  mail.attachments = {test::Announced("b.pdf", 2, 60000)};
+  ASSERT_EQ(writer.WriteNewMail(mail, false), S_OK);
   const EntryId id = test::MessageIds(*Folder(PR_CE_IPM_INBOX_ENTRYID)).front();
   test::ThreadedReporter reporter;
   MailListener listener(*service_, reporter, settings_);
@@ -95,11 +96,7 @@ TEST_F(IncomingMailMaildirTest, FlaggingInAMailProgramFetchesTheBodyThenTheAttac
   EXPECT_EQ(body->identity, "32");
   EXPECT_EQ(body->position, 0u);
   EXPECT_EQ(body->length, 10u);
-  ASSERT_EQ(writer.AppendBody(
-                *MailResponse(EmailDocument("identity=\"32\"", "<body index=\"1\" charset=\"1\"/>"),
-                              {{1, "0123456789"}}),
-                body->entryId),
-            S_OK);
+  ASSERT_EQ(writer.AppendBody(body->entryId, {"0123456789", true}), S_OK);
   ASSERT_TRUE(
       test::Eventually([&] { return Files("", "cur")[0].find(":2,F") == std::string::npos; }));
   flag("F");

@@ -1,6 +1,6 @@
 // The incoming-mail writer on the in-memory store: new mail (head, body,
-// attachments), the rest of a body, attachment pieces, the alert, and the
-// faults it mends.
+// attachments), the rest of a body, attachment pieces, the alert, the faults
+// it mends, and the store's own failure codes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,24 +15,38 @@
 namespace orv {
 namespace {
 
+using test::Announced;
 using test::Attachment;
-using test::EmailDocument;
-using test::MailResponse;
 using test::Prop;
 
-constexpr char kHead[] =
-    "<head time=\"Wed, 1 Oct 2008 11:04:05 +0800\" subject=\"会议通知\" "
-    "from=\"&quot;张三&quot; &lt;zhang@example.com&gt;\" to=\"li@example.cn, 王五\" "
-    "bcc=\"boss@example.com\">";
+// A mail with the head every mail of these tests has.
+IncomingMail Headed(std::int32_t identity) {
+  IncomingMail mail;
+  mail.hasHead = true;
+  mail.identity = identity;
+  mail.time = "Wed, 1 Oct 2008 11:04:05 +0800";
+  mail.subject = "会议通知";
+  mail.from = "\"张三\" <zhang@example.com>";
+  mail.to = "li@example.cn, 王五";
+  mail.bcc = "boss@example.com";
+  return mail;
+}
+
+// A body of `length` bytes announced, with `bytes` of it delivered.
+void WithBody(IncomingMail& mail, std::optional<std::int32_t> length,
+              std::optional<std::string> bytes, bool utf8 = true) {
+  mail.bodyAnnounced = true;
+  mail.bodyLength = length;
+  mail.body = std::move(bytes);
+  mail.bodyUtf8 = utf8;
+}
 
 class IncomingMailWriterTest : public ::testing::Test {
  protected:
   void SetDownload(std::int32_t download) { settings_.Lock()->sync.download = download; }
 
-  Result Write(const std::string& email,
-               const std::vector<std::pair<std::uint16_t, std::string>>& parts = {},
-               bool rss = false) {
-    return writer_.WriteNewMail(*MailResponse(email, parts), rss);
+  Result Write(const IncomingMail& mail, bool rss = false) {
+    return writer_.WriteNewMail(mail, rss);
   }
   std::string EntryText(IMessage& message) { return EntryIdToText(test::IdOf(message)); }
   static std::string Body(IMapiProp& message) { return test::ReadStream(message, PR_BODY); }
@@ -48,14 +62,11 @@ class IncomingMailWriterTest : public ::testing::Test {
 
 TEST_F(IncomingMailWriterTest, AMailIsWrittenWithItsHeadBodyAndAttachments) {
   SetDownload(2);
-  const std::string xml = EmailDocument(
-      "identity=\"4711\"",
-      std::string(kHead) +
-          "<body length=\"11\"/><attachment filename=\"议程.txt\" order=\"2\" length=\"5\" "
-          "summary=\"the agenda\"/><attachment filename=\"b.bin\" order=\"3\" length=\"70000\" "
-          "summary=\"\"/></head><body index=\"1\" charset=\"1\"/>"
-          "<attachment order=\"2\" index=\"2\"/>");
-  ASSERT_EQ(Write(xml, {{1, "hello world"}, {2, "agend"}}), S_OK);
+  IncomingMail written = Headed(4711);
+  WithBody(written, 11, "hello world");
+  written.attachments = {Announced("议程.txt", 2, 5, "agend"), Announced("b.bin", 3, 70000)};
+  written.attachments[0].summary = "the agenda";
+  ASSERT_EQ(Write(written), S_OK);
   auto mail = account_.OnlyMail();
   EXPECT_EQ(Long(*mail, PROP_SERVICE_MAIL_ID), 4711);
   EXPECT_EQ(Prop(*mail, PR_SUBJECT).AsText(), "会议通知");
@@ -85,21 +96,21 @@ TEST_F(IncomingMailWriterTest, AMailIsWrittenWithItsHeadBodyAndAttachments) {
 }
 
 TEST_F(IncomingMailWriterTest, AMailWithoutHeadWritesNothingAndSucceeds) {
-  EXPECT_EQ(Write(EmailDocument("identity=\"1\"", "")), S_OK);
-  EXPECT_EQ(Write("<mxml version=\"2.0\"><response errorcode=\"0\"/></mxml>"), S_OK);
+  IncomingMail headless;
+  headless.identity = 1;
+  EXPECT_EQ(Write(headless), S_OK);
+  EXPECT_EQ(Write(IncomingMail{}), S_OK);
   EXPECT_TRUE(account_.Inbox().empty());
   EXPECT_TRUE(alert_.calls().empty());
 }
 
 TEST_F(IncomingMailWriterTest, ABodyShorterThanAnnouncedOrMissingIsMarkedIncomplete) {
-  ASSERT_EQ(Write(EmailDocument("identity=\"1\"", std::string(kHead) +
-                                                      "<body length=\"30000\"/></head>"
-                                                      "<body index=\"1\" charset=\"1\"/>"),
-                  {{1, std::string(10240, 'x')}}),
-            S_OK);
-  ASSERT_EQ(
-      Write(EmailDocument("identity=\"2\"", std::string(kHead) + "<body length=\"500\"/></head>")),
-      S_OK);
+  IncomingMail cutMail = Headed(1);
+  WithBody(cutMail, 30000, std::string(10240, 'x'));
+  ASSERT_EQ(Write(cutMail), S_OK);
+  IncomingMail headOnlyMail = Headed(2);
+  WithBody(headOnlyMail, 500, std::nullopt);
+  ASSERT_EQ(Write(headOnlyMail), S_OK);
   const std::vector<EntryId> ids = account_.Inbox();
   ASSERT_EQ(ids.size(), 2u);
   auto cut = account_.Open(ids[0]);
@@ -111,13 +122,11 @@ TEST_F(IncomingMailWriterTest, ABodyShorterThanAnnouncedOrMissingIsMarkedIncompl
   EXPECT_EQ(Long(*headOnly, PR_MSG_STATUS), MSGSTATUS_BODY_INCOMPLETE);
 }
 
-TEST_F(IncomingMailWriterTest, ABodyWithoutCharsetIsUtf16) {
+TEST_F(IncomingMailWriterTest, ABodyNotInUtf8IsUtf16) {
   const std::string utf16("H\0i\0\x2D\x4E", 6);  // "Hi中"
-  ASSERT_EQ(
-      Write(EmailDocument("identity=\"1\"",
-                          std::string(kHead) + "<body length=\"5\"/></head><body index=\"1\"/>"),
-            {{1, utf16}}),
-      S_OK);
+  IncomingMail mail16 = Headed(1);
+  WithBody(mail16, 5, utf16, false);
+  ASSERT_EQ(Write(mail16), S_OK);
   auto mail = account_.OnlyMail();
   EXPECT_EQ(Body(*mail), "Hi中");
   EXPECT_EQ(Long(*mail, PR_MSG_STATUS), 0);
@@ -126,13 +135,9 @@ TEST_F(IncomingMailWriterTest, ABodyWithoutCharsetIsUtf16) {
 TEST_F(IncomingMailWriterTest, CompleteDownloadMarksOnlyTheIncompleteAttachments) {
   for (const std::int32_t download : {2, 3}) {
     SetDownload(download);
-    ASSERT_EQ(Write(EmailDocument("identity=\"7\"",
-                                  std::string(kHead) +
-                                      "<attachment filename=\"a\" order=\"2\" length=\"3\"/>"
-                                      "<attachment filename=\"b\" order=\"3\" length=\"70000\"/>"
-                                      "</head><attachment order=\"2\" index=\"1\"/>"),
-                    {{1, "abc"}}),
-              S_OK);
+    IncomingMail mail = Headed(7);
+    mail.attachments = {Announced("a", 2, 3, "abc"), Announced("b", 3, 70000)};
+    ASSERT_EQ(Write(mail), S_OK);
   }
   const std::vector<EntryId> ids = account_.Inbox();
   ASSERT_EQ(ids.size(), 2u);
@@ -145,7 +150,7 @@ TEST_F(IncomingMailWriterTest, CompleteDownloadMarksOnlyTheIncompleteAttachments
 }
 
 TEST_F(IncomingMailWriterTest, RssMailGoesToTheRssFolder) {
-  ASSERT_EQ(Write(EmailDocument("identity=\"9\"", std::string(kHead) + "</head>"), {}, true), S_OK);
+  ASSERT_EQ(Write(Headed(9), true), S_OK);
   EXPECT_TRUE(account_.Inbox().empty());
   EXPECT_EQ(test::MessageIds(*account_.RssFolder()).size(), 1u);
 }
@@ -169,35 +174,39 @@ TEST_F(IncomingMailWriterTest, TheAlertFollowsTheAlertType) {
     }
     test::RecordingAlert alert;
     IncomingMailWriter writer(account_.service(), settings_, alert);
-    ASSERT_EQ(
-        writer.WriteNewMail(
-            *MailResponse(EmailDocument("identity=\"1\"", std::string(kHead) + "</head>")), false),
-        S_OK);
+    ASSERT_EQ(writer.WriteNewMail(Headed(1), false), S_OK);
     EXPECT_EQ(alert.calls(), c.calls) << c.type;
   }
 }
 
 TEST_F(IncomingMailWriterTest, AMailThatCannotBeSavedIsRemovedAgain) {
   account_.service().SetSaveResult(STG_E_MEDIUMFULL);
-  EXPECT_EQ(Write(EmailDocument("identity=\"1\"", std::string(kHead) + "</head>")),
-            STG_E_MEDIUMFULL);
+  EXPECT_EQ(Write(Headed(1)), STG_E_MEDIUMFULL);
   EXPECT_TRUE(account_.Inbox().empty());
   EXPECT_TRUE(alert_.calls().empty());
 }
 
 TEST_F(IncomingMailWriterTest, TheClientStoreMissingFailsTheCall) {
   account_.service().SetLogonResult(E_FAIL);
-  EXPECT_EQ(Write(EmailDocument("identity=\"1\"", std::string(kHead) + "</head>")), E_FAIL);
+  EXPECT_EQ(Write(Headed(1)), E_FAIL);
 }
 
 TEST_F(IncomingMailWriterTest, AnUnreadableTimeOrSenderNeverDropsTheMail) {
   test::ClockScope clock;
   const FileTime now = clock->UtcNow();
-  ASSERT_EQ(Write(EmailDocument("identity=\"1\"", "<head time=\"soon\" subject=\"a\"/>")), S_OK);
-  ASSERT_EQ(Write(EmailDocument("identity=\"2\"",
-                                "<head time=\"\" subject=\"b\" from=\"x@example.com, "
-                                "&quot;Y&quot; &lt;y@example.com&gt;\" to=\"t@example.com\"/>")),
-            S_OK);
+  IncomingMail soon;
+  soon.hasHead = true;
+  soon.identity = 1;
+  soon.time = "soon";
+  soon.subject = "a";
+  ASSERT_EQ(Write(soon), S_OK);
+  IncomingMail twoFrom;
+  twoFrom.hasHead = true;
+  twoFrom.identity = 2;
+  twoFrom.subject = "b";
+  twoFrom.from = "x@example.com, \"Y\" <y@example.com>";
+  twoFrom.to = "t@example.com";
+  ASSERT_EQ(Write(twoFrom), S_OK);
   const std::vector<EntryId> ids = account_.Inbox();
   ASSERT_EQ(ids.size(), 2u);
   auto noSender = account_.Open(ids[0]);
@@ -210,31 +219,14 @@ TEST_F(IncomingMailWriterTest, AnUnreadableTimeOrSenderNeverDropsTheMail) {
   EXPECT_EQ(test::RecipientsOf(*twoSenders), onlyTo);
 }
 
-TEST_F(IncomingMailWriterTest, NumbersAreCheckedAndNamesAreTextsOnly) {
-  const std::string subject(1200, 's');
-  ASSERT_EQ(
-      Write(EmailDocument("identity=\"12abc\"",
-                          "<head time=\"\" subject=\"" + subject +
-                              "\"><body length=\"-5\"/>"
-                              "<attachment filename=\"../../.bashrc\" order=\"2\" length=\"3\"/>"
-                              "<attachment filename=\"C:\\x\\y.doc\" order=\"3\" length=\"3\"/>"
-                              "<attachment filename=\"bad order\" order=\"0\" length=\"3\"/>"
-                              "<attachment filename=\"bad length\" order=\"4\" length=\"-1\"/>"
-                              "<attachment filename=\"huge\" order=\"5\" length=\"99999999999\"/>"
-                              "</head>")),
-      S_OK);
-  auto mail = account_.OnlyMail();
-  EXPECT_TRUE(Prop(*mail, PROP_SERVICE_MAIL_ID).IsError());
-  EXPECT_EQ(Prop(*mail, PR_SUBJECT).AsText(), std::string(998, 's'));
-  EXPECT_TRUE(Prop(*mail, PROP_BODY_FULL_LENGTH).IsError());
-  std::unique_ptr<ITable> table;
-  std::vector<std::int32_t> numbers;
-  ASSERT_EQ(mail->GetAttachmentTable(table), S_OK);
-  std::vector<PropRow> rows;
-  ASSERT_EQ(table->QueryRows(10, rows), S_OK);
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(Prop(*Attachment(*mail, 0), PR_ATTACH_FILENAME).AsText(), ".bashrc");
-  EXPECT_EQ(Prop(*Attachment(*mail, 1), PR_ATTACH_FILENAME).AsText(), "y.doc");
+TEST_F(IncomingMailWriterTest, AMailWithoutNumbersKeepsNoNumbers) {
+  IncomingMail mail;
+  mail.hasHead = true;
+  mail.bodyAnnounced = true;
+  ASSERT_EQ(Write(mail), S_OK);
+  auto stored = account_.OnlyMail();
+  EXPECT_TRUE(Prop(*stored, PROP_SERVICE_MAIL_ID).IsError());
+  EXPECT_TRUE(Prop(*stored, PROP_BODY_FULL_LENGTH).IsError());
 }
 
 // ---- the rest of a body ----
@@ -243,20 +235,18 @@ class AppendTest : public IncomingMailWriterTest {
  protected:
   // A mail whose first `held` bytes of `body` arrived with it.
   std::string MailWithBody(const std::string& body, std::size_t held) {
-    EXPECT_EQ(
-        Write(EmailDocument("identity=\"5\"",
-                            std::string(kHead) + "<body length=\"" + std::to_string(body.size()) +
-                                "\"/><attachment filename=\"f\" order=\"2\" "
-                                "length=\"120000\"/></head><body index=\"1\" charset=\"1\"/>"),
-              {{1, body.substr(0, held)}}),
-        S_OK);
+    IncomingMail mail = Headed(5);
+    WithBody(mail, static_cast<std::int32_t>(body.size()), body.substr(0, held));
+    mail.attachments = {Announced("f", 2, 120000)};
+    EXPECT_EQ(Write(mail), S_OK);
     return EntryText(*account_.OnlyMail());
   }
   Result AppendBody(const std::string& entry, const std::string& piece) {
-    return writer_.AppendBody(
-        *MailResponse(EmailDocument("identity=\"5\"", "<body index=\"1\" charset=\"1\"/>"),
-                      {{1, piece}}),
-        entry);
+    return writer_.AppendBody(entry, {piece, true});
+  }
+  Result AppendPiece(const std::string& entry, std::int32_t order, std::uint32_t position,
+                     const std::string& bytes, AttachmentProgress& progress) {
+    return writer_.AppendAttachmentChunk(entry, order, position, bytes, progress);
   }
 };
 
@@ -291,18 +281,11 @@ TEST_F(AppendTest, ABodyStillShortKeepsItsIncompleteMark) {
   EXPECT_EQ(Long(*account_.OnlyMail(), PR_MSG_STATUS), MSGSTATUS_BODY_INCOMPLETE);
 }
 
-TEST_F(AppendTest, AnswersWithoutDataOrForAMissingMailChangeNothing) {
+TEST_F(AppendTest, PiecesForAMissingMailChangeNothing) {
   const std::string entry = MailWithBody("0123456789", 2);
-  EXPECT_EQ(writer_.AppendBody(*MailResponse(EmailDocument("identity=\"5\"", "")), entry),
-            MAPI_E_NOT_FOUND);
-  AttachmentProgress progress;
-  EXPECT_EQ(writer_.AppendAttachmentChunk(*MailResponse(EmailDocument("identity=\"5\"", "")), entry,
-                                          2, 0, progress),
-            MAPI_E_NOT_FOUND);
   auto mail = account_.OnlyMail();
-  EXPECT_EQ(Body(*mail), "01");
-  EXPECT_EQ(test::ReadStream(*Attachment(*mail, 0), PR_ATTACH_DATA_BIN), "<none>");
   EXPECT_NE(AppendBody("not base64!", "x"), S_OK);
+  EXPECT_EQ(Body(*mail), "01");
   ASSERT_EQ(account_.Folder(PR_CE_IPM_INBOX_ENTRYID)->DeleteMessages({test::IdOf(*mail)}), S_OK);
   EXPECT_EQ(AppendBody(entry, "23456789"), MAPI_E_NOT_FOUND);
 }
@@ -316,9 +299,7 @@ TEST_F(AppendTest, An120000ByteAttachmentArrivesInThreePieces) {
   for (std::size_t i = 0; i < 3; ++i) {
     AttachmentProgress progress;
     ASSERT_EQ(
-        writer_.AppendAttachmentChunk(*MailResponse(EmailDocument("identity=\"5\"", ""),
-                                                    {{1, data.substr(pieces[i][0], pieces[i][1])}}),
-                                      entry, 2, pieces[i][0], progress),
+        AppendPiece(entry, 2, pieces[i][0], data.substr(pieces[i][0], pieces[i][1]), progress),
         S_OK);
     EXPECT_EQ(progress.complete, i == 2);
     EXPECT_EQ(progress.fullSize, 120000u);
@@ -334,27 +315,30 @@ TEST_F(AppendTest, An120000ByteAttachmentArrivesInThreePieces) {
 TEST_F(AppendTest, APieceThatDoesNotFollowOnIsNotStored) {
   const std::string entry = MailWithBody("body", 4);
   AttachmentProgress progress;
-  ASSERT_EQ(
-      writer_.AppendAttachmentChunk(
-          *MailResponse(EmailDocument("identity=\"5\"", ""), {{1, "0123"}}), entry, 2, 0, progress),
-      S_OK);
+  ASSERT_EQ(AppendPiece(entry, 2, 0, "0123", progress), S_OK);
   // The same range again, as a second request for it would bring.
-  ASSERT_EQ(
-      writer_.AppendAttachmentChunk(
-          *MailResponse(EmailDocument("identity=\"5\"", ""), {{1, "0123"}}), entry, 2, 0, progress),
-      S_OK);
+  ASSERT_EQ(AppendPiece(entry, 2, 0, "0123", progress), S_OK);
   EXPECT_EQ(progress.appended, 0u);
   EXPECT_EQ(progress.stored, 4u);
   EXPECT_FALSE(progress.complete);
   EXPECT_EQ(test::ReadStream(*Attachment(*account_.OnlyMail(), 0), PR_ATTACH_DATA_BIN), "0123");
-  EXPECT_EQ(
-      writer_.AppendAttachmentChunk(*MailResponse(EmailDocument("identity=\"5\"", ""), {{1, "x"}}),
-                                    entry, 9, 4, progress),
-      E_FAIL);  // no attachment with that order
-  EXPECT_EQ(
-      writer_.AppendAttachmentChunk(*MailResponse(EmailDocument("identity=\"5\"", ""), {{1, "x"}}),
-                                    entry, 0, 4, progress),
-      E_FAIL);
+  EXPECT_EQ(AppendPiece(entry, 9, 4, "x", progress), E_FAIL);  // no attachment with that order
+  EXPECT_EQ(AppendPiece(entry, 0, 4, "x", progress), E_FAIL);
+}
+
+// ---- the store's own codes ----
+
+TEST_F(AppendTest, AStoreThatCannotBeOpenedGivesItsOwnCode) {
+  const std::string entry = MailWithBody("0123456789", 2);
+  account_.service().SetLogonResult(STG_E_MEDIUMFULL);
+  EXPECT_EQ(Write(Headed(6)), STG_E_MEDIUMFULL);
+  EXPECT_EQ(AppendBody(entry, "23456789"), STG_E_MEDIUMFULL);
+  AttachmentProgress progress;
+  EXPECT_EQ(AppendPiece(entry, 2, 0, "abc", progress), STG_E_MEDIUMFULL);
+  account_.service().SetLogonResult(S_OK);
+  auto mail = account_.OnlyMail();
+  EXPECT_EQ(Body(*mail), "01");
+  EXPECT_EQ(test::ReadStream(*Attachment(*mail, 0), PR_ATTACH_DATA_BIN), "<none>");
 }
 
 }  // namespace

@@ -18,9 +18,7 @@ namespace orv {
 namespace {
 
 using test::Attachment;
-using test::EmailDocument;
 using test::Eventually;
-using test::MailResponse;
 using test::Prop;
 
 // The mails are written before the listener starts, so that it hears only
@@ -34,23 +32,17 @@ class MailListenerTest : public ::testing::Test {
   // of 120000 and 70000 bytes, the first with `firstHeld` bytes.
   EntryId Mail(std::size_t held, const std::string& firstHeld = "") {
     IncomingMailWriter writer(account_.service(), settings_, alert_);
-    std::vector<std::pair<std::uint16_t, std::string>> parts = {{1, std::string(held, 'b')}};
-    std::string attachmentData;
-    if (!firstHeld.empty()) {
-      parts.push_back({2, firstHeld});
-      attachmentData = "<attachment order=\"2\" index=\"2\"/>";
-    }
-    EXPECT_EQ(writer.WriteNewMail(
-                  *MailResponse(EmailDocument("identity=\"88\"",
-                                              "<head time=\"\" subject=\"s\"><body length=\"20\"/>"
-                                              "<attachment filename=\"a\" order=\"2\" "
-                                              "length=\"120000\"/><attachment filename=\"b\" "
-                                              "order=\"3\" length=\"70000\"/></head>"
-                                              "<body index=\"1\" charset=\"1\"/>" +
-                                                  attachmentData),
-                                parts),
-                  false),
-              S_OK);
+    IncomingMail mail;
+    mail.hasHead = true;
+    mail.identity = 88;
+    mail.subject = "s";
+    mail.bodyAnnounced = true;
+    mail.bodyLength = 20;
+    mail.body = std::string(held, 'b');
+    mail.bodyUtf8 = true;
+    mail.attachments = {test::Announced("a", 2, 120000), test::Announced("b", 3, 70000)};
+    if (!firstHeld.empty()) mail.attachments[0].data = firstHeld;
+    EXPECT_EQ(writer.WriteNewMail(mail, false), S_OK);
     return account_.Inbox().back();
   }
   std::int32_t Status(const EntryId& id) {

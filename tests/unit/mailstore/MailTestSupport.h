@@ -1,11 +1,9 @@
-// What the mail tests share: responses built the way the session hands
-// them over, a recording new-mail alert, the client account on the
-// in-memory store with one-line reads of its messages, and mail the user
-// wrote.
+// What the mail tests share: received-mail attachments, a recording
+// new-mail alert, the client account on the in-memory store with one-line
+// reads of its messages, and mail the user wrote.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <tinyxml2.h>
 
 #include <memory>
 #include <mutex>
@@ -18,36 +16,22 @@
 #include "device/IMailAlert.h"
 #include "events/Events.h"
 #include "events/IEventReporter.h"
-#include "events/Response.h"
 #include "mailstore/ClientStore.h"
+#include "mailstore/IncomingMail.h"
 #include "store/MemoryService.h"
 #include "tests/unit/store/StoreTestSupport.h"
-#include "transport/StreamBuffer.h"
 
 namespace orv::test {
 
-// A response whose document is `xml` and whose binary parts carry `parts`
-// (index, bytes), in that order.
-inline std::unique_ptr<Response> MailResponse(
-    const std::string& xml, const std::vector<std::pair<std::uint16_t, std::string>>& parts = {}) {
-  auto response = std::make_unique<Response>();
-  EXPECT_EQ(response->document.Parse(xml.c_str()), tinyxml2::XML_SUCCESS) << xml;
-  for (const auto& [index, bytes] : parts) {
-    PartRecord part;
-    part.index = index;
-    part.length = static_cast<std::uint32_t>(bytes.size());
-    auto data = std::make_unique<StreamBuffer>(1024);
-    data->Write(bytes.data(), static_cast<int>(bytes.size()));
-    part.data = std::move(data);
-    response->parts.push_back(std::move(part));
-  }
-  return response;
-}
-
-// <mxml><response><email ...>INNER</email></response></mxml>
-inline std::string EmailDocument(const std::string& emailAttributes, const std::string& inner) {
-  return "<mxml version=\"2.0\"><response errorcode=\"0\"><email " + emailAttributes + ">" + inner +
-         "</email></response></mxml>";
+// An attachment a received mail announces, with the bytes that arrived.
+inline IncomingAttachment Announced(const std::string& fileName, std::int32_t order,
+                                    std::int32_t length, std::optional<std::string> data = {}) {
+  IncomingAttachment attachment;
+  attachment.fileName = fileName;
+  attachment.order = order;
+  attachment.length = length;
+  attachment.data = std::move(data);
+  return attachment;
 }
 
 // Records the events posted from any thread.

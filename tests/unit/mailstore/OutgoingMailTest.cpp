@@ -1,8 +1,7 @@
 // Sending on the in-memory store: what the listener does with a mail moved
-// into the Outbox, the request document the reader writes, and what becomes
-// of the mail after the service's answer.
+// into the Outbox, the mail the reader reads for the request, and what
+// becomes of the mail after the service's answer.
 #include <gtest/gtest.h>
-#include <tinyxml2.h>
 
 #include <string>
 
@@ -140,119 +139,44 @@ TEST_F(OutboxListenerTest, OnlyTheOutboxSendsAndAMailInARequestIsNotPostedAgain)
   EXPECT_TRUE(InFolder(handed, PR_IPM_OUTBOX_ENTRYID));
 }
 
-// ---- the request ----
-
-std::string Compact(const tinyxml2::XMLElement* element) {
-  tinyxml2::XMLPrinter printer(nullptr, true);
-  element->Accept(&printer);
-  return printer.CStr();
-}
-
-std::string PartData(const PartRecord& part) {
-  std::string bytes(part.length + 16, '\0');
-  const int read = part.data->Read(bytes.data(), static_cast<int>(bytes.size()));
-  bytes.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
-  return bytes;
-}
+// ---- the mail to send ----
 
 class SendRequestTest : public OutgoingMailTest {
  protected:
   SendRequestTest() { SetClock(&clock_); }
   ~SendRequestTest() override { SetClock(nullptr); }
-  // Writes the request of `id`: the printed `email` element, or "" on failure.
-  Result Write(const EntryId& id, std::string& printed, MailAccount account = Sender()) {
-    tinyxml2::XMLElement* email = document_.NewElement("email");
-    document_.InsertEndChild(email);
-    const Result result = reader_.WriteSendRequest(email, parts_, account, EntryIdToText(id));
-    printed = Compact(email);
-    return result;
-  }
+  // Reads `id` for its send request.
+  Result Read(const EntryId& id) { return reader_.ReadMailToSend(EntryIdToText(id), mail_); }
   ManualClock clock_{FileTimeFromUnixMs(kSendTimeUnixMs), kChinaBias};
-  tinyxml2::XMLDocument document_;
-  std::vector<PartRecord> parts_;
+  OutgoingMail mail_;
 };
 
-TEST_F(SendRequestTest, AChineseMailWithTwoAttachmentsGivesTheGoldenDocument) {
-  const EntryId id = Written({{MAPI_TO, " 韩梅梅 ", "hanmeimei@126.com"},
-                              {MAPI_TO, "", "bob@example.org"},
-                              {MAPI_CC, "Tom \"T\" Li", "tom@example.org"}},
-                             "周末聚会", "周六见！\r\n",
-                             {{"地图.png", std::string("\x89PNG\0\1", 6)}, {"a.txt", "abc"}},
-                             PR_IPM_OUTBOX_ENTRYID);
-  std::string printed;
-  ASSERT_EQ(Write(id, printed), S_OK);
-  EXPECT_EQ(printed,
-            "<email><head account=\"lilei@163.com\" time=\"Wed,1 Oct 2008 11:04:05 +0800\" "
-            "subject=\"周末聚会\" from=\"&quot;李雷&quot; &lt;lilei@163.com&gt;\" "
-            "to=\"&quot;韩梅梅&quot; &lt;hanmeimei@126.com&gt;,&lt;bob@example.org&gt;\" "
-            "cc=\"&quot;Tom &apos;T&apos; Li&quot; &lt;tom@example.org&gt;\">"
-            "<body length=\"14\"/>"
-            "<attachment order=\"0\" filename=\"地图.png\" length=\"6\"/>"
-            "<attachment order=\"1\" filename=\"a.txt\" length=\"3\"/></head>"
-            "<body index=\"1\"/><attachment order=\"0\" index=\"2\"/>"
-            "<attachment order=\"1\" index=\"3\"/></email>");
-  ASSERT_EQ(parts_.size(), 3u);
-  const std::vector<std::pair<std::uint16_t, std::string>> expected = {
-      {1, "周六见！\r\n"}, {2, std::string("\x89PNG\0\1", 6)}, {3, "abc"}};
-  for (std::size_t i = 0; i < parts_.size(); ++i) {
-    EXPECT_EQ(parts_[i].type, kPartTypeBinary);
-    EXPECT_EQ(parts_[i].index, expected[i].first);
-    EXPECT_EQ(parts_[i].length, expected[i].second.size());
-    EXPECT_EQ(PartData(parts_[i]), expected[i].second);
-  }
-  EXPECT_EQ(Prop(*account_.Open(id), PROP_HANDED_TO_SERVICE).AsLong(), 1);
-}
-
-TEST_F(SendRequestTest, OnlyReadableAttachmentsAreSentEachWithItsRealLength) {
-  const EntryId id = Written(
-      kToBob, "s", "b", {{"first", "12345", 999}, {"unreadable", std::nullopt}, {"third", "xy"}},
-      PR_IPM_OUTBOX_ENTRYID);
-  std::string printed;
-  ASSERT_EQ(Write(id, printed), S_OK);
-  EXPECT_NE(printed.find("<attachment order=\"0\" filename=\"first\" length=\"5\"/>"
-                         "<attachment order=\"2\" filename=\"third\" length=\"2\"/></head>"),
-            std::string::npos)
-      << printed;
-  EXPECT_NE(printed.find("<attachment order=\"0\" index=\"2\"/><attachment order=\"2\" "
-                         "index=\"3\"/></email>"),
-            std::string::npos)
-      << printed;
-  ASSERT_EQ(parts_.size(), 3u);
-  EXPECT_EQ(parts_[1].length, 5u);
-  EXPECT_EQ(PartData(parts_[1]), "12345");
-  EXPECT_EQ(parts_[2].index, 3);
-  EXPECT_EQ(PartData(parts_[2]), "xy");
-}
-
-TEST_F(SendRequestTest, LongRecipientListsAreSentWhole) {
-  std::vector<Recipient> many;
-  for (int i = 0; i < 400; ++i) {
-    many.push_back(
-        {MAPI_TO, "Name " + std::to_string(i), "someone" + std::to_string(i) + "@x.org"});
-  }
-  const EntryId id = Written(many, "s", "b", {}, PR_IPM_OUTBOX_ENTRYID);
-  std::string printed;
-  ASSERT_EQ(Write(id, printed), S_OK);
-  const std::string to =
-      document_.FirstChildElement("email")->FirstChildElement("head")->Attribute("to");
-  EXPECT_GT(to.size(), 10240u);
-  EXPECT_EQ(std::count(to.begin(), to.end(), '<'), 400);
-  EXPECT_NE(to.find("\"Name 399\" <someone399@x.org>"), std::string::npos);
-}
-
-TEST_F(SendRequestTest, TextsAreCutAtACharacterBoundary) {
-  std::string longName;
-  for (int i = 0; i < 200; ++i) longName += "é";  // 400 bytes
-  std::string longSubject;
-  for (int i = 0; i < 200; ++i) longSubject += "中";  // 600 bytes
+TEST_F(SendRequestTest, TheMailIsReadAsStoredWithItsReadableAttachments) {
   const EntryId id =
-      Written({{MAPI_TO, longName, "x@y.z"}}, longSubject, "b", {}, PR_IPM_OUTBOX_ENTRYID);
-  std::string printed;
-  ASSERT_EQ(Write(id, printed), S_OK);
-  const tinyxml2::XMLElement* head =
-      document_.FirstChildElement("email")->FirstChildElement("head");
-  EXPECT_EQ(std::string(head->Attribute("subject")), longSubject.substr(0, 510));
-  EXPECT_EQ(std::string(head->Attribute("to")), "\"" + longName.substr(0, 254) + "\" <x@y.z>");
+      Written({{MAPI_TO, " 韩梅梅 ", "hanmeimei@126.com"},
+               {MAPI_BCC, "", "bob@example.org"},
+               {MAPI_CC, "Tom \"T\" Li", "tom@example.org"}},
+              "周末聚会", "周六见！\r\n",
+              {{"first", "12345", 999}, {"unreadable", std::nullopt}, {"third", "xy"}},
+              PR_IPM_OUTBOX_ENTRYID);
+  ASSERT_EQ(Read(id), S_OK);
+  EXPECT_EQ(mail_.subject, "周末聚会");
+  ASSERT_EQ(mail_.recipients.size(), 3u);
+  EXPECT_EQ(mail_.recipients[0].kind, RecipientKind::kTo);
+  EXPECT_EQ(mail_.recipients[0].name, " 韩梅梅 ");
+  EXPECT_EQ(mail_.recipients[0].address, "hanmeimei@126.com");
+  EXPECT_EQ(mail_.recipients[1].kind, RecipientKind::kBcc);
+  EXPECT_EQ(mail_.recipients[1].name, "");
+  EXPECT_EQ(mail_.recipients[2].kind, RecipientKind::kCc);
+  EXPECT_EQ(mail_.recipients[2].name, "Tom \"T\" Li");
+  EXPECT_EQ(mail_.body, "周六见！\r\n");
+  ASSERT_EQ(mail_.attachments.size(), 2u);
+  EXPECT_EQ(mail_.attachments[0].number, 0);
+  EXPECT_EQ(mail_.attachments[0].fileName, "first");
+  EXPECT_EQ(mail_.attachments[0].data, "12345");
+  EXPECT_EQ(mail_.attachments[1].number, 2);
+  EXPECT_EQ(mail_.attachments[1].data, "xy");
+  EXPECT_EQ(Prop(*account_.Open(id), PROP_HANDED_TO_SERVICE).AsLong(), 1);
 }
 
 TEST_F(SendRequestTest, AMailThatCannotBeSentIsRefusedAndLeftAsItWas) {
@@ -260,21 +184,20 @@ TEST_F(SendRequestTest, AMailThatCannotBeSentIsRefusedAndLeftAsItWas) {
   const EntryId inDrafts = Written(kToBob);
   const EntryId handed = Written(kToBob, "s", "b", {}, PR_IPM_OUTBOX_ENTRYID);
   ASSERT_EQ(account_.Open(handed)->SetProps({PropValue::Long(PROP_HANDED_TO_SERVICE, 1)}), S_OK);
-  std::string printed;
-  EXPECT_EQ(Write(ccOnly, printed), E_FAIL);
+  EXPECT_EQ(Read(ccOnly), E_FAIL);
   EXPECT_FALSE(Prop(*account_.Open(ccOnly), PROP_HANDED_TO_SERVICE).Holds(PROP_HANDED_TO_SERVICE));
-  EXPECT_EQ(Write(inDrafts, printed), MAPI_E_NOT_FOUND);
-  EXPECT_EQ(Write(handed, printed), MAPI_E_NOT_FOUND);
-  EXPECT_EQ(Write(EntryId(20, 7), printed), MAPI_E_NOT_FOUND);
-  EXPECT_TRUE(parts_.empty());
+  mail_ = {};
+  EXPECT_EQ(Read(inDrafts), MAPI_E_NOT_FOUND);
+  EXPECT_EQ(Read(handed), MAPI_E_NOT_FOUND);
+  EXPECT_EQ(Read(EntryId(20, 7)), MAPI_E_NOT_FOUND);
+  EXPECT_TRUE(mail_.recipients.empty() && mail_.body.empty());
 }
 
 // ---- after the answer ----
 
 TEST_F(SendRequestTest, ASentMailIsMarkedBeforeItMovesToSent) {
   const EntryId id = Written(kToBob, "s", "b", {}, PR_IPM_OUTBOX_ENTRYID);
-  std::string printed;
-  ASSERT_EQ(Write(id, printed), S_OK);
+  ASSERT_EQ(Read(id), S_OK);
   ASSERT_EQ(reader_.MarkMailSent(EntryIdToText(id), Sender(), true), S_OK);
   EXPECT_TRUE(In(PR_IPM_OUTBOX_ENTRYID).empty());
   ASSERT_TRUE(InFolder(id, PR_IPM_SENTMAIL_ENTRYID));
@@ -297,8 +220,7 @@ TEST_F(SendRequestTest, WithoutSaveSentASentMailIsKeptNowhere) {
 
 TEST_F(SendRequestTest, AMailThatWasNotSentReturnsToDraftsUnsent) {
   const EntryId id = Written(kToBob, "s", "b", {}, PR_IPM_OUTBOX_ENTRYID);
-  std::string printed;
-  ASSERT_EQ(Write(id, printed), S_OK);
+  ASSERT_EQ(Read(id), S_OK);
   ASSERT_EQ(reader_.ReturnMailToDrafts(EntryIdToText(id)), S_OK);
   ASSERT_TRUE(InFolder(id, PR_CE_IPM_DRAFTS_ENTRYID));
   auto draft = account_.Open(id);
@@ -311,8 +233,7 @@ TEST_F(SendRequestTest, AMailThatWasNotSentReturnsToDraftsUnsent) {
 // either, so both go back to Drafts, unsent; Drafts stays as it was.
 TEST_F(SendRequestTest, MailAnEarlierRunLeftInTheOutboxGoesBackToDrafts) {
   const EntryId handed = Written(kToBob, "s", "b", {}, PR_IPM_OUTBOX_ENTRYID);
-  std::string printed;
-  ASSERT_EQ(Write(handed, printed), S_OK);
+  ASSERT_EQ(Read(handed), S_OK);
   const EntryId waiting = Written(kToBob, "w", "b", {}, PR_IPM_OUTBOX_ENTRYID);
   const EntryId draft = Written(kToBob);
   EXPECT_EQ(reader_.ReturnMailLeftInOutbox(), 2);

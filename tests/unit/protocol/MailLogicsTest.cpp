@@ -18,6 +18,7 @@
 #include "protocol/LogicListEmail.h"
 #include "tests/unit/mailstore/MailTestSupport.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
+#include "tests/unit/protocol/MailResponses.h"
 
 namespace orv {
 namespace {
@@ -59,13 +60,18 @@ class MailLogicsTest : public test::LogicTest {
   }
   // A stored mail (identity 61) with a 120000-byte attachment of order 2.
   std::string StoredMail() {
-    EXPECT_EQ(writer_.WriteNewMail(
-                  *MailResponse(EmailDocument("identity=\"61\"",
-                                              "<head time=\"\" subject=\"s\"><body length=\"9\"/>"
-                                              "<attachment filename=\"a.zip\" order=\"2\" "
-                                              "length=\"120000\"/></head>")),
-                  false),
-              S_OK);
+    IncomingMail mail;
+    mail.hasHead = true;
+    mail.identity = 61;
+    mail.subject = "s";
+    mail.bodyAnnounced = true;
+    mail.bodyLength = 9;
+    IncomingAttachment zip;
+    zip.fileName = "a.zip";
+    zip.order = 2;
+    zip.length = 120000;
+    mail.attachments = {zip};
+    EXPECT_EQ(writer_.WriteNewMail(mail, false), S_OK);
     return EntryIdToText(account_.Inbox().back());
   }
   std::unique_ptr<Response> Piece(const std::string& bytes) {
@@ -227,6 +233,33 @@ TEST_F(NewMailTest, AMailTheStoreCouldNotTakeStaysTheMailInProgress) {
   EXPECT_TRUE(account_.Inbox().empty());
 }
 
+// A mail the store cannot take gives one log line, with the store's own
+// code: a full disk when saving, or when the store cannot even be opened.
+TEST_F(NewMailTest, AMailTheStoreCouldNotTakeIsLoggedOnceWithTheStoresCode) {
+  const auto dated = [] {
+    return MailResponse(EmailDocument(
+        "identity=\"25\"", "<head time=\"Wed, 1 Oct 2008 11:04:05 +0800\" subject=\"hi\"/>"));
+  };
+  const std::string line =
+      "A new mail could not be stored; it is fetched again after the next login: " +
+      std::to_string(STG_E_MEDIUMFULL);
+  EventFetchNewEmail fetch("25", false);
+  for (const bool opens : {true, false}) {
+    if (opens) {
+      account_.service().SetSaveResult(STG_E_MEDIUMFULL);
+    } else {
+      account_.service().SetSaveResult(S_OK);
+      account_.service().SetLogonResult(STG_E_MEDIUMFULL);
+    }
+    const std::size_t logged = LogEntries().size();
+    EXPECT_EQ(LogicFetchNewEmail(fetch, MailContext()).HandleResponse(*dated()), S_OK);
+    ASSERT_EQ(LogEntries().size(), logged + 1) << opens;
+    EXPECT_EQ(LogEntries().back(), line) << opens;
+  }
+  account_.service().SetLogonResult(S_OK);
+  EXPECT_TRUE(account_.Inbox().empty());
+}
+
 TEST_F(NewMailTest, AFailureCodeOrATransportFailureChangesNothing) {
   EventFetchNewEmail fetch("24", false, kPriorityNormal);
   fetch.operation = kOpFetch;
@@ -245,13 +278,15 @@ TEST_F(NewMailTest, AFailureCodeOrATransportFailureChangesNothing) {
 // ---- the rest of a body ----
 
 TEST_F(MailLogicsTest, TheRestOfABodyIsHandedToTheWriter) {
-  ASSERT_EQ(writer_.WriteNewMail(
-                *MailResponse(EmailDocument("identity=\"5\"",
-                                            "<head time=\"\" subject=\"s\"><body length=\"10\"/>"
-                                            "</head><body index=\"1\" charset=\"1\"/>"),
-                              {{1, "01234"}}),
-                false),
-            S_OK);
+  IncomingMail mail;
+  mail.hasHead = true;
+  mail.identity = 5;
+  mail.subject = "s";
+  mail.bodyAnnounced = true;
+  mail.bodyLength = 10;
+  mail.body = "01234";
+  mail.bodyUtf8 = true;
+  ASSERT_EQ(writer_.WriteNewMail(mail, false), S_OK);
   const std::string entry = EntryIdToText(account_.Inbox().back());
   EventFetchEmailBody fetch("5", entry, 5, 5);
   LogicFetchEmailBody logic(fetch, MailContext());
@@ -263,6 +298,16 @@ TEST_F(MailLogicsTest, TheRestOfABodyIsHandedToTheWriter) {
   logic.OnTransportError(E_SOCKET_CONN);
   EXPECT_TRUE(ScreenResults().empty());
   EXPECT_TRUE(reporter_.posted.empty());
+}
+
+TEST_F(MailLogicsTest, ABodyAnswerWithoutDataChangesNothing) {
+  const std::string entry = StoredMail();
+  EventFetchEmailBody fetch("61", entry, 0, 9);
+  LogicFetchEmailBody logic(fetch, MailContext());
+  EXPECT_EQ(logic.HandleResponse(*MailResponse(EmailDocument("identity=\"61\"", ""))), S_OK);
+  EXPECT_EQ(test::ReadStream(*account_.OnlyMail(), PR_BODY), "<none>");
+  EXPECT_EQ(LogEntries().back(),
+            "The rest of a mail could not be stored: " + std::to_string(MAPI_E_NOT_FOUND));
 }
 
 // ---- the attachment chain ----
@@ -302,7 +347,7 @@ TEST_F(MailLogicsTest, TheChainGoesOnFromWhatIsHeld) {
   const std::string entry = StoredMail();
   // Something else stored the first 1000 bytes meanwhile.
   AttachmentProgress held;
-  ASSERT_EQ(writer_.AppendAttachmentChunk(*Piece(std::string(1000, 'y')), entry, 2, 0, held), S_OK);
+  ASSERT_EQ(writer_.AppendAttachmentChunk(entry, 2, 0, std::string(1000, 'y'), held), S_OK);
   EventFetchEmailAttach event("61", entry, 2, 1000, 51200, 0);
   LogicFetchEmailAttach logic(event, MailContext());
   ASSERT_EQ(logic.HandleResponse(*Piece(std::string(40000, 'y'))), S_OK);

@@ -10,9 +10,9 @@
 
 #include "config/Settings.h"
 #include "events/IEventReporter.h"
-#include "events/IIncomingMailWriter.h"
-#include "events/IOutgoingMailReader.h"
-#include "events/IUIConnecter.h"
+#include "mailstore/IIncomingMailWriter.h"
+#include "mailstore/IOutgoingMailReader.h"
+#include "protocol/IUIConnecter.h"
 
 namespace orv {
 

@@ -14,10 +14,11 @@ Result ResetClient(IApplication& app) {
   {
     auto s = app.GetSettings().Lock();
     s->Reset();
-    SaveStatistic(dir, *s);
-    SaveLocal(dir, *s);
-    SaveConfig(dir, *s);
-    SaveFilter(dir, *s);
+    // A file that cannot be written is logged by its save; the reset goes on.
+    static_cast<void>(SaveStatistic(dir, *s));
+    static_cast<void>(SaveLocal(dir, *s));
+    static_cast<void>(SaveConfig(dir, *s));
+    static_cast<void>(SaveFilter(dir, *s));
   }
   const Result purged = app.CleanClientStore(-1);
   if (purged != S_OK) {

@@ -82,7 +82,7 @@ int HeadlessClient::Register(OrvantideApp& app, const std::string& userName,
   {
     auto s = app.GetSettings().Lock();
     s->system.firstLogin = false;
-    SaveConfig(app.GetProgramDirectory(), *s);
+    static_cast<void>(SaveConfig(app.GetProgramDirectory(), *s));  // logged by the save
   }
   // The registration screen does not wait for the sync settings; without
   // a window the program does, so that it does not end before them.
@@ -109,12 +109,13 @@ int HeadlessClient::Login(OrvantideApp& app, const std::string& userName,
   {
     auto s = settings.Lock();
     s->system.autoLogin = true;
-    SaveConfig(dir, *s);
+    // A file that cannot be written is logged by its save; the login goes on.
+    static_cast<void>(SaveConfig(dir, *s));
     userChanged = s->user.userName != userName;
     if (userChanged) {
       // Another user's counters and system settings do not carry over.
       s->statistics = TrafficStatistics{};
-      SaveStatistic(dir, *s);
+      static_cast<void>(SaveStatistic(dir, *s));
       s->ResetSystem();
     }
     s->user.userName = userName;
@@ -131,7 +132,7 @@ int HeadlessClient::Login(OrvantideApp& app, const std::string& userName,
       {
         auto s = settings.Lock();
         s->system.autoLogin = false;
-        SaveConfig(dir, *s);
+        static_cast<void>(SaveConfig(dir, *s));  // logged by the save
       }
       say_(
           (initialDownload ? "the sync settings could not be downloaded: " : "the login failed: ") +
@@ -155,8 +156,9 @@ int HeadlessClient::Login(OrvantideApp& app, const std::string& userName,
   }
   {
     auto s = settings.Lock();
-    SaveLocal(dir, *s);
-    SaveConfig(dir, *s);
+    // A file that cannot be written is logged by its save; the login stands.
+    static_cast<void>(SaveLocal(dir, *s));
+    static_cast<void>(SaveConfig(dir, *s));
   }
   say_("logged in as " + userName + "; the client now starts with this login");
   return 0;

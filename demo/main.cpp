@@ -160,8 +160,9 @@ void AfterLogin(OrvantideApp& app, bool registered, bool login) {
   s->system.firstLogin = false;
   s->registrationStatus = true;
   s->activeStatus = 1;
-  SaveConfig(app.GetProgramDirectory(), *s);
-  SaveLocal(app.GetProgramDirectory(), *s);
+  // A file that cannot be written is logged by its save; the demo runs on.
+  static_cast<void>(SaveConfig(app.GetProgramDirectory(), *s));
+  static_cast<void>(SaveLocal(app.GetProgramDirectory(), *s));
 }
 
 std::string Clock24(std::int32_t minutes) {

@@ -17,7 +17,7 @@ Result LogicFetchMailBox::Build(Request& request) {
 }
 
 Result LogicFetchMailBox::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
+  return Conclude(response, kTexts, {}, [&](SettingsData& settings) {
     std::vector<PublicMailbox> mailboxes;
     for (const tinyxml2::XMLElement* element = PayloadElement(response.document, "mailbox");
          element != nullptr; element = element->NextSiblingElement("mailbox")) {

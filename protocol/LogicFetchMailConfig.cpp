@@ -35,7 +35,7 @@ Result LogicFetchMailConfig::Build(Request& request) {
 }
 
 Result LogicFetchMailConfig::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
+  return Conclude(response, kTexts, {}, [&](SettingsData& settings) {
     settings.mailServerProposal = ReadProposal(PayloadElement(response.document, "mailconfig"));
   });
 }

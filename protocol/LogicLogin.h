@@ -16,9 +16,11 @@ class LogicLogin final : public LogicBase<EventLogin> {
   // usable session id fails with E_WRONG_RESPONSE. Rejected user (404 to
   // 406): the active status is cleared and local.xml saved. A login that
   // completes a registration sets the active and registration status on
-  // success (local.xml saved) and reports a failure as 403.
+  // success (local.xml saved, the save's result to the screen) and reports
+  // a failure as 403.
   Result Handle(const Response& response) override;
-  void CompleteRegistration();
+  // The result of saving local.xml.
+  Result CompleteRegistration();
 };
 
 }  // namespace orv

@@ -1,6 +1,5 @@
 #include "protocol/LogicUpdateNewsFlash.h"
 
-#include "config/SettingsFiles.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 
@@ -25,10 +24,8 @@ Result LogicUpdateNewsFlash::Build(Request& request) {
 }
 
 Result LogicUpdateNewsFlash::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
-    settings.CopyNewsFlash(event_.newsFlash);
-    SaveConfig(context_.programDirectory, settings);
-  });
+  return Conclude(response, kTexts, {SettingsFile::kConfig},
+                  [&](SettingsData& settings) { settings.CopyNewsFlash(event_.newsFlash); });
 }
 
 }  // namespace orv

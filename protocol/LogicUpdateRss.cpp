@@ -1,7 +1,6 @@
 #include "protocol/LogicUpdateRss.h"
 
 #include "config/RssCatalogue.h"
-#include "config/SettingsFiles.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 
@@ -22,10 +21,9 @@ Result LogicUpdateRss::Build(Request& request) {
 
 // An identity the catalogue does not hold marks nothing.
 Result LogicUpdateRss::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
+  return Conclude(response, kTexts, {SettingsFile::kCatalogue}, [&](SettingsData& settings) {
     settings.catalogue->ClearMarks();
     for (const std::string& identity : event_.subscribed) settings.catalogue->MarkFeed(identity);
-    SaveCatalogue(context_.programDirectory, settings);
   });
 }
 

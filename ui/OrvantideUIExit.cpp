@@ -1,6 +1,7 @@
 // Exit, reset and the low-battery alert.
 #include <filesystem>
 
+#include "config/SettingsChange.h"
 #include "config/SettingsFiles.h"
 #include "ui/OrvantideUI.h"
 #include "ui/Prompts.h"
@@ -55,10 +56,11 @@ void OrvantideUI::Reset() {
   {
     auto s = settings_.Lock();
     s->Reset();
-    SaveStatistic(programDirectory_, *s);
-    SaveLocal(programDirectory_, *s);
-    SaveConfig(programDirectory_, *s);
-    SaveFilter(programDirectory_, *s);
+    // A file that cannot be written is logged by its save; the reset goes on.
+    static_cast<void>(SaveStatistic(programDirectory_, *s));
+    static_cast<void>(SaveLocal(programDirectory_, *s));
+    static_cast<void>(SaveConfig(programDirectory_, *s));
+    static_cast<void>(SaveFilter(programDirectory_, *s));
   }
   // The mail store and the files: on the dispatcher, off the user-
   // interface thread.
@@ -88,11 +90,11 @@ void OrvantideUI::LowBattery() {
       Exit();
       return;
     }
-    {
-      auto s = settings_.Lock();
+    // The setting is off for this run; a failed save is logged.
+    static_cast<void>(ChangeSettings(settings_, programDirectory_, [](SettingsEdit& s) {
       s->system.powerLimit = false;
-      SaveConfig(programDirectory_, *s);
-    }
+      s.Save({SettingsFile::kConfig});
+    }));
     Notice(this, Text(IDS_POWER_LIMIT_CANCELLED));
   });
 }

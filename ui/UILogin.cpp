@@ -51,13 +51,14 @@ void UILogin::LogIn() {
     auto s = settings().Lock();
     s->system.connectType = form_.ConnectType();
     s->system.autoLogin = form_.autoLogin->isChecked();
-    SaveConfig(dir, *s);
+    // A file that cannot be written is logged by its save; the login goes on.
+    static_cast<void>(SaveConfig(dir, *s));
     if (name != s->user.userName) {
       // A different user starts afresh: counters, and the system settings
       // (the choices just made included).
       userChanged_ = true;
       s->statistics = TrafficStatistics{};
-      SaveStatistic(dir, *s);
+      static_cast<void>(SaveStatistic(dir, *s));
       s->ResetSystem();
     }
     s->user.userName = name;
@@ -89,7 +90,7 @@ void UILogin::Failed(Result code) {
   {
     auto s = settings().Lock();
     s->system.autoLogin = false;
-    SaveConfig(context().programDirectory, *s);
+    static_cast<void>(SaveConfig(context().programDirectory, *s));  // logged by the save
   }
   initialDownload_ = false;
   waitDialog().Close();
@@ -121,8 +122,9 @@ void UILogin::Succeeded() {
   waitDialog().Close();
   {
     auto s = settings().Lock();
-    SaveLocal(context().programDirectory, *s);
-    SaveConfig(context().programDirectory, *s);
+    // A file that cannot be written is logged by its save; the login stands.
+    static_cast<void>(SaveLocal(context().programDirectory, *s));
+    static_cast<void>(SaveConfig(context().programDirectory, *s));
   }
   Notice(this, Text(IDS_LOGIN_DONE), [this] {
     mainWindow().OfferErrorReport(window(), [self = QPointer<UILogin>(this)] {

@@ -1,8 +1,7 @@
-#include "protocol/LogicCreateAccount.h"
-
 #include "config/SettingsChange.h"
 #include "protocol/AccountElement.h"
 #include "protocol/AccountListRefresh.h"
+#include "protocol/AccountLogics.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 

@@ -1,9 +1,8 @@
-#include "protocol/LogicCreateFilter.h"
-
 #include "config/SettingsChange.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SettingsLogics.h"
 
 namespace orv {
 

@@ -1,9 +1,8 @@
-#include "protocol/LogicCreateRss.h"
-
 #include "config/RssCatalogue.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SubscriptionLogics.h"
 
 namespace orv {
 

@@ -1,8 +1,7 @@
-#include "protocol/LogicDeleteAccount.h"
-
 #include <memory>
 
 #include "config/SettingsChange.h"
+#include "protocol/AccountLogics.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 

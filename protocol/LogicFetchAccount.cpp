@@ -1,9 +1,8 @@
-#include "protocol/LogicFetchAccount.h"
-
 #include <vector>
 
 #include "protocol/AccountElement.h"
 #include "protocol/AccountListRefresh.h"
+#include "protocol/AccountLogics.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"

@@ -1,7 +1,6 @@
-#include "protocol/LogicFetchAccountStatus.h"
-
 #include "base/Log.h"
 #include "config/SettingsChange.h"
+#include "protocol/AccountLogics.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"

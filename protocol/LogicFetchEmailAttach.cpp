@@ -1,10 +1,9 @@
-#include "protocol/LogicFetchEmailAttach.h"
-
 #include <algorithm>
 #include <string>
 
 #include "base/Log.h"
 #include "protocol/Envelope.h"
+#include "protocol/MailLogics.h"
 
 namespace orv {
 

@@ -1,9 +1,8 @@
-#include "protocol/LogicFetchEmailBody.h"
-
 #include <string>
 
 #include "base/Log.h"
 #include "protocol/Envelope.h"
+#include "protocol/MailLogics.h"
 
 namespace orv {
 

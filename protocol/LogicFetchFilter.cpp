@@ -1,10 +1,9 @@
-#include "protocol/LogicFetchFilter.h"
-
 #include <vector>
 
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SettingsLogics.h"
 
 namespace orv {
 

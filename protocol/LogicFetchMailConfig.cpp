@@ -1,7 +1,6 @@
-#include "protocol/LogicFetchMailConfig.h"
-
 #include <memory>
 
+#include "protocol/AccountLogics.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"

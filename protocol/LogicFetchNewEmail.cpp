@@ -1,8 +1,7 @@
-#include "protocol/LogicFetchNewEmail.h"
-
 #include "base/Log.h"
 #include "config/SettingsChange.h"
 #include "protocol/Envelope.h"
+#include "protocol/MailLogics.h"
 
 namespace orv {
 namespace {

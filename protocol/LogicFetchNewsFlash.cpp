@@ -1,10 +1,9 @@
-#include "protocol/LogicFetchNewsFlash.h"
-
 #include <string>
 
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SubscriptionLogics.h"
 
 namespace orv {
 

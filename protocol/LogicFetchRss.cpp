@@ -1,10 +1,9 @@
-#include "protocol/LogicFetchRss.h"
-
 #include "config/RssCatalogue.h"
 #include "config/SettingsChange.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SubscriptionLogics.h"
 
 namespace orv {
 

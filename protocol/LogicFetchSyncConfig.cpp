@@ -1,8 +1,7 @@
-#include "protocol/LogicFetchSyncConfig.h"
-
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SettingsLogics.h"
 
 namespace orv {
 

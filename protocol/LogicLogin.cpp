@@ -1,11 +1,10 @@
-#include "protocol/LogicLogin.h"
-
 #include "base/Log.h"
 #include "config/SettingsChange.h"
 #include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/SessionId.h"
+#include "protocol/SessionLogics.h"
 
 namespace orv {
 

@@ -1,5 +1,3 @@
-#include "protocol/LogicNoop.h"
-
 #include <strings.h>
 
 #include <memory>
@@ -9,6 +7,7 @@
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SessionLogics.h"
 
 namespace orv {
 

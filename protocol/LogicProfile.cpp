@@ -1,5 +1,3 @@
-#include "protocol/LogicProfile.h"
-
 #include <cstdint>
 
 #include "base/Log.h"
@@ -11,6 +9,7 @@
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SessionLogics.h"
 
 namespace orv {
 

@@ -1,5 +1,3 @@
-#include "protocol/LogicRegister.h"
-
 #include <memory>
 
 #include "base/Log.h"
@@ -8,6 +6,7 @@
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/SessionId.h"
+#include "protocol/SessionLogics.h"
 
 namespace orv {
 

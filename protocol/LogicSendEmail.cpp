@@ -1,11 +1,10 @@
-#include "protocol/LogicSendEmail.h"
-
 #include <algorithm>
 
 #include "base/Log.h"
 #include "events/Messages.h"
 #include "platform/MessageRegistry.h"
 #include "protocol/Envelope.h"
+#include "protocol/MailLogics.h"
 
 namespace orv {
 

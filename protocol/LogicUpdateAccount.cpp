@@ -1,6 +1,5 @@
-#include "protocol/LogicUpdateAccount.h"
-
 #include "protocol/AccountElement.h"
+#include "protocol/AccountLogics.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 

@@ -1,7 +1,6 @@
-#include "protocol/LogicUpdateNewsFlash.h"
-
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
+#include "protocol/SubscriptionLogics.h"
 
 namespace orv {
 

@@ -1,8 +1,7 @@
-#include "protocol/LogicUpdatePassWord.h"
-
 #include "config/SettingsChange.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
+#include "protocol/SessionLogics.h"
 
 namespace orv {
 

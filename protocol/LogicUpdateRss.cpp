@@ -1,8 +1,7 @@
-#include "protocol/LogicUpdateRss.h"
-
 #include "config/RssCatalogue.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
+#include "protocol/SubscriptionLogics.h"
 
 namespace orv {
 

@@ -1,7 +1,6 @@
-#include "protocol/LogicUpdateSyncConfig.h"
-
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
+#include "protocol/SettingsLogics.h"
 
 namespace orv {
 

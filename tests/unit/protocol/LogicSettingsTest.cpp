@@ -6,13 +6,7 @@
 #include <string>
 
 #include "config/SettingsFiles.h"
-#include "protocol/LogicCreateFilter.h"
-#include "protocol/LogicDeleteFilter.h"
-#include "protocol/LogicErrorReport.h"
-#include "protocol/LogicFetchFilter.h"
-#include "protocol/LogicFetchSyncConfig.h"
-#include "protocol/LogicUpdateFilter.h"
-#include "protocol/LogicUpdateSyncConfig.h"
+#include "protocol/SettingsLogics.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 
 namespace orv {

@@ -12,10 +12,7 @@
 #include "events/Events.h"
 #include "mailstore/IncomingMailWriter.h"
 #include "protocol/LogicFactory.h"
-#include "protocol/LogicFetchEmailAttach.h"
-#include "protocol/LogicFetchEmailBody.h"
-#include "protocol/LogicFetchNewEmail.h"
-#include "protocol/LogicListEmail.h"
+#include "protocol/MailLogics.h"
 #include "tests/unit/mailstore/MailTestSupport.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 

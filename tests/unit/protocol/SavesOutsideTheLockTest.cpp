@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "protocol/LogicFactory.h"
-#include "protocol/LogicLogin.h"
-#include "protocol/LogicProfile.h"
-#include "protocol/LogicRegister.h"
-#include "protocol/LogicUpdatePassWord.h"
+#include "protocol/SessionLogics.h"
 #include "tests/support/LockProbe.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 

@@ -1,5 +1,5 @@
-// The one way to change the settings record: the change runs under the
-// settings lock and names the files it changed; they are printed there and
+// The one way to change the settings record and save it: the change runs
+// under the settings lock and names the files it changed; they are printed there and
 // written once the lock has been released, so a screen that only reads a
 // setting never waits for the disk. The result is the save's.
 //

@@ -35,6 +35,19 @@ TEST_F(LogicUpdatePassWordTest, SuccessStoresTheNewPasswordEncoded) {
   EXPECT_EQ(LogEntries(), (std::vector<std::string>{"更改密码成功"}));
 }
 
+// The service has the new password; the screen hears that config.xml could
+// not keep it, so the user knows it is gone after a restart.
+TEST_F(LogicUpdatePassWordTest, OnAFullDiskTheScreenGetsTheDisksCode) {
+  settings_.Lock()->saveOrder.SetFileWriter(
+      [](const std::string&, std::string_view, mode_t) { return STG_E_MEDIUMFULL; });
+  EXPECT_EQ(Handle(S_OK), STG_E_MEDIUMFULL);
+  settings_.Lock()->saveOrder.SetFileWriter(nullptr);
+  EXPECT_EQ(settings_.Lock()->user.password, "Neu-Pass");
+  EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{STG_E_MEDIUMFULL}));
+  EXPECT_EQ(LogEntries(), (std::vector<std::string>{
+                              "Settings file could not be written: config.xml", "更改密码成功"}));
+}
+
 TEST_F(LogicUpdatePassWordTest, FailureKeepsTheOldPassword) {
   EXPECT_EQ(Handle(E_ACCOUNT_STATE), E_ACCOUNT_STATE);
   EXPECT_EQ(settings_.Lock()->user.password, "old");

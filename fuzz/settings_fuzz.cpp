@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // make every run slow).
   settings.saveOrder.SetFileWriter(
       [](const std::string&, std::string_view, mode_t) { return orv::S_OK; });
-  // What the save returns is the writer above's: nothing to check.
+  // The run looks for crashes; the save's result is the writer's above.
   if (kFiles[choice].load(dir, settings)) static_cast<void>(kFiles[choice].save(dir, settings));
   return 0;
 }

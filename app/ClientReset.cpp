@@ -5,20 +5,19 @@
 
 #include "app/OrvantideApp.h"
 #include "base/Log.h"
+#include "config/SettingsChange.h"
 #include "config/SettingsFiles.h"
 
 namespace orv {
 
 Result ResetClient(IApplication& app) {
   const std::string& dir = app.GetProgramDirectory();
-  {
-    auto s = app.GetSettings().Lock();
+  // A file that cannot be written is logged by its save; the reset goes on.
+  static_cast<void>(ChangeSettings(app.GetSettings(), dir, [](SettingsEdit& s) {
     s->Reset();
-    SaveStatistic(dir, *s);
-    SaveLocal(dir, *s);
-    SaveConfig(dir, *s);
-    SaveFilter(dir, *s);
-  }
+    s.Save({SettingsFile::kStatistic, SettingsFile::kLocal, SettingsFile::kConfig,
+            SettingsFile::kFilter});
+  }));
   const Result purged = app.CleanClientStore(-1);
   if (purged != S_OK) {
     logNumber("The client's mail could not be deleted: ", purged);

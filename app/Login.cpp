@@ -1,6 +1,6 @@
 #include "app/Login.h"
 
-#include "config/SettingsFiles.h"
+#include "config/SettingsChange.h"
 #include "events/Events.h"
 
 namespace orv {
@@ -17,32 +17,32 @@ std::unique_ptr<IEvent> Login::Start(const std::string& userName, const std::str
                                      std::optional<std::int32_t> connectType, bool autoLogin,
                                      WindowHandle window) {
   UserRecord user;
-  {
-    auto s = settings_.Lock();
+  // A file that cannot be written is logged by its save; the login goes on.
+  static_cast<void>(ChangeSettings(settings_, dir_, [&](SettingsEdit& s) {
     if (connectType) s->system.connectType = *connectType;
     s->system.autoLogin = autoLogin;
-    SaveConfig(dir_, *s);
+    s.Save({SettingsFile::kConfig});
     if (userName != s->user.userName) {
       // Another user's counters and system settings do not carry over.
       userChanged_ = true;
       s->statistics = TrafficStatistics{};
-      SaveStatistic(dir_, *s);
+      s.Save({SettingsFile::kStatistic});
       s->ResetSystem();
     }
     s->user.userName = userName;
     s->user.password = password;
     user = s->user;
-  }
+  }));
   return std::make_unique<EventLogin>(std::move(user), window);
 }
 
 Login::Step Login::OnResult(Result code, WindowHandle window, const PostDownload& post) {
   if (code != S_OK) {
-    {
-      auto s = settings_.Lock();
+    // Logged by the save; the login has failed either way.
+    static_cast<void>(ChangeSettings(settings_, dir_, [](SettingsEdit& s) {
       s->system.autoLogin = false;
-      SaveConfig(dir_, *s);
-    }
+      s.Save({SettingsFile::kConfig});
+    }));
     initialDownload_ = false;
     return Step::kFailed;
   }
@@ -62,11 +62,10 @@ Login::Step Login::OnResult(Result code, WindowHandle window, const PostDownload
     return Step::kDownload;
   }
   initialDownload_ = false;
-  {
-    auto s = settings_.Lock();
-    SaveLocal(dir_, *s);
-    SaveConfig(dir_, *s);
-  }
+  // Logged by the save; the session is open, so the login stands.
+  static_cast<void>(ChangeSettings(settings_, dir_, [](SettingsEdit& s) {
+    s.Save({SettingsFile::kLocal, SettingsFile::kConfig});
+  }));
   return Step::kDone;
 }
 

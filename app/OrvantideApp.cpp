@@ -10,8 +10,8 @@
 
 #include "app/WorkingTime.h"
 #include "base/Log.h"
+#include "config/SettingsChange.h"
 #include "config/SettingsFiles.h"
-#include "config/SettingsSave.h"
 #include "device/CanberraSoundPlayer.h"
 #include "device/ForceFeedbackMotor.h"
 #include "device/MailAlert.h"
@@ -96,12 +96,9 @@ void OrvantideApp::OpenStore() {
 // Printed under the settings lock, written after it: a screen that reads a
 // setting meanwhile does not wait for the disk.
 void OrvantideApp::SaveStatistics() {
-  SettingsSave save;
-  {
-    auto s = settings_->Lock();
-    save = SettingsSave::Take(options_.programDirectory, *s, {SettingsFile::kStatistic});
-  }
-  save.Write();
+  // At the end there is no one to tell; a failed save is logged.
+  static_cast<void>(ChangeSettings(*settings_, options_.programDirectory,
+                                   [](SettingsEdit& s) { s.Save({SettingsFile::kStatistic}); }));
 }
 
 Result OrvantideApp::StartEngine() {

@@ -6,8 +6,8 @@
 #include "app/OrvantideApp.h"
 #include "app/Profile.h"
 #include "base/Log.h"
+#include "config/SettingsChange.h"
 #include "config/SettingsFiles.h"
-#include "config/SettingsSave.h"
 #include "events/Events.h"
 #include "events/Messages.h"
 #include "mailstore/MailCleanup.h"
@@ -75,15 +75,16 @@ void OrvantideApp::SupervisionPass() {
 void OrvantideApp::VersionCheck() {
   const FileTime now = Clock().UtcNow();
   ProfileRecord profile;
-  SettingsSave save;
-  {
-    auto s = settings_->Lock();
+  bool due = false;
+  // The report goes out all the same; a failed save is logged.
+  static_cast<void>(ChangeSettings(*settings_, options_.programDirectory, [&](SettingsEdit& s) {
     if (!s->loggedIn || s->activeStatus != 1 || !TwoDayJobDue(now, s->lastProfileTime)) return;
+    due = true;
     s->lastProfileTime = now;
-    save = SettingsSave::Take(options_.programDirectory, *s, {SettingsFile::kLocal});
+    s.Save({SettingsFile::kLocal});
     profile = ProfileOf(*s);
-  }
-  save.Write();
+  }));
+  if (!due) return;
   engine_->PostEvent(std::make_unique<EventProfile>(std::move(profile)));
 }
 

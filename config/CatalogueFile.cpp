@@ -8,7 +8,7 @@ namespace orv {
 
 // An empty catalogue (nothing was read or downloaded) is not written: see
 // SettingsSave::Take.
-bool SaveCatalogue(const std::string& dir, const SettingsData& data) {
+Result SaveCatalogue(const std::string& dir, const SettingsData& data) {
   return SettingsSave::Take(dir, data, {SettingsFile::kCatalogue}).Write();
 }
 

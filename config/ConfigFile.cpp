@@ -221,7 +221,7 @@ std::string ConfigText(const SettingsData& data) {
   return PrintDocument(document);
 }
 
-bool SaveConfig(const std::string& dir, const SettingsData& data) {
+Result SaveConfig(const std::string& dir, const SettingsData& data) {
   return SettingsSave::Take(dir, data, {SettingsFile::kConfig}).Write();
 }
 

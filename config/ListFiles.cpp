@@ -64,11 +64,11 @@ std::string FolderText(const SettingsData& data) {
   return PrintDocument(document);
 }
 
-bool SaveFilter(const std::string& dir, const SettingsData& data) {
+Result SaveFilter(const std::string& dir, const SettingsData& data) {
   return SettingsSave::Take(dir, data, {SettingsFile::kFilter}).Write();
 }
 
-bool SaveFolder(const std::string& dir, const SettingsData& data) {
+Result SaveFolder(const std::string& dir, const SettingsData& data) {
   return SettingsSave::Take(dir, data, {SettingsFile::kFolder}).Write();
 }
 

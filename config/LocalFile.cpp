@@ -57,7 +57,7 @@ std::string LocalText(const SettingsData& data) {
   return PrintDocument(document);
 }
 
-bool SaveLocal(const std::string& dir, const SettingsData& data) {
+Result SaveLocal(const std::string& dir, const SettingsData& data) {
   return SettingsSave::Take(dir, data, {SettingsFile::kLocal}).Write();
 }
 

@@ -1,5 +1,7 @@
 #include "config/SaveOrder.h"
 
+#include <cerrno>
+
 #include "base/Log.h"
 #include "platform/AtomicFile.h"
 
@@ -7,8 +9,25 @@ namespace orv {
 
 namespace {
 
-bool ReplaceWhole(const std::string& path, std::string_view text, mode_t mode) {
-  return ReplaceFileAtomically(path, text, mode);
+Result CauseOf(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return STG_E_MEDIUMFULL;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return E_ACCESSDENIED;
+    default:
+      return E_FAIL;
+  }
+}
+
+// The replacement leaves the errno of the step that failed: its clean-up
+// (close, unlink) succeeds and does not change it.
+Result ReplaceWhole(const std::string& path, std::string_view text, mode_t mode) {
+  errno = 0;
+  return ReplaceFileAtomically(path, text, mode) ? S_OK : CauseOf(errno);
 }
 
 }  // namespace
@@ -17,16 +36,17 @@ SaveOrder::SaveOrder() : writer_(ReplaceWhole) {}
 
 std::uint64_t SaveOrder::Next() { return ++taken_; }
 
-bool SaveOrder::Write(int file, std::uint64_t sequence, const std::string& path, const char* name,
-                      std::string_view text, mode_t mode) {
+Result SaveOrder::Write(int file, std::uint64_t sequence, const std::string& path, const char* name,
+                        std::string_view text, mode_t mode) {
   std::lock_guard<std::mutex> guard(mutex_);
-  if (sequence <= written_[static_cast<std::size_t>(file)]) return true;  // a newer one is there
-  if (!writer_(path, text, mode)) {
+  if (sequence <= written_[static_cast<std::size_t>(file)]) return S_OK;  // a newer one is there
+  const Result written = writer_(path, text, mode);
+  if (written != S_OK) {
     logPair("Settings file could not be written: ", name);
-    return false;
+    return written;
   }
   written_[static_cast<std::size_t>(file)] = sequence;
-  return true;
+  return S_OK;
 }
 
 void SaveOrder::SetFileWriter(FileWriter writer) {

@@ -14,13 +14,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ResultCodes.h"
+
 namespace orv {
 
 class SaveOrder {
  public:
-  // Replaces a file whole; false when it could not (the old file stays).
+  // Replaces a file whole; the cause when it could not (the old file
+  // stays): STG_E_MEDIUMFULL for a full disk, E_ACCESSDENIED for a
+  // directory or file that may not be written, E_FAIL for anything else.
   using FileWriter =
-      std::function<bool(const std::string& path, std::string_view text, mode_t mode)>;
+      std::function<Result(const std::string& path, std::string_view text, mode_t mode)>;
   static constexpr int kFiles = 6;
 
   SaveOrder();
@@ -30,10 +34,10 @@ class SaveOrder {
   // Under the settings lock: the number of a new save.
   std::uint64_t Next();
   // Writes `text` to `path` unless a save of file `file` numbered after
-  // `sequence` has been written already. False (logged by file name) when
-  // the write failed.
-  bool Write(int file, std::uint64_t sequence, const std::string& path, const char* name,
-             std::string_view text, mode_t mode);
+  // `sequence` has been written already. The writer's cause, logged here
+  // by file name and nowhere else, when the write failed.
+  [[nodiscard]] Result Write(int file, std::uint64_t sequence, const std::string& path,
+                             const char* name, std::string_view text, mode_t mode);
   // Replaces the atomic file replacement, for a test that watches a write;
   // null puts it back.
   void SetFileWriter(FileWriter writer);

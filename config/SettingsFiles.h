@@ -2,8 +2,10 @@
 // folder.xml, local.xml, statistic.xml and rss.xml. Each save builds a fresh
 // document from the record and replaces the file atomically; each load reads
 // the file and takes its values. `dir` ends in "/". The caller holds the
-// settings lock for the whole call, so these saves write under it; to write
-// after the lock is released, take a SettingsSave (SettingsSave.h) instead.
+// settings lock for the whole call, so these saves write under it: they
+// serve the start-up read and callers that write before anything else
+// runs; a change of the record saves through ChangeSettings
+// (SettingsChange.h), which writes after the lock is released.
 //
 // A file that exists but cannot be read or parsed is renamed to NAME.broken
 // (replacing an older one) by its load, with one log line, so that a later
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "config/Settings.h"
+#include "platform/ResultCodes.h"
 
 namespace orv {
 
@@ -23,15 +26,16 @@ inline constexpr char kLocalFile[] = "local.xml";
 inline constexpr char kStatisticFile[] = "statistic.xml";
 inline constexpr char kCatalogueFile[] = "rss.xml";
 
-// Saves return whether the file was written; on failure the previous file
-// is left as it was and the record is unchanged. config.xml gets mode 0600
-// (it holds passwords), the others 0644.
-bool SaveConfig(const std::string& dir, const SettingsData& data);
-bool SaveFilter(const std::string& dir, const SettingsData& data);
-bool SaveFolder(const std::string& dir, const SettingsData& data);
-bool SaveLocal(const std::string& dir, const SettingsData& data);
-bool SaveStatistic(const std::string& dir, const SettingsData& data);
-bool SaveCatalogue(const std::string& dir, const SettingsData& data);
+// Saves return 0 when the file was written, else the cause (STG_E_MEDIUMFULL
+// for a full disk, E_ACCESSDENIED, E_OUTOFMEMORY, E_FAIL), logged by file
+// name; the previous file is left as it was and the record is unchanged.
+// config.xml gets mode 0600 (it holds passwords), the others 0644.
+[[nodiscard]] Result SaveConfig(const std::string& dir, const SettingsData& data);
+[[nodiscard]] Result SaveFilter(const std::string& dir, const SettingsData& data);
+[[nodiscard]] Result SaveFolder(const std::string& dir, const SettingsData& data);
+[[nodiscard]] Result SaveLocal(const std::string& dir, const SettingsData& data);
+[[nodiscard]] Result SaveStatistic(const std::string& dir, const SettingsData& data);
+[[nodiscard]] Result SaveCatalogue(const std::string& dir, const SettingsData& data);
 
 // Loads return whether the file was read. A missing or broken file changes
 // nothing in the record. A list that the file holds replaces the list in

@@ -55,33 +55,37 @@ std::string TextOf(SettingsFile file, const SettingsData& data) {
 SettingsSave SettingsSave::Take(const std::string& dir, const SettingsData& data,
                                 std::initializer_list<SettingsFile> files) {
   SettingsSave save;
-  save.order_ = &data.saveOrder;
+  save.Add(dir, data, files);
+  return save;
+}
+
+void SettingsSave::Add(const std::string& dir, const SettingsData& data,
+                       std::initializer_list<SettingsFile> files) {
+  order_ = &data.saveOrder;
+  if (!printed_) return;
   try {
-    save.dir_ = dir;
+    dir_ = dir;
     for (const SettingsFile file : files) {
       if (file == SettingsFile::kCatalogue && data.catalogue->Empty()) continue;
       const FileKind kind = KindOf(file);
-      save.pieces_.push_back(Piece{static_cast<int>(file), data.saveOrder.Next(), kind.name,
-                                   TextOf(file, data), kind.mode});
+      pieces_.push_back(Piece{static_cast<int>(file), data.saveOrder.Next(), kind.name,
+                              TextOf(file, data), kind.mode});
     }
   } catch (const std::bad_alloc&) {
-    save.pieces_.clear();
-    save.printed_ = false;
+    pieces_.clear();
+    printed_ = false;
   }
-  return save;
 }
 
 // Stops at the first file that could not be written: the files of one save
 // belong together (the user in config.xml, the registration in local.xml),
 // so a later one is not written without an earlier one.
-bool SettingsSave::Write() {
-  bool written = printed_;
+Result SettingsSave::Write() {
+  Result written = printed_ ? S_OK : E_OUTOFMEMORY;
   for (const Piece& piece : pieces_) {
-    if (!order_->Write(piece.file, piece.sequence, dir_ + piece.name, piece.name, piece.text,
-                       piece.mode)) {
-      written = false;
-      break;
-    }
+    written = order_->Write(piece.file, piece.sequence, dir_ + piece.name, piece.name, piece.text,
+                            piece.mode);
+    if (written != S_OK) break;
   }
   pieces_.clear();
   printed_ = true;

@@ -1,14 +1,7 @@
-// Saving settings files without holding the settings lock while the disk
-// works: the files are printed from the record under the lock, and written
-// after it has been released, each atomically, in the order given.
-//
-//   SettingsSave save;
-//   {
-//     auto locked = settings.Lock();
-//     locked->user.password = ...;
-//     save = SettingsSave::Take(dir, *locked, {SettingsFile::kConfig});
-//   }
-//   save.Write();
+// The files of one save: printed from the record under the settings lock,
+// written after it has been released, each atomically, in the order given.
+// Internal to the settings subsystem: a change of the record goes through
+// ChangeSettings (SettingsChange.h), which takes and writes one of these.
 #pragma once
 
 #include <sys/types.h>
@@ -19,6 +12,7 @@
 #include <vector>
 
 #include "config/Settings.h"
+#include "platform/ResultCodes.h"
 
 namespace orv {
 
@@ -33,15 +27,19 @@ class SettingsSave {
   // be set aside as broken at the next start).
   static SettingsSave Take(const std::string& dir, const SettingsData& data,
                            std::initializer_list<SettingsFile> files);
+  // Under the same lock: prints `files` too, to be written after the ones
+  // taken before.
+  void Add(const std::string& dir, const SettingsData& data,
+           std::initializer_list<SettingsFile> files);
 
   // Without the settings lock: writes the files in the order they were
   // given, each through a temporary file, fsync and rename. A file that a
-  // later save has already replaced is left as it is. Returns whether every
-  // file is on disk (false also when printing ran out of memory); a file
-  // that could not be written keeps its old content and is logged by name.
-  // `data`'s record must outlive the call. Writes once; later calls do
-  // nothing.
-  bool Write();
+  // later save has already replaced is left as it is. Returns 0 when every
+  // file is on disk, E_OUTOFMEMORY when printing ran out of memory, else
+  // the cause of the first file that could not be written (logged by name;
+  // the file keeps its old content). `data`'s record must outlive the
+  // call. Writes once; later calls do nothing and return 0.
+  [[nodiscard]] Result Write();
 
  private:
   struct Piece {

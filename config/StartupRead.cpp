@@ -6,16 +6,18 @@ namespace orv {
 namespace {
 
 using LoadFunction = bool (*)(const std::string&, SettingsData&);
-using SaveFunction = bool (*)(const std::string&, const SettingsData&);
+using SaveFunction = Result (*)(const std::string&, const SettingsData&);
 
 // Loads one file; when it was not read and nothing is left in its place (it
 // was missing, or broken and set aside) writes it from the record, so every
 // file exists after the first start. A broken file that could not be set
-// aside is left alone rather than overwritten.
+// aside is left alone rather than overwritten. A file that cannot be
+// written is logged by its save, and the start goes on with the record's
+// values: the next save of that file tries again.
 void LoadOrCreate(const std::string& dir, const char* name, SettingsData& data, LoadFunction load,
                   SaveFunction save) {
   if (load(dir, data)) return;
-  if (FileMissing(dir + name)) save(dir, data);
+  if (FileMissing(dir + name)) static_cast<void>(save(dir, data));
 }
 
 }  // namespace

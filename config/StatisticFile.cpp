@@ -37,7 +37,7 @@ std::string StatisticText(const SettingsData& data) {
   return PrintDocument(document);
 }
 
-bool SaveStatistic(const std::string& dir, const SettingsData& data) {
+Result SaveStatistic(const std::string& dir, const SettingsData& data) {
   return SettingsSave::Take(dir, data, {SettingsFile::kStatistic}).Write();
 }
 

@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto locked = settings.Lock();
     // The operations' saves print their files; the disk is left alone.
     locked->saveOrder.SetFileWriter(
-        [](const std::string&, std::string_view, mode_t) { return true; });
+        [](const std::string&, std::string_view, mode_t) { return orv::S_OK; });
     locked->AddAccount(Account("1"));
     locked->AddFilter(orv::SenderFilter{"1", 1, "a@x.cn"});
   }

@@ -27,7 +27,7 @@ std::string& Directory() {
 }
 
 using Load = bool (*)(const std::string&, orv::SettingsData&);
-using Save = bool (*)(const std::string&, const orv::SettingsData&);
+using Save = orv::Result (*)(const std::string&, const orv::SettingsData&);
 
 struct File {
   const char* name;
@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The save prints what was taken; the disk is left alone (its fsync would
   // make every run slow).
   settings.saveOrder.SetFileWriter(
-      [](const std::string&, std::string_view, mode_t) { return true; });
-  if (kFiles[choice].load(dir, settings)) kFiles[choice].save(dir, settings);
+      [](const std::string&, std::string_view, mode_t) { return orv::S_OK; });
+  // The run looks for crashes; the save's result is the writer's above.
+  if (kFiles[choice].load(dir, settings)) static_cast<void>(kFiles[choice].save(dir, settings));
   return 0;
 }

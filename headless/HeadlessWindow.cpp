@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "config/Settings.h"
-#include "config/SettingsFiles.h"
+#include "config/SettingsChange.h"
 #include "events/Messages.h"
 #include "headless/ResultText.h"
 
@@ -85,11 +85,12 @@ void HeadlessWindow::DeclineUpgrade(std::uint32_t message, MessageParam lParam) 
     say_("a new client version is available; it is not installed without a window");
     return;
   }
-  {
-    auto s = app_.GetSettings().Lock();
-    s->forcedUpgradePending = true;
-    SaveLocal(app_.GetProgramDirectory(), *s);
-  }
+  // The question comes again at the next start; a failed save is logged.
+  static_cast<void>(
+      ChangeSettings(app_.GetSettings(), app_.GetProgramDirectory(), [](SettingsEdit& s) {
+        s->forcedUpgradePending = true;
+        s.Save({SettingsFile::kLocal});
+      }));
   say_("the service requires a newer client version; it is not installed without a window");
 }
 

@@ -1,7 +1,7 @@
 #include "mailstore/MailCleanup.h"
 
 #include "base/Log.h"
-#include "config/SettingsFiles.h"
+#include "config/SettingsChange.h"
 #include "mailstore/ClientStore.h"
 #include "platform/Clock.h"
 #include "store/StoreRoles.h"
@@ -118,9 +118,12 @@ void CleanOldMailIfDue(IMessageService& service, Settings& settings,
   std::unique_ptr<IMsgStore> store;
   if (OpenClientStore(service, session, store) != S_OK) return;
   CleanClientStore(*store, CleanupDays(cleanTime));
-  auto s = settings.Lock();
-  s->lastCleanupTime = now;
-  SaveLocal(programDirectory, *s);
+  // A time that local.xml could not take (the failed save is logged) holds
+  // for this run; the next start cleans again.
+  static_cast<void>(ChangeSettings(settings, programDirectory, [now](SettingsEdit& s) {
+    s->lastCleanupTime = now;
+    s.Save({SettingsFile::kLocal});
+  }));
 }
 
 }  // namespace orv

@@ -1,17 +1,4 @@
-// The mailbox account family: the account list and its changes, the
-// accounts' states, the server settings for an address and the public
-// mailboxes (categories 2, 7, 8 and 13).
-#include <span>
-
-#include "events/Events.h"
-#include "protocol/LogicCreateAccount.h"
-#include "protocol/LogicDeleteAccount.h"
-#include "protocol/LogicFetchAccount.h"
-#include "protocol/LogicFetchAccountStatus.h"
-#include "protocol/LogicFetchMailBox.h"
-#include "protocol/LogicFetchMailConfig.h"
-#include "protocol/LogicTable.h"
-#include "protocol/LogicUpdateAccount.h"
+#include "protocol/AccountLogics.h"
 
 namespace orv {
 

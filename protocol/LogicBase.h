@@ -5,6 +5,9 @@
 // writes its request in Build and acts on the answer in Handle.
 #pragma once
 
+#include <initializer_list>
+
+#include "config/SettingsChange.h"
 #include "events/ILogic.h"
 #include "events/Report.h"
 #include "protocol/LogicContext.h"
@@ -36,18 +39,21 @@ class LogicBase : public ILogic {
 
   // The standard outcome of an answer. A failure is logged and reported to
   // the screen. On success the success entry is written, `change` runs on
-  // the settings record under its lock (it saves the files it changes), and
-  // 0 is reported once the lock is released.
+  // the settings record under its lock, `files` are written once it is
+  // released, and the save's result (0 when they are on disk) is reported
+  // and returned.
   template <class Change>
-  Result Conclude(const Response& response, const OutcomeTexts& texts, Change&& change) {
+  Result Conclude(const Response& response, const OutcomeTexts& texts,
+                  std::initializer_list<SettingsFile> files, Change&& change) {
     if (response.result != S_OK) return FailWith(event_, texts, response.result);
     LogOutcome(texts, S_OK);
-    {
-      auto locked = context_.settings.Lock();
-      change(*locked);
-    }
-    ReportResult(event_, S_OK);
-    return S_OK;
+    const Result saved =
+        ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& edit) {
+          change(*edit);
+          edit.Save(files);
+        });
+    ReportResult(event_, saved);
+    return saved;
   }
 
   Event& event_;

@@ -1,8 +1,7 @@
-#include "protocol/LogicCreateAccount.h"
-
-#include "config/SettingsFiles.h"
+#include "config/SettingsChange.h"
 #include "protocol/AccountElement.h"
 #include "protocol/AccountListRefresh.h"
+#include "protocol/AccountLogics.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 
@@ -26,14 +25,14 @@ Result LogicCreateAccount::Build(Request& request) {
 Result LogicCreateAccount::Handle(const Response& response) {
   if (response.result != S_OK) return FailWith(event_, kTexts, response.result);
   Result added = S_OK;
-  {
-    auto locked = context_.settings.Lock();
-    added = locked->AddAccount(event_.account);
-    if (added == S_OK) SaveConfig(context_.programDirectory, *locked);
-  }
+  const Result saved =
+      ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& locked) {
+        added = locked->AddAccount(event_.account);
+        if (added == S_OK) locked.Save({SettingsFile::kConfig});
+      });
   if (added != S_OK) return FailWith(event_, kTexts, added);
   MarkAccountCreated();
-  return SucceedWith(event_, kTexts);
+  return SucceedWith(event_, kTexts, saved);
 }
 
 }  // namespace orv

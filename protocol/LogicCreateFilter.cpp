@@ -1,9 +1,8 @@
-#include "protocol/LogicCreateFilter.h"
-
-#include "config/SettingsFiles.h"
+#include "config/SettingsChange.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SettingsLogics.h"
 
 namespace orv {
 
@@ -25,13 +24,13 @@ Result LogicCreateFilter::Handle(const Response& response) {
   SenderFilter filter = event_.filter;
   filter.identity = NewIdentity(response.document);
   Result added = S_OK;
-  {
-    auto locked = context_.settings.Lock();
-    added = locked->AddFilter(std::move(filter));
-    if (added == S_OK) SaveFilter(context_.programDirectory, *locked);
-  }
+  const Result saved =
+      ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& locked) {
+        added = locked->AddFilter(std::move(filter));
+        if (added == S_OK) locked.Save({SettingsFile::kFilter});
+      });
   if (added != S_OK) return FailWith(event_, kTexts, added);
-  return SucceedWith(event_, kTexts);
+  return SucceedWith(event_, kTexts, saved);
 }
 
 }  // namespace orv

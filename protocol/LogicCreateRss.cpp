@@ -1,10 +1,8 @@
-#include "protocol/LogicCreateRss.h"
-
 #include "config/RssCatalogue.h"
-#include "config/SettingsFiles.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SubscriptionLogics.h"
 
 namespace orv {
 
@@ -24,9 +22,8 @@ Result LogicCreateRss::Build(Request& request) {
 // Without a custom category in the catalogue nothing is added, but the
 // file is still written.
 Result LogicCreateRss::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
+  return Conclude(response, kTexts, {SettingsFile::kCatalogue}, [&](SettingsData& settings) {
     settings.catalogue->AddOwnFeed(NewIdentity(response.document), event_.name);
-    SaveCatalogue(context_.programDirectory, settings);
   });
 }
 

@@ -1,8 +1,7 @@
-#include "protocol/LogicDeleteAccount.h"
-
 #include <memory>
 
-#include "config/SettingsFiles.h"
+#include "config/SettingsChange.h"
+#include "protocol/AccountLogics.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 
@@ -23,21 +22,21 @@ Result LogicDeleteAccount::Handle(const Response& response) {
   if (response.result != S_OK) return FailWith(event_, kTexts, response.result);
   LogOutcome(kTexts, S_OK);
   bool fetchAgain = false;
-  {
-    auto locked = context_.settings.Lock();
-    locked->RemoveAccount(event_.identity);
-    std::vector<MailAccount>& accounts = locked->accounts;
-    if (!accounts.empty() && locked->DefaultAccount() == nullptr) {
-      accounts.front().isDefault = true;
-      // With several left the service may have chosen another one; the
-      // download tells.
-      fetchAgain = accounts.size() >= 2;
-    }
-    SaveConfig(context_.programDirectory, *locked);
-  }
+  const Result saved =
+      ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& locked) {
+        locked->RemoveAccount(event_.identity);
+        std::vector<MailAccount>& accounts = locked->accounts;
+        if (!accounts.empty() && locked->DefaultAccount() == nullptr) {
+          accounts.front().isDefault = true;
+          // With several left the service may have chosen another one; the
+          // download tells.
+          fetchAgain = accounts.size() >= 2;
+        }
+        locked.Save({SettingsFile::kConfig});
+      });
   if (fetchAgain) context_.reporter.PostEvent(std::make_unique<EventFetchAccount>());
-  ReportResult(event_, S_OK);
-  return S_OK;
+  ReportResult(event_, saved);
+  return saved;
 }
 
 }  // namespace orv

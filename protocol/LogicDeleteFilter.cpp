@@ -1,8 +1,6 @@
-#include "protocol/LogicDeleteFilter.h"
-
-#include "config/SettingsFiles.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
+#include "protocol/SettingsLogics.h"
 
 namespace orv {
 
@@ -18,10 +16,8 @@ Result LogicDeleteFilter::Build(Request& request) {
 }
 
 Result LogicDeleteFilter::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
-    settings.RemoveFilter(event_.identity);
-    SaveFilter(context_.programDirectory, settings);
-  });
+  return Conclude(response, kTexts, {SettingsFile::kFilter},
+                  [&](SettingsData& settings) { settings.RemoveFilter(event_.identity); });
 }
 
 }  // namespace orv

@@ -1,5 +1,3 @@
-#include "protocol/LogicErrorReport.h"
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
+#include "protocol/SettingsLogics.h"
 #include "transport/FileReader.h"
 #include "transport/StreamBuffer.h"
 

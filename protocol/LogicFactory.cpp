@@ -4,21 +4,19 @@
 #include <span>
 
 #include "platform/ShellOpen.h"
+#include "protocol/AccountLogics.h"
 #include "protocol/LogicTable.h"
+#include "protocol/MailLogics.h"
+#include "protocol/SessionLogics.h"
+#include "protocol/SettingsLogics.h"
+#include "protocol/SubscriptionLogics.h"
 
 namespace orv {
 
-// The families' tables, each defined in its family's unit.
-std::span<const LogicEntry> SessionLogics();
-std::span<const LogicEntry> AccountLogics();
-std::span<const LogicEntry> SettingsLogics();
-std::span<const LogicEntry> SubscriptionLogics();
-std::span<const LogicEntry> MailLogics();
-
 namespace {
 
-// Every family's table; a new family adds its declaration above and its
-// line here.
+// Every family's table; a new family adds its header above and its line
+// here.
 std::span<const LogicEntry> (*const kFamilies[])() = {
     &SessionLogics, &AccountLogics, &SettingsLogics, &SubscriptionLogics, &MailLogics,
 };

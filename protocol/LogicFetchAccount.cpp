@@ -1,10 +1,8 @@
-#include "protocol/LogicFetchAccount.h"
-
 #include <vector>
 
-#include "config/SettingsFiles.h"
 #include "protocol/AccountElement.h"
 #include "protocol/AccountListRefresh.h"
+#include "protocol/AccountLogics.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
@@ -20,18 +18,19 @@ Result LogicFetchAccount::Build(Request& request) {
 }
 
 Result LogicFetchAccount::Handle(const Response& response) {
-  const Result code = Conclude(response, kTexts, [&](SettingsData& settings) {
-    // Read whole before the list changes, so that running out of memory
-    // leaves the old list.
-    std::vector<MailAccount> accounts;
-    for (const tinyxml2::XMLElement* element = PayloadElement(response.document, "account");
-         element != nullptr; element = element->NextSiblingElement("account")) {
-      accounts.push_back(ReadAccount(*element));
-    }
-    settings.accounts = std::move(accounts);
-    SaveConfig(context_.programDirectory, settings);
-  });
-  if (code == S_OK) RefreshAccountListIfCreated();
+  const Result code =
+      Conclude(response, kTexts, {SettingsFile::kConfig}, [&](SettingsData& settings) {
+        // Read whole before the list changes, so that running out of memory
+        // leaves the old list.
+        std::vector<MailAccount> accounts;
+        for (const tinyxml2::XMLElement* element = PayloadElement(response.document, "account");
+             element != nullptr; element = element->NextSiblingElement("account")) {
+          accounts.push_back(ReadAccount(*element));
+        }
+        settings.accounts = std::move(accounts);
+      });
+  // The list changed in memory even when config.xml could not be written.
+  if (response.result == S_OK) RefreshAccountListIfCreated();
   return code;
 }
 

@@ -1,7 +1,6 @@
-#include "protocol/LogicFetchAccountStatus.h"
-
 #include "base/Log.h"
-#include "config/SettingsFiles.h"
+#include "config/SettingsChange.h"
+#include "protocol/AccountLogics.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
@@ -28,21 +27,21 @@ Result LogicFetchAccountStatus::Handle(const Response& response) {
   }
   LogOutcome(kTexts, S_OK);
   int unknown = 0;
-  {
-    auto locked = context_.settings.Lock();
-    for (const tinyxml2::XMLElement* element = PayloadElement(response.document, "account");
-         element != nullptr; element = element->NextSiblingElement("account")) {
-      MailAccount* account = locked->FindAccount(AttributeText(element, "identity"));
-      if (account == nullptr) {
-        ++unknown;
-        continue;
-      }
-      account->status = AttributeNumber(element, "status");
-    }
-    SaveConfig(context_.programDirectory, *locked);
-  }
+  const Result saved =
+      ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& locked) {
+        for (const tinyxml2::XMLElement* element = PayloadElement(response.document, "account");
+             element != nullptr; element = element->NextSiblingElement("account")) {
+          MailAccount* account = locked->FindAccount(AttributeText(element, "identity"));
+          if (account == nullptr) {
+            ++unknown;
+            continue;
+          }
+          account->status = AttributeNumber(element, "status");
+        }
+        locked.Save({SettingsFile::kConfig});
+      });
   if (unknown > 0) logNumber("帐户状态中有本地没有的帐户，已跳过，个数", unknown);
-  return S_OK;
+  return saved;
 }
 
 }  // namespace orv

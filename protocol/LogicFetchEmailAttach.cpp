@@ -1,11 +1,10 @@
-#include "protocol/LogicFetchEmailAttach.h"
-
 #include <algorithm>
 #include <string>
 
 #include "base/Log.h"
 #include "protocol/Envelope.h"
 #include "protocol/MailElement.h"
+#include "protocol/MailLogics.h"
 
 namespace orv {
 

@@ -1,10 +1,9 @@
-#include "protocol/LogicFetchEmailBody.h"
-
 #include <string>
 
 #include "base/Log.h"
 #include "protocol/Envelope.h"
 #include "protocol/MailElement.h"
+#include "protocol/MailLogics.h"
 
 namespace orv {
 

@@ -1,11 +1,9 @@
-#include "protocol/LogicFetchFilter.h"
-
 #include <vector>
 
-#include "config/SettingsFiles.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SettingsLogics.h"
 
 namespace orv {
 
@@ -18,7 +16,7 @@ Result LogicFetchFilter::Build(Request& request) {
 }
 
 Result LogicFetchFilter::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
+  return Conclude(response, kTexts, {SettingsFile::kFilter}, [&](SettingsData& settings) {
     std::vector<SenderFilter> filters;
     for (const tinyxml2::XMLElement* element = PayloadElement(response.document, "filter");
          element != nullptr; element = element->NextSiblingElement("filter")) {
@@ -26,7 +24,6 @@ Result LogicFetchFilter::Handle(const Response& response) {
                          AttributeText(element, "address")});
     }
     settings.filters = std::move(filters);
-    SaveFilter(context_.programDirectory, settings);
   });
 }
 

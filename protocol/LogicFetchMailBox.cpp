@@ -1,7 +1,6 @@
-#include "protocol/LogicFetchMailBox.h"
-
 #include <vector>
 
+#include "protocol/AccountLogics.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
@@ -17,7 +16,7 @@ Result LogicFetchMailBox::Build(Request& request) {
 }
 
 Result LogicFetchMailBox::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
+  return Conclude(response, kTexts, {}, [&](SettingsData& settings) {
     std::vector<PublicMailbox> mailboxes;
     for (const tinyxml2::XMLElement* element = PayloadElement(response.document, "mailbox");
          element != nullptr; element = element->NextSiblingElement("mailbox")) {

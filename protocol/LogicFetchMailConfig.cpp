@@ -1,7 +1,6 @@
-#include "protocol/LogicFetchMailConfig.h"
-
 #include <memory>
 
+#include "protocol/AccountLogics.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
@@ -35,7 +34,7 @@ Result LogicFetchMailConfig::Build(Request& request) {
 }
 
 Result LogicFetchMailConfig::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
+  return Conclude(response, kTexts, {}, [&](SettingsData& settings) {
     settings.mailServerProposal = ReadProposal(PayloadElement(response.document, "mailconfig"));
   });
 }

@@ -1,9 +1,8 @@
-#include "protocol/LogicFetchNewEmail.h"
-
 #include "base/Log.h"
-#include "config/SettingsFiles.h"
+#include "config/SettingsChange.h"
 #include "protocol/Envelope.h"
 #include "protocol/MailElement.h"
+#include "protocol/MailLogics.h"
 
 namespace orv {
 namespace {
@@ -23,8 +22,8 @@ Result LogicFetchNewEmail::Build(Request& request) {
   if (type == nullptr) return E_FAIL;
   tinyxml2::XMLElement* identity = AppendElement(type, "identity");
   identity->SetAttribute("value", event_.identity.c_str());
-  auto s = context_.settings.Lock();
-  switch (s->sync.download) {
+  const std::int32_t download = context_.settings.Lock()->sync.download;
+  switch (download) {
     case 1:
       AppendPart(identity, "Head");
       break;
@@ -43,8 +42,13 @@ Result LogicFetchNewEmail::Build(Request& request) {
     default:
       break;
   }
-  s->mailInProgress = event_.identity;
-  SaveLocal(context_.programDirectory, *s);
+  // A mail in progress that local.xml could not take (the failed save is
+  // logged) is still fetched: the record holds it for this run.
+  static_cast<void>(
+      ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& s) {
+        s->mailInProgress = event_.identity;
+        s.Save({SettingsFile::kLocal});
+      }));
   return S_OK;
 }
 
@@ -58,11 +62,11 @@ Result LogicFetchNewEmail::Handle(const Response& response) {
               written);
     return S_OK;
   }
-  auto s = context_.settings.Lock();
-  s->mailInProgress.clear();
-  if (!event_.rss) ++s->statistics.mailIn;
-  SaveLocal(context_.programDirectory, *s);
-  return S_OK;
+  return ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& s) {
+    s->mailInProgress.clear();
+    if (!event_.rss) ++s->statistics.mailIn;
+    s.Save({SettingsFile::kLocal});
+  });
 }
 
 }  // namespace orv

@@ -1,11 +1,9 @@
-#include "protocol/LogicFetchNewsFlash.h"
-
 #include <string>
 
-#include "config/SettingsFiles.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SubscriptionLogics.h"
 
 namespace orv {
 
@@ -40,14 +38,13 @@ Result LogicFetchNewsFlash::Build(Request& request) {
 }
 
 Result LogicFetchNewsFlash::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
+  return Conclude(response, kTexts, {SettingsFile::kConfig}, [&](SettingsData& settings) {
     NewsFlashSubscription newsFlash = settings.newsFlash;
     for (const tinyxml2::XMLElement* element = PayloadElement(response.document, "newsflash");
          element != nullptr; element = element->NextSiblingElement("newsflash")) {
       ReadNewsFlash(element, newsFlash);
     }
     settings.CopyNewsFlash(std::move(newsFlash));
-    SaveConfig(context_.programDirectory, settings);
   });
 }
 

@@ -1,10 +1,9 @@
-#include "protocol/LogicFetchRss.h"
-
 #include "config/RssCatalogue.h"
-#include "config/SettingsFiles.h"
+#include "config/SettingsChange.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SubscriptionLogics.h"
 
 namespace orv {
 
@@ -20,18 +19,18 @@ Result LogicFetchRss::Handle(const Response& response) {
   if (response.result != S_OK) return FailWith(event_, kTexts, response.result);
   const tinyxml2::XMLElement* payload = ResponsePayload(response.document);
   Result replaced = S_OK;
-  {
-    auto locked = context_.settings.Lock();
-    RssCatalogue& catalogue = *locked->catalogue;
-    replaced =
-        payload != nullptr ? catalogue.ReplaceRoot(*payload) : catalogue.ReplaceRootWithDefault();
-    if (replaced == S_OK) {
-      catalogue.Root()->SetName("rss");
-      SaveCatalogue(context_.programDirectory, *locked);
-    }
-  }
+  const Result saved =
+      ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& locked) {
+        RssCatalogue& catalogue = *locked->catalogue;
+        replaced = payload != nullptr ? catalogue.ReplaceRoot(*payload)
+                                      : catalogue.ReplaceRootWithDefault();
+        if (replaced == S_OK) {
+          catalogue.Root()->SetName("rss");
+          locked.Save({SettingsFile::kCatalogue});
+        }
+      });
   if (replaced != S_OK) return FailWith(event_, kTexts, replaced);
-  return SucceedWith(event_, kTexts);
+  return SucceedWith(event_, kTexts, saved);
 }
 
 }  // namespace orv

@@ -1,9 +1,7 @@
-#include "protocol/LogicFetchSyncConfig.h"
-
-#include "config/SettingsFiles.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SettingsLogics.h"
 
 namespace orv {
 
@@ -35,9 +33,8 @@ Result LogicFetchSyncConfig::Build(Request& request) {
 }
 
 Result LogicFetchSyncConfig::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
+  return Conclude(response, kTexts, {SettingsFile::kConfig}, [&](SettingsData& settings) {
     ReadConfiguration(PayloadElement(response.document, "configuration"), settings.sync);
-    SaveConfig(context_.programDirectory, settings);
   });
 }
 

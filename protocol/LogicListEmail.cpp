@@ -1,7 +1,6 @@
-#include "protocol/LogicListEmail.h"
-
 #include "events/Report.h"
 #include "protocol/Envelope.h"
+#include "protocol/MailLogics.h"
 #include "protocol/ResponseReading.h"
 
 namespace orv {

@@ -1,11 +1,10 @@
-#include "protocol/LogicLogin.h"
-
 #include "base/Log.h"
-#include "config/SettingsSave.h"
+#include "config/SettingsChange.h"
 #include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/SessionId.h"
+#include "protocol/SessionLogics.h"
 
 namespace orv {
 
@@ -31,13 +30,12 @@ Result LogicLogin::Handle(const Response& response) {
   if (code != S_OK) {
     LogOutcome(kTexts, code);
     if (RejectsUser(code)) {
-      SettingsSave save;
-      {
-        auto locked = context_.settings.Lock();
-        locked->activeStatus = 0;
-        save = SettingsSave::Take(context_.programDirectory, *locked, {SettingsFile::kLocal});
-      }
-      save.Write();
+      // The screen is told the refusal; a failed save is logged.
+      static_cast<void>(
+          ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& locked) {
+            locked->activeStatus = 0;
+            locked.Save({SettingsFile::kLocal});
+          }));
     }
     // The screen that waits is the registration's: for it the name is taken.
     ReportResult(event_, event_.completesRegistration ? E_USER_EXISTS : code);
@@ -53,21 +51,18 @@ Result LogicLogin::Handle(const Response& response) {
     return E_WRONG_RESPONSE;
   }
   LogOutcome(kTexts, S_OK);
-  if (event_.completesRegistration) CompleteRegistration();
+  const Result saved = event_.completesRegistration ? CompleteRegistration() : S_OK;
   context_.reporter.OnOperationResult(S_OK);
-  ReportResult(event_, S_OK);
-  return S_OK;
+  ReportResult(event_, saved);
+  return saved;
 }
 
-void LogicLogin::CompleteRegistration() {
-  SettingsSave save;
-  {
-    auto locked = context_.settings.Lock();
+Result LogicLogin::CompleteRegistration() {
+  return ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& locked) {
     locked->activeStatus = 1;
     locked->registrationStatus = true;
-    save = SettingsSave::Take(context_.programDirectory, *locked, {SettingsFile::kLocal});
-  }
-  save.Write();
+    locked.Save({SettingsFile::kLocal});
+  });
 }
 
 }  // namespace orv

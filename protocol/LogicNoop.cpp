@@ -1,4 +1,3 @@
-#include "protocol/LogicNoop.h"
 
 #include <memory>
 #include <string>
@@ -7,6 +6,7 @@
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SessionLogics.h"
 
 namespace orv {
 

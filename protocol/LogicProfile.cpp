@@ -1,9 +1,7 @@
-#include "protocol/LogicProfile.h"
-
 #include <cstdint>
 
 #include "base/Log.h"
-#include "config/SettingsSave.h"
+#include "config/SettingsChange.h"
 #include "events/Messages.h"
 #include "events/Report.h"
 #include "platform/MessageRegistry.h"
@@ -11,6 +9,7 @@
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
+#include "protocol/SessionLogics.h"
 
 namespace orv {
 
@@ -68,27 +67,28 @@ void LogicProfile::NoNewVersion() {
 void LogicProfile::MandatoryUpgrade(const std::string& url) {
   logText("必需的升级");
   if (!AskMainWindow(UM_FORCED_UPGRADE)) return;
-  SettingsSave save;
-  {
-    auto locked = context_.settings.Lock();
-    locked->forcedUpgradePending = false;
-    save = SettingsSave::Take(context_.programDirectory, *locked, {SettingsFile::kLocal});
-  }
-  save.Write();
+  // The download opens all the same; a failed save is logged, and the next
+  // start asks again.
+  static_cast<void>(
+      ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& locked) {
+        locked->forcedUpgradePending = false;
+        locked.Save({SettingsFile::kLocal});
+      }));
   OpenDownload(url);
 }
 
 void LogicProfile::OptionalUpgrade(const std::string& url) {
   logText("不是必需的升级");
-  SettingsSave save;
-  {
-    auto locked = context_.settings.Lock();
-    if (locked->system.onlyMandatoryUpgrades) return;
-    locked->forcedUpgradePending = false;
-    save = SettingsSave::Take(context_.programDirectory, *locked, {SettingsFile::kLocal});
-  }
-  save.Write();
-  if (AskMainWindow(UM_NEW_VERSION)) OpenDownload(url);
+  bool ask = false;
+  // The user is asked all the same; a failed save is logged.
+  static_cast<void>(
+      ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& locked) {
+        if (locked->system.onlyMandatoryUpgrades) return;
+        ask = true;
+        locked->forcedUpgradePending = false;
+        locked.Save({SettingsFile::kLocal});
+      }));
+  if (ask && AskMainWindow(UM_NEW_VERSION)) OpenDownload(url);
 }
 
 // The flag starts unanswered: a main window that is closing, or that goes

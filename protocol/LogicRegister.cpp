@@ -1,13 +1,12 @@
-#include "protocol/LogicRegister.h"
-
 #include <memory>
 
 #include "base/Log.h"
-#include "config/SettingsSave.h"
+#include "config/SettingsChange.h"
 #include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/SessionId.h"
+#include "protocol/SessionLogics.h"
 
 namespace orv {
 
@@ -40,22 +39,21 @@ Result LogicRegister::Handle(const Response& response) {
     return code;
   }
   const bool session = StoreSessionId(context_.settings, response.document);
-  SettingsSave save;
-  {
-    auto locked = context_.settings.Lock();
-    // The service has registered the user even when its answer opened no
-    // session: the record keeps the name and password, so that registering
-    // again (which the service refuses with 403) logs in with them.
-    locked->user.userName = event_.userName;
-    locked->user.password = event_.password;
-    locked->registrationStatus = session;
-    if (session) locked->activeStatus = 1;
-    save = session
-               ? SettingsSave::Take(context_.programDirectory, *locked,
-                                    {SettingsFile::kConfig, SettingsFile::kLocal})
-               : SettingsSave::Take(context_.programDirectory, *locked, {SettingsFile::kConfig});
-  }
-  save.Write();
+  const Result saved =
+      ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& locked) {
+        // The service has registered the user even when its answer opened no
+        // session: the record keeps the name and password, so that registering
+        // again (which the service refuses with 403) logs in with them.
+        locked->user.userName = event_.userName;
+        locked->user.password = event_.password;
+        locked->registrationStatus = session;
+        if (session) locked->activeStatus = 1;
+        if (session) {
+          locked.Save({SettingsFile::kConfig, SettingsFile::kLocal});
+        } else {
+          locked.Save({SettingsFile::kConfig});
+        }
+      });
   if (!session) {
     // Reported like an unreadable answer: no session, so no login.
     logText("Register应答中没有可用的sessionid");
@@ -64,8 +62,8 @@ Result LogicRegister::Handle(const Response& response) {
     return E_WRONG_RESPONSE;
   }
   context_.reporter.OnOperationResult(S_OK);
-  ReportResult(event_, S_OK);
-  return S_OK;
+  ReportResult(event_, saved);
+  return saved;
 }
 
 // A registration whose answer was lost (the program ended between saving

@@ -1,5 +1,3 @@
-#include "protocol/LogicSendEmail.h"
-
 #include <algorithm>
 #include <optional>
 
@@ -8,6 +6,7 @@
 #include "platform/MessageRegistry.h"
 #include "protocol/Envelope.h"
 #include "protocol/MailElement.h"
+#include "protocol/MailLogics.h"
 
 namespace orv {
 

@@ -1,7 +1,5 @@
-#include "protocol/LogicUpdateAccount.h"
-
-#include "config/SettingsFiles.h"
 #include "protocol/AccountElement.h"
+#include "protocol/AccountLogics.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 
@@ -19,13 +17,12 @@ Result LogicUpdateAccount::Build(Request& request) {
 }
 
 Result LogicUpdateAccount::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
+  return Conclude(response, kTexts, {SettingsFile::kConfig}, [&](SettingsData& settings) {
     if (event_.makeDefault) {
       settings.ReplaceAccountAsDefault(event_.account);
     } else {
       settings.ReplaceAccount(event_.account);
     }
-    SaveConfig(context_.programDirectory, settings);
   });
 }
 

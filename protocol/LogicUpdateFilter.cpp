@@ -1,8 +1,6 @@
-#include "protocol/LogicUpdateFilter.h"
-
-#include "config/SettingsFiles.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
+#include "protocol/SettingsLogics.h"
 
 namespace orv {
 
@@ -21,11 +19,8 @@ Result LogicUpdateFilter::Build(Request& request) {
 }
 
 Result LogicUpdateFilter::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
-    settings.ReplaceFilter(event_.filter);
-    SaveFilter(context_.programDirectory, settings);
-    SaveConfig(context_.programDirectory, settings);
-  });
+  return Conclude(response, kTexts, {SettingsFile::kFilter, SettingsFile::kConfig},
+                  [&](SettingsData& settings) { settings.ReplaceFilter(event_.filter); });
 }
 
 }  // namespace orv

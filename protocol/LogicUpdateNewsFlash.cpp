@@ -1,8 +1,6 @@
-#include "protocol/LogicUpdateNewsFlash.h"
-
-#include "config/SettingsFiles.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
+#include "protocol/SubscriptionLogics.h"
 
 namespace orv {
 
@@ -25,10 +23,8 @@ Result LogicUpdateNewsFlash::Build(Request& request) {
 }
 
 Result LogicUpdateNewsFlash::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
-    settings.CopyNewsFlash(event_.newsFlash);
-    SaveConfig(context_.programDirectory, settings);
-  });
+  return Conclude(response, kTexts, {SettingsFile::kConfig},
+                  [&](SettingsData& settings) { settings.CopyNewsFlash(event_.newsFlash); });
 }
 
 }  // namespace orv

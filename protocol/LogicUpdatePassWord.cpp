@@ -1,9 +1,7 @@
-#include "protocol/LogicUpdatePassWord.h"
-
-#include "config/SettingsSave.h"
-#include "events/Report.h"
+#include "config/SettingsChange.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
+#include "protocol/SessionLogics.h"
 
 namespace orv {
 
@@ -21,16 +19,12 @@ Result LogicUpdatePassWord::Build(Request& request) {
 Result LogicUpdatePassWord::Handle(const Response& response) {
   const Result code = response.result;
   if (code != S_OK) return FailWith(event_, kTexts, code);
-  SettingsSave save;
-  {
-    auto locked = context_.settings.Lock();
-    locked->user.password = event_.password;
-    save = SettingsSave::Take(context_.programDirectory, *locked, {SettingsFile::kConfig});
-  }
-  save.Write();
-  LogOutcome(kTexts, S_OK);
-  ReportResult(event_, S_OK);
-  return S_OK;
+  const Result saved =
+      ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& locked) {
+        locked->user.password = event_.password;
+        locked.Save({SettingsFile::kConfig});
+      });
+  return SucceedWith(event_, kTexts, saved);
 }
 
 }  // namespace orv

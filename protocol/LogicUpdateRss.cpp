@@ -1,9 +1,7 @@
-#include "protocol/LogicUpdateRss.h"
-
 #include "config/RssCatalogue.h"
-#include "config/SettingsFiles.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
+#include "protocol/SubscriptionLogics.h"
 
 namespace orv {
 
@@ -22,10 +20,9 @@ Result LogicUpdateRss::Build(Request& request) {
 
 // An identity the catalogue does not hold marks nothing.
 Result LogicUpdateRss::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
+  return Conclude(response, kTexts, {SettingsFile::kCatalogue}, [&](SettingsData& settings) {
     settings.catalogue->ClearMarks();
     for (const std::string& identity : event_.subscribed) settings.catalogue->MarkFeed(identity);
-    SaveCatalogue(context_.programDirectory, settings);
   });
 }
 

@@ -1,8 +1,6 @@
-#include "protocol/LogicUpdateSyncConfig.h"
-
-#include "config/SettingsFiles.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
+#include "protocol/SettingsLogics.h"
 
 namespace orv {
 
@@ -30,10 +28,8 @@ Result LogicUpdateSyncConfig::Build(Request& request) {
 }
 
 Result LogicUpdateSyncConfig::Handle(const Response& response) {
-  return Conclude(response, kTexts, [&](SettingsData& settings) {
-    settings.sync = event_.sync;
-    SaveConfig(context_.programDirectory, settings);
-  });
+  return Conclude(response, kTexts, {SettingsFile::kConfig},
+                  [&](SettingsData& settings) { settings.sync = event_.sync; });
 }
 
 }  // namespace orv

@@ -1,8 +1,7 @@
-#include "protocol/LogicVerifyUser.h"
-
 #include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
+#include "protocol/SessionLogics.h"
 
 namespace orv {
 

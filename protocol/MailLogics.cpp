@@ -1,15 +1,4 @@
-// The mail family: the list, and the three fetches chosen by the event's
-// fetch kind (new mail, the rest of a body, an attachment piece), and the
-// sending of a mail.
-#include <span>
-
-#include "events/Events.h"
-#include "protocol/LogicFetchEmailAttach.h"
-#include "protocol/LogicFetchEmailBody.h"
-#include "protocol/LogicFetchNewEmail.h"
-#include "protocol/LogicListEmail.h"
-#include "protocol/LogicSendEmail.h"
-#include "protocol/LogicTable.h"
+#include "protocol/MailLogics.h"
 
 namespace orv {
 

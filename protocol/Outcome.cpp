@@ -24,10 +24,10 @@ Result FailWith(const IEvent& event, const OutcomeTexts& texts, Result code) {
   return code;
 }
 
-Result SucceedWith(const IEvent& event, const OutcomeTexts& texts) {
+Result SucceedWith(const IEvent& event, const OutcomeTexts& texts, Result saved) {
   LogOutcome(texts, S_OK);
-  ReportResult(event, S_OK);
-  return S_OK;
+  ReportResult(event, saved);
+  return saved;
 }
 
 void ReportBuildFailure(const IEvent& event, Result code) { ReportResult(event, code); }

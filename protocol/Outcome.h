@@ -23,9 +23,10 @@ void LogOutcome(const OutcomeTexts& texts, Result code);
 // waiting screen; returns the code.
 Result FailWith(const IEvent& event, const OutcomeTexts& texts, Result code);
 
-// The standard success outcome: the success entry, 0 reported to the
-// waiting screen; returns 0.
-Result SucceedWith(const IEvent& event, const OutcomeTexts& texts);
+// The standard success outcome: the success entry; `saved`, the result of
+// saving the settings files the answer changed (0 when they are on disk or
+// there were none), reported to the waiting screen and returned.
+Result SucceedWith(const IEvent& event, const OutcomeTexts& texts, Result saved = S_OK);
 
 // Reports a request that could not be built with its code.
 void ReportBuildFailure(const IEvent& event, Result code);

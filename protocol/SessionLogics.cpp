@@ -1,15 +1,4 @@
-// The session family: login, registration, keep-alive, profile report,
-// user verification and the password change.
-#include <span>
-
-#include "events/Events.h"
-#include "protocol/LogicLogin.h"
-#include "protocol/LogicNoop.h"
-#include "protocol/LogicProfile.h"
-#include "protocol/LogicRegister.h"
-#include "protocol/LogicTable.h"
-#include "protocol/LogicUpdatePassWord.h"
-#include "protocol/LogicVerifyUser.h"
+#include "protocol/SessionLogics.h"
 
 namespace orv {
 

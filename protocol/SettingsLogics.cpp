@@ -1,16 +1,4 @@
-// The settings family: the sync settings, the sender filters and the error
-// report (categories 3, 4 and 11).
-#include <span>
-
-#include "events/Events.h"
-#include "protocol/LogicCreateFilter.h"
-#include "protocol/LogicDeleteFilter.h"
-#include "protocol/LogicErrorReport.h"
-#include "protocol/LogicFetchFilter.h"
-#include "protocol/LogicFetchSyncConfig.h"
-#include "protocol/LogicTable.h"
-#include "protocol/LogicUpdateFilter.h"
-#include "protocol/LogicUpdateSyncConfig.h"
+#include "protocol/SettingsLogics.h"
 
 namespace orv {
 

@@ -1,14 +1,4 @@
-// The subscription family: the RSS catalogue and the user's feeds, and the
-// news-flash subscription (categories 12 and 15).
-#include <span>
-
-#include "events/Events.h"
-#include "protocol/LogicCreateRss.h"
-#include "protocol/LogicFetchNewsFlash.h"
-#include "protocol/LogicFetchRss.h"
-#include "protocol/LogicTable.h"
-#include "protocol/LogicUpdateNewsFlash.h"
-#include "protocol/LogicUpdateRss.h"
+#include "protocol/SubscriptionLogics.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 // Exit, reset and the low-battery alert.
 #include "app/ClientReset.h"
-#include "config/SettingsFiles.h"
+#include "config/SettingsChange.h"
 #include "ui/OrvantideUI.h"
 #include "ui/Prompts.h"
 #include "ui/StringTable.h"
@@ -79,11 +79,11 @@ void OrvantideUI::LowBattery() {
       Exit();
       return;
     }
-    {
-      auto s = settings_.Lock();
+    // The setting is off for this run; a failed save is logged.
+    static_cast<void>(ChangeSettings(settings_, programDirectory_, [](SettingsEdit& s) {
       s->system.powerLimit = false;
-      SaveConfig(programDirectory_, *s);
-    }
+      s.Save({SettingsFile::kConfig});
+    }));
     Notice(this, Text(IDS_POWER_LIMIT_CANCELLED));
   });
 }

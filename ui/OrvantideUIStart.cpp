@@ -1,7 +1,7 @@
 // The main window's start-up, login result and restore from the tray.
 #include "app/Profile.h"
 #include "base/Log.h"
-#include "config/SettingsFiles.h"
+#include "config/SettingsChange.h"
 #include "events/Events.h"
 #include "events/Report.h"
 #include "platform/Clock.h"
@@ -43,10 +43,9 @@ void OrvantideUI::Startup() {
   logText(TextUtf8(IDS_LOG_FORCED_UPGRADE));
   Confirm(this, Text(IDS_FORCED_UPGRADE), [this](bool ok) {
     if (!ok) {
-      {
-        auto s = settings_.Lock();
-        SaveLocal(programDirectory_, *s);
-      }
+      // The program ends either way; a failed save is logged.
+      static_cast<void>(ChangeSettings(settings_, programDirectory_,
+                                       [](SettingsEdit& s) { s.Save({SettingsFile::kLocal}); }));
       Exit();
       return;
     }

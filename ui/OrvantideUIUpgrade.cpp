@@ -1,7 +1,7 @@
 // The engine's upgrade questions. The engine thread waits for the answer;
 // the answer flag it points to is written only while it still waits, and
 // only an explicit answer is written (1 yes, 0 no).
-#include "config/SettingsFiles.h"
+#include "config/SettingsChange.h"
 #include "ui/OrvantideUI.h"
 #include "ui/Prompts.h"
 #include "ui/StringTable.h"
@@ -50,11 +50,11 @@ void OrvantideUI::ForcedUpgrade(MessageParam answer, std::shared_ptr<SentMessage
       Answer(reply, flag, true);
       return;
     }
-    {
-      auto s = settings_.Lock();
+    // The program ends either way; a failed save is logged.
+    static_cast<void>(ChangeSettings(settings_, programDirectory_, [](SettingsEdit& s) {
       s->forcedUpgradePending = true;
-      SaveLocal(programDirectory_, *s);
-    }
+      s.Save({SettingsFile::kLocal});
+    }));
     Answer(reply, flag, false);
     Exit();
   });

@@ -11,6 +11,7 @@
 
 #include "app/OrvantideApp.h"
 #include "app/ProgramStart.h"
+#include "config/SettingsChange.h"
 #include "config/SettingsFiles.h"
 #include "device/StartupEntry.h"
 #include "headless/HeadlessClient.h"
@@ -84,10 +85,14 @@ int SetAutostart(OrvantideApp& app, bool on) {
         (folder.empty() ? "the autostart folder (no $HOME)" : folder));
     return 1;
   }
-  {
-    auto s = app.GetSettings().Lock();
-    s->system.autostart = on;
-    SaveConfig(app.GetProgramDirectory(), *s);
+  const Result saved =
+      ChangeSettings(app.GetSettings(), app.GetProgramDirectory(), [on](SettingsEdit& s) {
+        s->system.autostart = on;
+        s.Save({SettingsFile::kConfig});
+      });
+  if (saved != S_OK) {
+    Say("the autostart setting could not be saved in config.xml");
+    return 1;
   }
   Say(on ? "the client starts with the desktop session: " + folder + kStartupEntryName
          : "the client no longer starts with the desktop session");

@@ -16,12 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ResultCodes.h"
+
 namespace orv::test {
 
 class LockProbe {
  public:
   using FileWriter =
-      std::function<bool(const std::string& path, std::string_view text, mode_t mode)>;
+      std::function<Result(const std::string& path, std::string_view text, mode_t mode)>;
 
   // `takeLock` takes the lock and releases it again.
   explicit LockProbe(std::function<void()> takeLock) : takeLock_(std::move(takeLock)) {}
@@ -41,7 +43,7 @@ class LockProbe {
       const bool free = LockIsFree();
       std::lock_guard<std::mutex> guard(mutex_);
       (free ? writtenFree_ : writtenHeld_).push_back(name);
-      return !text.empty();
+      return text.empty() ? E_FAIL : S_OK;
     };
   }
 

@@ -95,7 +95,7 @@ TEST_F(SettingsFilesTest, EveryFileRoundTripsEveryValue) {
   SettingsData original;
   FillWithValues(original);
   ASSERT_TRUE(original.catalogue->Parse("<rss><rss identity=\"1\" name=\"自定义\"/></rss>"));
-  using Save = bool (*)(const std::string&, const SettingsData&);
+  using Save = Result (*)(const std::string&, const SettingsData&);
   using Load = bool (*)(const std::string&, SettingsData&);
   const struct {
     const char* name;
@@ -109,10 +109,10 @@ TEST_F(SettingsFilesTest, EveryFileRoundTripsEveryValue) {
                {kCatalogueFile, SaveCatalogue, LoadCatalogue}};
   SettingsData loaded;
   for (const auto& file : files) {
-    ASSERT_TRUE(file.save(dir_.path(), original)) << file.name;
+    ASSERT_EQ(file.save(dir_.path(), original), S_OK) << file.name;
     ASSERT_TRUE(file.load(dir_.path(), loaded)) << file.name;
     // What was loaded prints exactly as what was saved: no value got lost.
-    ASSERT_TRUE(file.save(other_.path(), loaded)) << file.name;
+    ASSERT_EQ(file.save(other_.path(), loaded), S_OK) << file.name;
     EXPECT_EQ(ReadFile(other_.File(file.name)), File(file.name)) << file.name;
   }
   EXPECT_EQ(loaded.user.password, "密码&<pwd>");
@@ -133,7 +133,7 @@ TEST_F(SettingsFilesTest, ConfigFileHoldsItsElementsInItsFixedOrder) {
   account.password = "apw";
   data.accounts = {account};
   data.system.signature = "s";
-  ASSERT_TRUE(SaveConfig(dir_.path(), data));
+  ASSERT_EQ(SaveConfig(dir_.path(), data), S_OK);
   const std::string expected =
       "<config>\n"
       "    <user>\n"
@@ -221,10 +221,10 @@ TEST_F(SettingsFilesTest, SmallFilesHoldTheirElementsInTheirFixedOrder) {
   data.language = 0;
   data.lastCleanupTime = (std::uint64_t{0x80000000} << 32) | 5;
   data.statistics = {4'294'967'296ull, 2'147'483'648ull, 1, 2};
-  ASSERT_TRUE(SaveFilter(dir_.path(), data));
-  ASSERT_TRUE(SaveFolder(dir_.path(), data));
-  ASSERT_TRUE(SaveLocal(dir_.path(), data));
-  ASSERT_TRUE(SaveStatistic(dir_.path(), data));
+  ASSERT_EQ(SaveFilter(dir_.path(), data), S_OK);
+  ASSERT_EQ(SaveFolder(dir_.path(), data), S_OK);
+  ASSERT_EQ(SaveLocal(dir_.path(), data), S_OK);
+  ASSERT_EQ(SaveStatistic(dir_.path(), data), S_OK);
   EXPECT_EQ(File(kFilterFile),
             "<filter>\n    <f id=\"1\" type=\"1\">a@b.c</f>\n    <f id=\"2\" type=\"2\"/>\n"
             "</filter>\n");
@@ -253,9 +253,9 @@ TEST_F(SettingsFilesTest, SmallFilesHoldTheirElementsInTheirFixedOrder) {
 
 TEST_F(SettingsFilesTest, EmptyListsGiveEmptyElements) {
   const SettingsData data;
-  ASSERT_TRUE(SaveConfig(dir_.path(), data));
-  ASSERT_TRUE(SaveFilter(dir_.path(), data));
-  ASSERT_TRUE(SaveFolder(dir_.path(), data));
+  ASSERT_EQ(SaveConfig(dir_.path(), data), S_OK);
+  ASSERT_EQ(SaveFilter(dir_.path(), data), S_OK);
+  ASSERT_EQ(SaveFolder(dir_.path(), data), S_OK);
   EXPECT_NE(File(kConfigFile).find("    <account/>\n"), std::string::npos);
   EXPECT_EQ(File(kFilterFile), "<filter/>\n");
   EXPECT_EQ(File(kFolderFile), "<folder/>\n");
@@ -310,7 +310,7 @@ TEST_F(SettingsFilesTest, NumbersThatDoNotParseReadAsZeroAndFlagsAreNonZero) {
 TEST_F(SettingsFilesTest, StoredPasswordsAreEncodedAndLongOnesKeptWhole) {
   SettingsData data;
   data.user.password = std::string(200, 'q');
-  ASSERT_TRUE(SaveConfig(dir_.path(), data));
+  ASSERT_EQ(SaveConfig(dir_.path(), data), S_OK);
   EXPECT_EQ(File(kConfigFile).find("qqqq"), std::string::npos);
   // A pwd text of more than 127 characters, as another writer may leave it,
   // is decoded whole.
@@ -382,16 +382,16 @@ TEST_F(SettingsFilesTest, ConfigFileIsReadableByItsOwnerOnly) {
   WriteFile(dir_.File(kConfigFile), "<config/>");
   ASSERT_EQ(test::Mode(dir_.File(kConfigFile)) & 0077, 0044u) << "precondition";
   SettingsData data;
-  ASSERT_TRUE(SaveConfig(dir_.path(), data));
+  ASSERT_EQ(SaveConfig(dir_.path(), data), S_OK);
   EXPECT_EQ(test::Mode(dir_.File(kConfigFile)), 0600u);
-  ASSERT_TRUE(SaveLocal(dir_.path(), data));
+  ASSERT_EQ(SaveLocal(dir_.path(), data), S_OK);
   EXPECT_EQ(test::Mode(dir_.File(kLocalFile)), 0644u);
 }
 
 TEST_F(SettingsFilesTest, AnInterruptedSaveLeavesThePreviousFileReadable) {
   SettingsData data;
   data.user.userName = "before";
-  ASSERT_TRUE(SaveConfig(dir_.path(), data));
+  ASSERT_EQ(SaveConfig(dir_.path(), data), S_OK);
   // A crash after the temporary file was written leaves it beside the file.
   WriteFile(dir_.File("config.xml.tmp-Ab12Cd"), "<config><user><username>after</user");
   SettingsData loaded;
@@ -402,7 +402,7 @@ TEST_F(SettingsFilesTest, AnInterruptedSaveLeavesThePreviousFileReadable) {
 TEST_F(SettingsFilesTest, AFailedSaveReportsFailureAndLogsTheFileName) {
   SettingsData data;
   data.user.password = "hunter2-secret";
-  EXPECT_FALSE(SaveConfig(dir_.path() + "missing/", data));
+  EXPECT_EQ(SaveConfig(dir_.path() + "missing/", data), E_FAIL);
   const std::string log = File("log.txt");
   EXPECT_NE(log.find("config.xml"), std::string::npos);
   EXPECT_EQ(log.find("hunter2"), std::string::npos);
@@ -410,7 +410,7 @@ TEST_F(SettingsFilesTest, AFailedSaveReportsFailureAndLogsTheFileName) {
 
 TEST_F(SettingsFilesTest, AnEmptyCatalogueWritesNoFile) {
   const SettingsData data;
-  EXPECT_TRUE(SaveCatalogue(dir_.path(), data));
+  EXPECT_EQ(SaveCatalogue(dir_.path(), data), S_OK);
   EXPECT_FALSE(test::Exists(dir_.File(kCatalogueFile)));
 }
 

@@ -35,12 +35,12 @@ class StartupReadTest : public ::testing::Test {
     data.statistics.fluxIn = 4096;
     data.imsi = "460009";
     ASSERT_EQ(data.catalogue->ReplaceRootWithDefault(), S_OK);
-    ASSERT_TRUE(SaveConfig(dir_.path(), data));
-    ASSERT_TRUE(SaveFilter(dir_.path(), data));
-    ASSERT_TRUE(SaveFolder(dir_.path(), data));
-    ASSERT_TRUE(SaveLocal(dir_.path(), data));
-    ASSERT_TRUE(SaveStatistic(dir_.path(), data));
-    ASSERT_TRUE(SaveCatalogue(dir_.path(), data));
+    ASSERT_EQ(SaveConfig(dir_.path(), data), S_OK);
+    ASSERT_EQ(SaveFilter(dir_.path(), data), S_OK);
+    ASSERT_EQ(SaveFolder(dir_.path(), data), S_OK);
+    ASSERT_EQ(SaveLocal(dir_.path(), data), S_OK);
+    ASSERT_EQ(SaveStatistic(dir_.path(), data), S_OK);
+    ASSERT_EQ(SaveCatalogue(dir_.path(), data), S_OK);
   }
   std::string Log() const { return ReadFile(dir_.File("log.txt")); }
 
@@ -163,14 +163,14 @@ TEST_F(StartupReadTest, NoPasswordReachesTheLog) {
   data.user.password = password;
   data.accounts.resize(1);
   data.accounts[0].password = password;
-  ASSERT_TRUE(SaveConfig(dir_.path(), data));
+  ASSERT_EQ(SaveConfig(dir_.path(), data), S_OK);
   const std::string good = ReadFile(dir_.File(kConfigFile));
   // Broken copies of a file holding the password, a failed save, reads.
   WriteFile(dir_.File(kConfigFile), good.substr(0, good.size() / 2));
   StartupRead(dir_.path(), data_);
   WriteFile(dir_.File(kConfigFile), good + "<trailing");
   ASSERT_FALSE(LoadConfig(dir_.path(), data_));
-  EXPECT_FALSE(SaveConfig(dir_.path() + "missing/", data));
+  EXPECT_EQ(SaveConfig(dir_.path() + "missing/", data), E_FAIL);
   const std::string log = Log();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.find(password), std::string::npos);

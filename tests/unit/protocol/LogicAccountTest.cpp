@@ -5,13 +5,7 @@
 
 #include "config/SettingsFiles.h"
 #include "protocol/AccountListRefresh.h"
-#include "protocol/LogicCreateAccount.h"
-#include "protocol/LogicDeleteAccount.h"
-#include "protocol/LogicFetchAccount.h"
-#include "protocol/LogicFetchAccountStatus.h"
-#include "protocol/LogicFetchMailBox.h"
-#include "protocol/LogicFetchMailConfig.h"
-#include "protocol/LogicUpdateAccount.h"
+#include "protocol/AccountLogics.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 
 namespace orv {

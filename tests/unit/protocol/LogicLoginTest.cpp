@@ -3,7 +3,7 @@
 #include <string>
 
 #include "config/SettingsFiles.h"
-#include "protocol/LogicLogin.h"
+#include "protocol/SessionLogics.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 
 namespace orv {

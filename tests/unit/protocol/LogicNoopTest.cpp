@@ -3,7 +3,7 @@
 #include <string>
 
 #include "events/Events.h"
-#include "protocol/LogicNoop.h"
+#include "protocol/SessionLogics.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 
 namespace orv {

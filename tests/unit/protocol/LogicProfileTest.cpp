@@ -5,7 +5,7 @@
 
 #include "config/SettingsFiles.h"
 #include "protocol/LogicFactory.h"
-#include "protocol/LogicProfile.h"
+#include "protocol/SessionLogics.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 
 namespace orv {

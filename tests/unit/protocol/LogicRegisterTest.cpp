@@ -4,7 +4,7 @@
 
 #include "config/SettingsFiles.h"
 #include "events/Events.h"
-#include "protocol/LogicRegister.h"
+#include "protocol/SessionLogics.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 
 namespace orv {

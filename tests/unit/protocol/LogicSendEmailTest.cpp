@@ -7,7 +7,7 @@
 #include "events/Events.h"
 #include "mailstore/OutgoingMailReader.h"
 #include "protocol/LogicFactory.h"
-#include "protocol/LogicSendEmail.h"
+#include "protocol/MailLogics.h"
 #include "store/StoreRoles.h"
 #include "tests/support/Eventually.h"
 #include "tests/unit/mailstore/MailTestSupport.h"

@@ -1,17 +1,12 @@
 // The sync-settings, filter and error-report operations' handling of
 // answers and failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
 #include "config/SettingsFiles.h"
-#include "protocol/LogicCreateFilter.h"
-#include "protocol/LogicDeleteFilter.h"
-#include "protocol/LogicErrorReport.h"
-#include "protocol/LogicFetchFilter.h"
-#include "protocol/LogicFetchSyncConfig.h"
-#include "protocol/LogicUpdateFilter.h"
-#include "protocol/LogicUpdateSyncConfig.h"
+#include "protocol/SettingsLogics.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 
 namespace orv {
@@ -124,6 +119,37 @@ TEST_F(LogicSettingsTest, SyncUploadStoresTheWholeRecordOnlyOnSuccess) {
   EXPECT_EQ(Saved()->sync.cleanTime, 1);
   EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{500, 0}));
   EXPECT_EQ(LogEntries(), (std::vector<std::string>{"更改配置信息失败500", "更改配置信息成功"}));
+}
+
+// The service took the change, the disk did not: the screen hears why, and
+// the failed file is logged once.
+TEST_F(LogicSettingsTest, SyncUploadOnAFullDiskReportsTheDisksCode) {
+  settings_.Lock()->saveOrder.SetFileWriter(
+      [](const std::string&, std::string_view, mode_t) { return STG_E_MEDIUMFULL; });
+  SyncConfig edited;
+  edited.startTime = 420;
+  EventUpdateSyncConfig event(edited, screen_.handle());
+  EXPECT_EQ(Handle<LogicUpdateSyncConfig>(event, S_OK), STG_E_MEDIUMFULL);
+  settings_.Lock()->saveOrder.SetFileWriter(nullptr);
+  EXPECT_EQ(Sync().startTime, 420) << "the record keeps the change for this run";
+  EXPECT_FALSE(FileExists(kConfigFile));
+  EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{STG_E_MEDIUMFULL}));
+  EXPECT_EQ(LogEntries(),
+            (std::vector<std::string>{"更改配置信息成功",
+                                      "Settings file could not be written: config.xml"}));
+}
+
+// A real file system: where config.xml should be there is a directory,
+// which no file can replace.
+TEST_F(LogicSettingsTest, FilterUpdateThatCannotReplaceConfigXmlReportsTheFailure) {
+  ASSERT_EQ(::mkdir(dir_.File(kConfigFile).c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir_.File("config.xml/inside").c_str(), 0700), 0);
+  settings_.Lock()->AddFilter(SenderFilter{"4", 1, "a@x.cn"});
+  EventUpdateFilter event(SenderFilter{"4", 2, "b@x.cn"}, screen_.handle());
+  EXPECT_EQ(Handle<LogicUpdateFilter>(event, S_OK), E_FAIL);
+  EXPECT_EQ(Filters(), std::vector<std::string>{"4:2:b@x.cn"});
+  EXPECT_NE(FileText(kFilterFile).find("b@x.cn"), std::string::npos) << "filter.xml went first";
+  EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{E_FAIL}));
 }
 
 TEST_F(LogicSettingsTest, FilterDownloadReplacesTheList) {

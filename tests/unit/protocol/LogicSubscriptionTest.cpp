@@ -5,11 +5,7 @@
 
 #include "config/RssCatalogue.h"
 #include "config/SettingsFiles.h"
-#include "protocol/LogicCreateRss.h"
-#include "protocol/LogicFetchNewsFlash.h"
-#include "protocol/LogicFetchRss.h"
-#include "protocol/LogicUpdateNewsFlash.h"
-#include "protocol/LogicUpdateRss.h"
+#include "protocol/SubscriptionLogics.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 
 namespace orv {

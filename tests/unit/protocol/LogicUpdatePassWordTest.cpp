@@ -3,7 +3,7 @@
 #include <string>
 
 #include "config/SettingsFiles.h"
-#include "protocol/LogicUpdatePassWord.h"
+#include "protocol/SessionLogics.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 
 namespace orv {
@@ -33,6 +33,19 @@ TEST_F(LogicUpdatePassWordTest, SuccessStoresTheNewPasswordEncoded) {
   EXPECT_EQ(FileText(kConfigFile).find("Neu-Pass"), std::string::npos);
   EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{0}));
   EXPECT_EQ(LogEntries(), (std::vector<std::string>{"更改密码成功"}));
+}
+
+// The service has the new password; the screen hears that config.xml could
+// not keep it, so the user knows it is gone after a restart.
+TEST_F(LogicUpdatePassWordTest, OnAFullDiskTheScreenGetsTheDisksCode) {
+  settings_.Lock()->saveOrder.SetFileWriter(
+      [](const std::string&, std::string_view, mode_t) { return STG_E_MEDIUMFULL; });
+  EXPECT_EQ(Handle(S_OK), STG_E_MEDIUMFULL);
+  settings_.Lock()->saveOrder.SetFileWriter(nullptr);
+  EXPECT_EQ(settings_.Lock()->user.password, "Neu-Pass");
+  EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{STG_E_MEDIUMFULL}));
+  EXPECT_EQ(LogEntries(), (std::vector<std::string>{
+                              "Settings file could not be written: config.xml", "更改密码成功"}));
 }
 
 TEST_F(LogicUpdatePassWordTest, FailureKeepsTheOldPassword) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "protocol/LogicVerifyUser.h"
+#include "protocol/SessionLogics.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 
 namespace orv {

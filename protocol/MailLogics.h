@@ -1,0 +1,120 @@
+// The mail family: the list, the three fetches chosen by the event's fetch
+// kind (new mail, the rest of a body, an attachment piece), and the sending
+// of a mail (category 1).
+// Its operation classes and the table that gives them to the factory.
+#pragma once
+
+#include <span>
+
+#include "events/Events.h"
+#include "protocol/LogicBase.h"
+#include "protocol/LogicTable.h"
+
+namespace orv {
+
+// The family's table, for the factory.
+std::span<const LogicEntry> MailLogics();
+
+// The list of mail the service holds for the client: one new-mail fetch per
+// listed mail.
+class LogicListEmail final : public LogicBase<EventListEmail> {
+ public:
+  using LogicBase::LogicBase;
+
+ private:
+  Result Build(Request& request) override;
+  // Success: an EventFetchNewEmail of priority 1 per `message` (RSS when its
+  // `mtype` is 2), then the count to the waiting screen. Failure: the code
+  // to the waiting screen (the main window's "receive mail" command waits
+  // for it); no log entry.
+  Result Handle(const Response& response) override;
+};
+
+// Fetching a new mail: its head and as much of its body (and attachments)
+// as the "download" setting asks for. The mail is the mail in progress
+// (local.xml "email_id_fetching") from the request until it is stored, so a
+// mail that did not arrive is fetched again after the next login.
+class LogicFetchNewEmail final : public LogicBase<EventFetchNewEmail> {
+ public:
+  using LogicBase::LogicBase;
+
+  // The engine keeps the event and runs it again.
+  void OnTransportError(Result code) override;
+
+ private:
+  Result Build(Request& request) override;
+  // Success: the writer stores the mail; once it is stored the mail in
+  // progress is cleared and, unless it is RSS, the received-mail counter
+  // grows. A mail that could not be stored stays the mail in progress.
+  // A failure code changes nothing. No log entry, no screen message.
+  Result Handle(const Response& response) override;
+};
+
+// Fetching the rest of a body that the user asked for.
+class LogicFetchEmailBody final : public LogicBase<EventFetchEmailBody> {
+ public:
+  using LogicBase::LogicBase;
+
+  // Nothing: the user asks again.
+  void OnTransportError(Result code) override;
+
+ private:
+  Result Build(Request& request) override;
+  // Success: the writer appends the text. No log entry, no screen message.
+  Result Handle(const Response& response) override;
+};
+
+// Fetching an attachment one range of at most 51200 bytes at a time: each
+// answer is appended and the next range posted as a new event, until the
+// attachment is complete. With a progress total the download shows the
+// progress display.
+class LogicFetchEmailAttach final : public LogicBase<EventFetchEmailAttach> {
+ public:
+  using LogicBase::LogicBase;
+
+  // Closes the progress display with the network-error message.
+  void OnTransportError(Result code) override;
+
+ private:
+  // Opens or refreshes the progress display with the total and the position.
+  Result Build(Request& request) override;
+  // Appends the piece; complete: the display closes with success. Otherwise
+  // the next range (from the bytes held now, priority 5) is posted and the
+  // display advanced. A piece that adds nothing (the mail was deleted, the
+  // answer carries no data) ends the download with the failure form, its
+  // marks left so that the user can ask again. A failure code closes the
+  // display.
+  Result Handle(const Response& response) override;
+
+  // The event's progress total, kept between the request and the answer.
+  std::uint32_t progressTotal_ = 0;
+};
+
+// Sending a mail the user put into the Outbox: the sending account is
+// chosen (the default account, or the user's choice when "select_account"
+// is on and there are several), the mail is read into the request, and
+// after the answer it is marked sent or returned to Drafts.
+class LogicSendEmail final : public LogicBase<EventSendEmail> {
+ public:
+  using LogicBase::LogicBase;
+
+  // The mail goes back to Drafts; no message to the main window.
+  void OnTransportError(Result code) override;
+
+ private:
+  // Refused before sending (logged out, no usable account, the mail could
+  // not be read): the mail goes back to Drafts and nothing is sent.
+  Result Build(Request& request) override;
+  // 0: "发邮件成功", the mail is marked sent, the sent counter grows.
+  // Otherwise "发送邮件失败" and back to Drafts. Both post UM_MAIL_SENT.
+  Result Handle(const Response& response) override;
+
+  // The account chosen for sending, or a failure after which the mail went
+  // back to Drafts.
+  Result ChooseAccount();
+  Result BackToDrafts(Result failure);
+
+  MailAccount account_;  // kept between the request and the answer
+};
+
+}  // namespace orv

@@ -136,6 +136,9 @@ TEST_F(PushSpineTest, AStoppedServiceIsANetworkFailureUntilItIsBack) {
   Register("dave");
   ASSERT_TRUE(TunnelsOpened("dave", 1));
   const test::ServicePorts ports = service_.ports();
+  // The login set the keep-alive timer; an advance before the timer thread
+  // waits for it would pass it by.
+  ASSERT_TRUE(clock.AwaitDeadline(clock.SteadyMs() + 1200 * 1000));
 
   service_.Stop();
   clock.Advance(1200 * 1000);

@@ -27,6 +27,8 @@ events
 transport
 engine
 store
+store/memory
+store/maildir
 mailstore
 pim
 sms

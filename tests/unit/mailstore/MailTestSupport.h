@@ -20,7 +20,7 @@
 #include "events/IEventReporter.h"
 #include "events/Response.h"
 #include "mailstore/ClientStore.h"
-#include "store/MemoryService.h"
+#include "store/memory/MemoryService.h"
 #include "tests/unit/store/StoreTestSupport.h"
 #include "transport/StreamBuffer.h"
 

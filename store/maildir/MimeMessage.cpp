@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "store/GObjectPtr.h"
+#include "store/MimeParts.h"
 #include "store/MimeText.h"
 #include "store/maildir/MaildirFiles.h"
 
@@ -16,6 +17,8 @@ namespace orv {
 namespace {
 
 using mime::Address;
+using mime::IsAttachment;
+using mime::IsType;
 
 constexpr char kMailIdHeader[] = "X-Orvantide-Mail-Id";
 constexpr char kBodyLengthHeader[] = "X-Orvantide-Body-Length";
@@ -34,25 +37,6 @@ std::optional<std::int32_t> NumberHeader(GMimeObject* object, const char* name) 
 void SetNumberHeader(GMimeObject* object, const char* name, std::optional<std::int32_t> number) {
   g_mime_object_remove_header(object, name);
   if (number) g_mime_object_set_header(object, name, std::to_string(*number).c_str(), nullptr);
-}
-
-bool IsAttachmentDisposition(GMimeObject* object) {
-  const char* disposition = g_mime_object_get_disposition(object);
-  return disposition != nullptr && g_ascii_strcasecmp(disposition, "attachment") == 0;
-}
-
-bool IsType(GMimeObject* object, const char* type, const char* subtype) {
-  GMimeContentType* contentType = g_mime_object_get_content_type(object);
-  return contentType != nullptr && g_mime_content_type_is_type(contentType, type, subtype);
-}
-
-Bytes DecodedContent(GMimePart* part) {
-  GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
-  if (wrapper == nullptr) return {};
-  GPtr<GMimeStream> memory(g_mime_stream_mem_new());
-  g_mime_data_wrapper_write_to_stream(wrapper, memory.get());
-  GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.get()));
-  return Bytes(array->data, array->data + array->len);
 }
 
 // Bodies that are plain ASCII lines go into the file as they are; anything
@@ -147,17 +131,12 @@ GMimeObject* BuildAttachmentPart(const MimeAttachmentWrite& write, const std::st
 
 // The file name inside a message/external-body part's phantom headers.
 std::string PhantomFileName(GMimePart* part, std::string* contentType) {
-  const Bytes content = DecodedContent(part);
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(
-      reinterpret_cast<const char*>(content.data()), content.size()));
+  const std::string content = mime::Decoded(part);
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(content.data(), content.size()));
   GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
   GPtr<GMimeObject> inner(g_mime_parser_construct_part(parser.get(), mime::ParserOptions()));
   if (!inner || !GMIME_IS_PART(inner.get())) return {};
-  if (contentType != nullptr) {
-    gchar* type = g_mime_content_type_get_mime_type(g_mime_object_get_content_type(inner.get()));
-    *contentType = type;
-    g_free(type);
-  }
+  if (contentType != nullptr) *contentType = mime::MimeTypeOf(inner.get());
   const char* name = g_mime_part_get_filename(GMIME_PART(inner.get()));
   return name != nullptr ? name : "";
 }
@@ -192,7 +171,7 @@ struct MimeMessage::Impl {
       return;
     }
     if (body == nullptr && GMIME_IS_TEXT_PART(object) && IsType(object, "text", "plain") &&
-        !IsAttachmentDisposition(object)) {
+        !IsAttachment(object)) {
       body = GMIME_TEXT_PART(object);
       return;
     }
@@ -291,9 +270,8 @@ MimeContent MimeMessage::ReadContent() const {
     }
   }
   if (impl_->body != nullptr) {
-    const Bytes raw = DecodedContent(GMIME_PART(impl_->body));
     content.body = mime::ToUtf8(
-        std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()),
+        mime::Decoded(GMIME_PART(impl_->body)),
         g_mime_object_get_content_type_parameter(GMIME_OBJECT(impl_->body), "charset"));
   }
   for (const Impl::Slot& slot : impl_->attachments) {
@@ -309,20 +287,18 @@ Result MimeMessage::AttachmentData(std::size_t index, Bytes& data) const {
   GMimeObject* part = impl_->attachments[index].part;
   if (GMIME_IS_PART(part)) {
     if (IsType(part, "message", "external-body")) return MAPI_E_NOT_FOUND;
-    data = DecodedContent(GMIME_PART(part));
+    const std::string content = mime::Decoded(GMIME_PART(part));
+    data.assign(content.begin(), content.end());
     return S_OK;
   }
   // An attached message (or another container): its whole text.
-  GPtr<GMimeStream> memory(g_mime_stream_mem_new());
   GMimeObject* inner = part;
   if (GMIME_IS_MESSAGE_PART(part)) {
     inner = GMIME_OBJECT(g_mime_message_part_get_message(GMIME_MESSAGE_PART(part)));
   }
-  if (inner == nullptr || g_mime_object_write_to_stream(inner, nullptr, memory.get()) < 0) {
-    return MAPI_E_CORRUPT_DATA;
-  }
-  GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.get()));
-  data.assign(array->data, array->data + array->len);
+  const std::optional<std::string> text = inner != nullptr ? mime::Written(inner) : std::nullopt;
+  if (!text) return MAPI_E_CORRUPT_DATA;
+  data.assign(text->begin(), text->end());
   return S_OK;
 }
 

@@ -258,7 +258,9 @@ void MaildirCore::Diff(const std::set<std::string>& dirty) {
     const MaildirEntry entry = entries_.at(identity);
     if (TakeOverCopy(entry, arrivals)) continue;
     Forget(identity);
-    index_.DeleteMessage(identity);
+    // A failed write has its log line; the row left behind names a file
+    // that is gone, which the next start finds missing again and removes.
+    static_cast<void>(index_.DeleteMessage(identity));
     RemoveParts(identity);
     if (!rebuilding_) {
       Notify(fnevObjectDeleted, MAPI_MESSAGE, MessageId(identity), FolderId(entry.folder));
@@ -356,7 +358,9 @@ void MaildirCore::MovedTo(MaildirEntry& entry, const std::string& dir, const Fil
   entry.folder = dir;
   entry.inNew = state.inNew;
   entry.flags = state.flags;
-  index_.UpdateFolder(entry.identity, dir);
+  // A failed write has its log line; an index that still names the old
+  // folder finds the file here at the next start, as a move.
+  static_cast<void>(index_.UpdateFolder(entry.identity, dir));
   if (!rebuilding_) {
     Notify(fnevObjectMoved, MAPI_MESSAGE, MessageId(entry.identity), FolderId(dir), FolderId(from));
   }
@@ -413,10 +417,15 @@ void MaildirCore::Index(const Arrival& arrival) {
                      arrival.messageId,
                      NextSeq()};
   ReleaseIdentity(entry.identity);
-  index_.InsertMessage({entry.identity, entry.unique, entry.folder, entry.messageId, entry.seq});
+  // A failed write has its log line; a file the index lacks is found again
+  // at the next start, under the same identity (a hash of its unique part).
+  static_cast<void>(index_.InsertMessage(
+      {entry.identity, entry.unique, entry.folder, entry.messageId, entry.seq}));
   Added(entry);
   if (rebuilding_) {
-    RebuildProps(entry);
+    // A failed write has its log line; the message stays, without what the
+    // rebuild could not keep (as if its file had not carried it).
+    static_cast<void>(RebuildProps(entry));
     return;
   }
   const EntryId id = MessageId(entry.identity);
@@ -443,42 +452,46 @@ void MaildirCore::Forget(std::uint64_t identity) {
 // A lost index is rebuilt from the tree: what this store wrote into the
 // files (the service's mail identity, the announced body length, the
 // attachments' order numbers and pending sizes) comes back; marks do not.
-void MaildirCore::RebuildProps(const MaildirEntry& entry) {
+Result MaildirCore::RebuildProps(const MaildirEntry& entry) {
   const int fd = ::open(PathOf(entry).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) return S_OK;
   std::unique_ptr<MimeMessage> message;
   const Result parsed = MimeMessage::Parse(fd, message);
   ::close(fd);
-  if (parsed != S_OK) return;
+  if (parsed != S_OK) return S_OK;
   const MimeContent content = message->ReadContent();
-  const std::uint64_t id = entry.identity;
+  std::vector<std::pair<std::int32_t, PropValue>> props;
   if (content.serviceMailId) {
-    index_.SetProp(id, kMessageLevel,
-                   PropValue::Long(PROP_SERVICE_MAIL_ID, *content.serviceMailId));
+    props.emplace_back(kMessageLevel,
+                       PropValue::Long(PROP_SERVICE_MAIL_ID, *content.serviceMailId));
   }
   if (content.bodyFullLength) {
-    index_.SetProp(id, kMessageLevel,
-                   PropValue::Long(PROP_BODY_FULL_LENGTH, *content.bodyFullLength));
+    props.emplace_back(kMessageLevel,
+                       PropValue::Long(PROP_BODY_FULL_LENGTH, *content.bodyFullLength));
     const std::size_t have = content.body ? content.body->size() : 0;
     if (have < static_cast<std::size_t>(std::max(0, *content.bodyFullLength))) {
-      index_.SetProp(id, kMessageLevel, PropValue::Long(PR_MSG_STATUS, MSGSTATUS_BODY_INCOMPLETE));
+      props.emplace_back(kMessageLevel, PropValue::Long(PR_MSG_STATUS, MSGSTATUS_BODY_INCOMPLETE));
     }
   }
   for (std::size_t i = 0; i < content.attachments.size(); ++i) {
     const MimeAttachment& attachment = content.attachments[i];
     const auto number = static_cast<std::int32_t>(i);
     if (attachment.order) {
-      index_.SetProp(id, number, PropValue::Long(PROP_ATTACH_ORDER, *attachment.order));
+      props.emplace_back(number, PropValue::Long(PROP_ATTACH_ORDER, *attachment.order));
     }
     if (attachment.pending) {
-      index_.SetProp(
-          id, number,
+      props.emplace_back(
+          number,
           PropValue::Long(PR_ATTACH_SIZE, static_cast<std::int32_t>(attachment.pendingSize)));
-      index_.SetProp(
-          id, number,
-          PropValue::Long(PROP_ATTACH_STATUS, ATTACH_STATUS_CLIENT | ATTACH_STATUS_INCOMPLETE));
+      props.emplace_back(number, PropValue::Long(PROP_ATTACH_STATUS,
+                                                 ATTACH_STATUS_CLIENT | ATTACH_STATUS_INCOMPLETE));
     }
   }
+  for (const auto& [attachment, value] : props) {
+    const Result result = index_.SetProp(entry.identity, attachment, value);
+    if (result != S_OK) return result;
+  }
+  return S_OK;
 }
 
 std::vector<std::uint64_t> MaildirCore::MessagesIn(const std::string& dir) {
@@ -565,7 +578,11 @@ Result MaildirCore::Move(std::uint64_t identity, const std::string& destination)
   const MaildirEntry* located = Locate(identity);
   if (located == nullptr) return MAPI_E_NOT_FOUND;
   MaildirEntry& entry = entries_.at(identity);
-  if (entry.folder == destination) return S_OK;
+  if (entry.folder == destination) {
+    Notify(fnevObjectMoved, MAPI_MESSAGE, MessageId(identity), FolderId(destination),
+           FolderId(destination));
+    return S_OK;
+  }
   const std::string sub = entry.inNew ? "new/" : "cur/";
   const std::string from = PathOf(entry);
   const std::string to = FolderPath(destination) + sub + entry.FileName();
@@ -574,21 +591,33 @@ Result MaildirCore::Move(std::uint64_t identity, const std::string& destination)
   byFolder_[source].erase(identity);
   byFolder_[destination].insert(identity);
   entry.folder = destination;
-  index_.UpdateFolder(identity, destination);
-  const Result result = SyncDirectory(FolderPath(destination) + sub);
-  return result != S_OK ? result : SyncDirectory(FolderPath(source) + sub);
+  const Result indexed = index_.UpdateFolder(identity, destination);
+  Result result = SyncDirectory(FolderPath(destination) + sub);
+  if (result == S_OK) result = SyncDirectory(FolderPath(source) + sub);
+  if (result != S_OK) return result;
+  // The file has moved, so the move is announced even when the index missed
+  // it; the index's code is the answer.
+  Notify(fnevObjectMoved, MAPI_MESSAGE, MessageId(identity), FolderId(destination),
+         FolderId(source));
+  return indexed;
 }
 
 Result MaildirCore::Delete(std::uint64_t identity) {
   const MaildirEntry* located = Locate(identity);
   if (located == nullptr) return MAPI_E_NOT_FOUND;
   const std::string path = PathOf(*located);
-  const std::string dir = FolderPath(located->folder) + (located->inNew ? "new/" : "cur/");
+  const std::string folder = located->folder;
+  const std::string dir = FolderPath(folder) + (located->inNew ? "new/" : "cur/");
   if (::unlink(path.c_str()) != 0) return ResultFromErrno(errno);
   Forget(identity);
-  index_.DeleteMessage(identity);
+  const Result indexed = index_.DeleteMessage(identity);
   RemoveParts(identity);
-  return SyncDirectory(dir);
+  const Result result = SyncDirectory(dir);
+  if (result != S_OK) return result;
+  // The file is gone, so the deletion is announced even when the index
+  // missed it; the index's code is the answer.
+  Notify(fnevObjectDeleted, MAPI_MESSAGE, MessageId(identity), FolderId(folder));
+  return indexed;
 }
 
 void MaildirCore::Notify(std::uint32_t event, std::uint32_t objectType, const EntryId& id,

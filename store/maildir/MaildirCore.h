@@ -39,8 +39,8 @@ class MaildirCore {
   // mailRoot/NAME/, the index mailRoot/NAME.db and the attachment data
   // still arriving in mailRoot/NAME.parts/. Scans the tree against the index
   // (rebuilding the index when it is new) and starts the watcher.
-  static Result Open(const std::string& mailRoot, const std::string& displayName,
-                     std::shared_ptr<MaildirCore>& core);
+  [[nodiscard]] static Result Open(const std::string& mailRoot, const std::string& displayName,
+                                   std::shared_ptr<MaildirCore>& core);
   ~MaildirCore();
   MaildirCore(const MaildirCore&) = delete;
   MaildirCore& operator=(const MaildirCore&) = delete;
@@ -55,20 +55,20 @@ class MaildirCore {
   EntryId FolderId(const std::string& dir) const;
   EntryId MessageId(std::uint64_t identity) const;
   // The folder directory an ID names, when the folder exists.
-  bool FolderOf(const EntryId& id, std::string& dir);
+  [[nodiscard]] bool FolderOf(const EntryId& id, std::string& dir);
   // The message identity an ID names (aliases resolved).
-  bool IdentityOf(const EntryId& id, std::uint64_t& identity);
+  [[nodiscard]] bool IdentityOf(const EntryId& id, std::uint64_t& identity);
 
   // ---- the rest is called with mutex() held ----
 
   bool HasFolder(const std::string& dir) const { return folders_.count(dir) != 0; }
   std::string FolderDisplayName(const std::string& dir) const;
   // The folder that holds `dir` in the folder hierarchy ("" for none).
-  bool ParentOf(const std::string& dir, std::string& parent) const;
+  [[nodiscard]] bool ParentOf(const std::string& dir, std::string& parent) const;
   std::vector<std::string> Subfolders(const std::string& dir) const;
   // Creates (or finds) subfolder `name` of `parent`; `created` tells which.
-  Result CreateFolder(const std::string& parent, const std::string& name, std::string& dir,
-                      bool& created);
+  [[nodiscard]] Result CreateFolder(const std::string& parent, const std::string& name,
+                                    std::string& dir, bool& created);
 
   // Applies what other programs changed on disk since the last call.
   void Refresh();
@@ -89,15 +89,17 @@ class MaildirCore {
   std::uint64_t ReserveIdentity(const std::string& unique);
   void ReleaseIdentity(std::uint64_t identity);
   // A new message deleted before its first save is never written.
-  bool Discard(std::uint64_t identity);
+  [[nodiscard]] bool Discard(std::uint64_t identity);
   bool IsDiscarded(std::uint64_t identity) const { return discarded_.count(identity) != 0; }
   std::int64_t NextSeq() { return nextSeq_++; }
   // Records a message file this store has just placed (and indexed).
   void Added(const MaildirEntry& entry);
   // Renames the message's file to carry `flags`.
-  Result SetFlags(std::uint64_t identity, const std::string& flags);
-  Result Move(std::uint64_t identity, const std::string& destination);
-  Result Delete(std::uint64_t identity);
+  [[nodiscard]] Result SetFlags(std::uint64_t identity, const std::string& flags);
+  // Move and Delete change the file and announce the change once it is on
+  // disk; when only the index write failed, that code (logged) is the answer.
+  [[nodiscard]] Result Move(std::uint64_t identity, const std::string& destination);
+  [[nodiscard]] Result Delete(std::uint64_t identity);
 
   // One batch per notification, in order.
   void Notify(std::uint32_t event, std::uint32_t objectType, const EntryId& id,
@@ -119,7 +121,7 @@ class MaildirCore {
   };
 
   MaildirCore(std::string mailRoot, std::string displayName);
-  Result Load();
+  [[nodiscard]] Result Load();
   // Brings the folder set up to date; folders that appeared or went are
   // added to `dirty`.
   void ScanFolders(std::set<std::string>& dirty);
@@ -131,10 +133,11 @@ class MaildirCore {
   void FindElsewhere(std::map<std::string, Listing>& listed, std::vector<std::uint64_t>& missing);
   void ReadArrivals(std::vector<Arrival>& arrivals);
   void MovedTo(MaildirEntry& entry, const std::string& dir, const FileState& state);
-  bool TakeOverCopy(const MaildirEntry& original, std::vector<Arrival>& arrivals);
+  [[nodiscard]] bool TakeOverCopy(const MaildirEntry& original, std::vector<Arrival>& arrivals);
   void Index(const Arrival& arrival);
   void Forget(std::uint64_t identity);
-  void RebuildProps(const MaildirEntry& entry);
+  // Stops at the first failed index write and answers its code.
+  [[nodiscard]] Result RebuildProps(const MaildirEntry& entry);
   void RemoveOldTemporaryFiles(const std::string& dir);
   void RemoveParts(std::uint64_t identity);
   void RemoveOrphanParts();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/Log.h"
 
@@ -75,7 +76,6 @@ class MaildirIndex::Statement {
   }
   // SQLITE_ROW, SQLITE_DONE or an error.
   int Step() { return ok() ? sqlite3_step(statement_) : SQLITE_ERROR; }
-  Result Run() { return Step() == SQLITE_DONE ? S_OK : MAPI_E_DISK_ERROR; }
 
   std::int64_t Integer(int column) { return sqlite3_column_int64(statement_, column); }
   std::string Text(int column) {
@@ -115,6 +115,13 @@ void MaildirIndex::Close() {
 
 Result MaildirIndex::Execute(const char* sql) {
   return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? S_OK : MAPI_E_DISK_ERROR;
+}
+
+Result MaildirIndex::Written(const char* call, int status) {
+  if (status == SQLITE_DONE || status == SQLITE_OK) return S_OK;
+  logText(std::string("The store index could not be written (") + call +
+          "): " + sqlite3_errmsg(db_));
+  return (status & 0xFF) == SQLITE_FULL ? STG_E_MEDIUMFULL : MAPI_E_DISK_ERROR;
 }
 
 Result MaildirIndex::OpenAndCheck(const std::string& path) {
@@ -186,17 +193,17 @@ Result MaildirIndex::InsertMessage(const IndexedMessage& row) {
   Statement insert(db_,
                    "INSERT OR REPLACE INTO message(identity, uniq, folder, message_id, seq) "
                    "VALUES(?, ?, ?, ?, ?)");
-  return insert.Bind(1, AsSigned(row.identity))
-      .Bind(2, row.unique)
-      .Bind(3, row.folder)
-      .Bind(4, row.messageId)
-      .Bind(5, row.seq)
-      .Run();
+  return Written("InsertMessage", insert.Bind(1, AsSigned(row.identity))
+                                      .Bind(2, row.unique)
+                                      .Bind(3, row.folder)
+                                      .Bind(4, row.messageId)
+                                      .Bind(5, row.seq)
+                                      .Step());
 }
 
 Result MaildirIndex::UpdateFolder(std::uint64_t identity, const std::string& folder) {
   Statement update(db_, "UPDATE message SET folder = ? WHERE identity = ?");
-  return update.Bind(1, folder).Bind(2, AsSigned(identity)).Run();
+  return Written("UpdateFolder", update.Bind(1, folder).Bind(2, AsSigned(identity)).Step());
 }
 
 Result MaildirIndex::TakeOverFile(std::uint64_t identity, const IndexedMessage& row) {
@@ -205,17 +212,18 @@ Result MaildirIndex::TakeOverFile(std::uint64_t identity, const IndexedMessage& 
                    "UPDATE message SET uniq = ?, folder = ?, message_id = ?, seq = ? "
                    "WHERE identity = ?");
   Statement alias(db_, "INSERT OR REPLACE INTO alias(alias, identity) VALUES(?, ?)");
-  Result result = remove.Bind(1, AsSigned(row.identity)).Run();
+  Result result = Written("TakeOverFile", remove.Bind(1, AsSigned(row.identity)).Step());
   if (result == S_OK) {
-    result = update.Bind(1, row.unique)
-                 .Bind(2, row.folder)
-                 .Bind(3, row.messageId)
-                 .Bind(4, row.seq)
-                 .Bind(5, AsSigned(identity))
-                 .Run();
+    result = Written("TakeOverFile", update.Bind(1, row.unique)
+                                         .Bind(2, row.folder)
+                                         .Bind(3, row.messageId)
+                                         .Bind(4, row.seq)
+                                         .Bind(5, AsSigned(identity))
+                                         .Step());
   }
   if (result != S_OK || row.identity == 0) return result;
-  return alias.Bind(1, AsSigned(row.identity)).Bind(2, AsSigned(identity)).Run();
+  return Written("TakeOverFile",
+                 alias.Bind(1, AsSigned(row.identity)).Bind(2, AsSigned(identity)).Step());
 }
 
 Result MaildirIndex::DeleteMessage(std::uint64_t identity) {
@@ -223,7 +231,7 @@ Result MaildirIndex::DeleteMessage(std::uint64_t identity) {
        {"DELETE FROM message WHERE identity = ?", "DELETE FROM prop WHERE identity = ?",
         "DELETE FROM alias WHERE identity = ?"}) {
     Statement remove(db_, sql);
-    const Result result = remove.Bind(1, AsSigned(identity)).Run();
+    const Result result = Written("DeleteMessage", remove.Bind(1, AsSigned(identity)).Step());
     if (result != S_OK) return result;
   }
   return S_OK;
@@ -246,11 +254,11 @@ Result MaildirIndex::SetProp(std::uint64_t identity, std::int32_t attachment,
   Statement upsert(db_,
                    "INSERT OR REPLACE INTO prop(identity, attachment, tag, value) "
                    "VALUES(?, ?, ?, ?)");
-  return upsert.Bind(1, AsSigned(identity))
-      .Bind(2, attachment)
-      .Bind(3, static_cast<std::int64_t>(value.tag()))
-      .BindValue(4, value)
-      .Run();
+  return Written("SetProp", upsert.Bind(1, AsSigned(identity))
+                                .Bind(2, attachment)
+                                .Bind(3, static_cast<std::int64_t>(value.tag()))
+                                .BindValue(4, value)
+                                .Step());
 }
 
 bool MaildirIndex::HasProps(std::uint64_t identity) {
@@ -258,10 +266,18 @@ bool MaildirIndex::HasProps(std::uint64_t identity) {
   return select.Bind(1, AsSigned(identity)).Step() == SQLITE_ROW;
 }
 
-Result MaildirIndex::Begin() { return Execute("BEGIN IMMEDIATE"); }
+Result MaildirIndex::Begin() {
+  return Written("Begin", sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+}
 
-Result MaildirIndex::Commit() { return Execute("COMMIT"); }
+Result MaildirIndex::Commit() {
+  return Written("Commit", sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr));
+}
 
-void MaildirIndex::Rollback() { Execute("ROLLBACK"); }
+void MaildirIndex::Rollback() {
+  // A rollback that fails leaves nothing for the caller to do: the failed
+  // change is what it reports, and this failure has its log line.
+  static_cast<void>(Written("Rollback", sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr)));
+}
 
 }  // namespace orv

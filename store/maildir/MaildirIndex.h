@@ -40,32 +40,40 @@ class MaildirIndex {
   // check is set aside as PATH.broken (one log line) and replaced by a new
   // one. `fresh` tells whether the index starts empty, so that the caller
   // rebuilds it from the tree.
-  Result Open(const std::string& path, bool& fresh);
+  [[nodiscard]] Result Open(const std::string& path, bool& fresh);
 
-  Result LoadMessages(std::vector<IndexedMessage>& rows);
+  [[nodiscard]] Result LoadMessages(std::vector<IndexedMessage>& rows);
   // Pairs (alias, identity): IDs that name a message under another identity.
-  Result LoadAliases(std::vector<std::pair<std::uint64_t, std::uint64_t>>& aliases);
-  Result InsertMessage(const IndexedMessage& row);
-  Result UpdateFolder(std::uint64_t identity, const std::string& folder);
+  [[nodiscard]] Result LoadAliases(std::vector<std::pair<std::uint64_t, std::uint64_t>>& aliases);
+  [[nodiscard]] Result InsertMessage(const IndexedMessage& row);
+  [[nodiscard]] Result UpdateFolder(std::uint64_t identity, const std::string& folder);
   // The message `identity` is now the file of `row` (a copy that another
   // program made); `row.identity`, when not 0, becomes an alias of it.
-  Result TakeOverFile(std::uint64_t identity, const IndexedMessage& row);
+  [[nodiscard]] Result TakeOverFile(std::uint64_t identity, const IndexedMessage& row);
   // Removes the message with its properties and aliases.
-  Result DeleteMessage(std::uint64_t identity);
+  [[nodiscard]] Result DeleteMessage(std::uint64_t identity);
 
-  Result LoadProps(std::uint64_t identity, StoredProps& props);
-  Result SetProp(std::uint64_t identity, std::int32_t attachment, const PropValue& value);
-  bool HasProps(std::uint64_t identity);
+  [[nodiscard]] Result LoadProps(std::uint64_t identity, StoredProps& props);
+  [[nodiscard]] Result SetProp(std::uint64_t identity, std::int32_t attachment,
+                               const PropValue& value);
+  [[nodiscard]] bool HasProps(std::uint64_t identity);
+
+  // Every write that fails is logged once, with the call and SQLite's
+  // message, and answers STG_E_MEDIUMFULL (a full disk) or
+  // MAPI_E_DISK_ERROR.
 
   // Groups changes into one transaction; Commit ends it.
-  Result Begin();
-  Result Commit();
+  [[nodiscard]] Result Begin();
+  [[nodiscard]] Result Commit();
   void Rollback();
 
  private:
   class Statement;
-  Result Execute(const char* sql);
-  Result OpenAndCheck(const std::string& path);
+  [[nodiscard]] Result Execute(const char* sql);
+  // S_OK for SQLite's `status` of a finished write; otherwise the log line
+  // naming `call` and the store's code.
+  [[nodiscard]] Result Written(const char* call, int status);
+  [[nodiscard]] Result OpenAndCheck(const std::string& path);
   void Close();
 
   sqlite3* db_ = nullptr;

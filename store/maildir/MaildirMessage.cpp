@@ -136,7 +136,9 @@ Result MaildirAttach::SetProps(const std::vector<PropValue>& values) {
     }
   }
   if (result != S_OK || state_->isNew) return result;
-  state_->ReadStored(stored);
+  // The change is made; a read that fails leaves fewer values to compare,
+  // so the change is announced rather than missed.
+  static_cast<void>(state_->ReadStored(stored));
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (state_->AttachmentValue(number_, values[i].tag(), stored) != before[i]) {
       state_->core->Notify(fnevObjectModified, MAPI_MESSAGE,
@@ -258,7 +260,9 @@ Result MaildirMessage::SetProps(const std::vector<PropValue>& values) {
   }
   if (result == S_OK && flags != state_->Flags()) result = state_->ChangeFlags(flags);
   if (result != S_OK || state_->isNew) return result;
-  state_->ReadStored(stored);
+  // The change is made; a read that fails leaves fewer values to compare,
+  // so the change is announced rather than missed.
+  static_cast<void>(state_->ReadStored(stored));
   std::vector<PropTag> changed;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const PropTag tag = values[i].tag();

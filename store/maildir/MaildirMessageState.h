@@ -34,7 +34,7 @@ struct MaildirMessageState {
   Result Load();
   std::string Folder();
   std::string Flags();
-  Result ReadStored(StoredProps& props);
+  [[nodiscard]] Result ReadStored(StoredProps& props);
   bool Dirty() const { return isNew || !changed.empty(); }
 
   PropValue MessageValue(PropTag tag, const StoredProps& stored);

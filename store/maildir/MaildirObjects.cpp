@@ -147,28 +147,15 @@ Result MaildirFolder::ForEachHere(const std::vector<EntryId>& ids, bool unsavedT
 Result MaildirFolder::DeleteMessages(const std::vector<EntryId>& ids) {
   Lock lock(core_->mutex());
   // A message created here and not saved yet is simply never written.
-  return ForEachHere(ids, true, [&](std::uint64_t identity) {
-    const Result result = core_->Delete(identity);
-    if (result == S_OK) {
-      core_->Notify(fnevObjectDeleted, MAPI_MESSAGE, core_->MessageId(identity),
-                    core_->FolderId(dir_));
-    }
-    return result;
-  });
+  return ForEachHere(ids, true, [&](std::uint64_t identity) { return core_->Delete(identity); });
 }
 
 Result MaildirFolder::MoveMessages(const std::vector<EntryId>& ids, IMapiFolder& destination) {
   auto* target = dynamic_cast<MaildirFolder*>(&destination);
   if (target == nullptr || target->core_ != core_) return MAPI_E_NO_SUPPORT;
   Lock lock(core_->mutex());
-  return ForEachHere(ids, false, [&](std::uint64_t identity) {
-    const Result result = core_->Move(identity, target->dir_);
-    if (result == S_OK) {
-      core_->Notify(fnevObjectMoved, MAPI_MESSAGE, core_->MessageId(identity),
-                    core_->FolderId(target->dir_), core_->FolderId(dir_));
-    }
-    return result;
-  });
+  return ForEachHere(ids, false,
+                     [&](std::uint64_t identity) { return core_->Move(identity, target->dir_); });
 }
 
 Result MaildirFolder::CreateFolder(const std::string& name, std::unique_ptr<IMapiFolder>& folder) {

@@ -264,7 +264,9 @@ Result MemoryMessage::GetRecipientTable(std::unique_ptr<ITable>& table) {
       }
       props.emplace(PR_EMAIL_ADDRESS, PropValue::Text(PR_EMAIL_ADDRESS, recipient.emailAddress));
       props.emplace(PR_ADDRTYPE, PropValue::Text(PR_ADDRTYPE, recipient.addressType));
-      ValuesFrom(props, columns, nullptr, row);
+      // A column the row lacks is an error value in it; the warning that
+      // says so is not the row's result.
+      static_cast<void>(ValuesFrom(props, columns, nullptr, row));
       return S_OK;
     });
   }

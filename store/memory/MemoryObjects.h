@@ -104,8 +104,8 @@ class MemoryAttach final : public IAttach {
 
 // Values for `tags` from `props`, with `computed` consulted first; the
 // result is MAPI_W_ERRORS_RETURNED when one is missing.
-Result ValuesFrom(const PropMap& props, const std::vector<PropTag>& tags,
-                  const std::function<bool(PropTag, PropValue&)>& computed,
-                  std::vector<PropValue>& values);
+[[nodiscard]] Result ValuesFrom(const PropMap& props, const std::vector<PropTag>& tags,
+                                const std::function<bool(PropTag, PropValue&)>& computed,
+                                std::vector<PropValue>& values);
 
 }  // namespace orv::memory

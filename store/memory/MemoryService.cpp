@@ -90,7 +90,9 @@ Result MemorySession::GetMsgStoresTable(std::unique_ptr<ITable>& table) {
       if (store->displayName) {
         props.emplace(PR_DISPLAY_NAME, PropValue::Text(PR_DISPLAY_NAME, *store->displayName));
       }
-      ValuesFrom(props, columns, nullptr, row);
+      // A column the row lacks is an error value in it; the warning that
+      // says so is not the row's result.
+      static_cast<void>(ValuesFrom(props, columns, nullptr, row));
       return S_OK;
     });
   }

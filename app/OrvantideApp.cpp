@@ -23,7 +23,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "protocol/LogicFactory.h"
-#include "store/MaildirService.h"
+#include "store/maildir/MaildirService.h"
 #include "transport/SessionOptions.h"
 #include "transport/SyncSession.h"
 

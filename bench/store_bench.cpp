@@ -19,7 +19,7 @@
 #include "base/Log.h"
 #include "mailstore/ClientStore.h"
 #include "platform/LogSink.h"
-#include "store/MaildirService.h"
+#include "store/maildir/MaildirService.h"
 
 namespace {
 

@@ -30,6 +30,8 @@ events
 transport
 engine
 store
+store/memory
+store/maildir
 mailstore
 pim
 sms

@@ -8,7 +8,7 @@
 #include "platform/ProgramDirectory.h"
 #include "sendmail/OutgoingMessage.h"
 #include "sendmail/SendmailOptions.h"
-#include "store/MaildirService.h"
+#include "store/maildir/MaildirService.h"
 
 namespace orv {
 namespace {

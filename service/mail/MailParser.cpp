@@ -8,6 +8,7 @@
 
 #include "platform/Time.h"
 #include "store/GObjectPtr.h"
+#include "store/MimeParts.h"
 #include "store/MimeText.h"
 
 namespace orv::service {
@@ -17,38 +18,11 @@ constexpr std::array<const char*, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "T
 constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-bool IsType(GMimeObject* object, const char* type, const char* subtype) {
-  GMimeContentType* contentType = g_mime_object_get_content_type(object);
-  return contentType != nullptr && g_mime_content_type_is_type(contentType, type, subtype);
-}
-
-bool IsAttachment(GMimeObject* object) {
-  const char* disposition = g_mime_object_get_disposition(object);
-  return disposition != nullptr && g_ascii_strcasecmp(disposition, "attachment") == 0;
-}
-
-std::string Written(GMimeObject* object) {
-  GPtr<GMimeStream> memory(g_mime_stream_mem_new());
-  g_mime_object_write_to_stream(object, nullptr, memory.get());
-  GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.get()));
-  return std::string(reinterpret_cast<const char*>(array->data), array->len);
-}
-
-std::string Decoded(GMimePart* part) {
-  GMimeDataWrapper* content = g_mime_part_get_content(part);
-  if (content == nullptr) return {};
-  GPtr<GMimeStream> memory(g_mime_stream_mem_new());
-  g_mime_data_wrapper_write_to_stream(content, memory.get());
-  GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.get()));
-  return std::string(reinterpret_cast<const char*>(array->data), array->len);
-}
-
-std::string MimeTypeOf(GMimeObject* object) {
-  gchar* type = g_mime_content_type_get_mime_type(g_mime_object_get_content_type(object));
-  std::string text = type != nullptr ? type : "application/octet-stream";
-  g_free(type);
-  return text;
-}
+using mime::Decoded;
+using mime::IsAttachment;
+using mime::IsType;
+using mime::MimeTypeOf;
+using mime::Written;
 
 class Reader {
  public:
@@ -73,8 +47,9 @@ class Reader {
       GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
       if (inner == nullptr) return;
       const char* subject = g_mime_message_get_subject(inner);
+      // An inner message GMime cannot write is attached empty.
       Attach(std::string(subject != nullptr && *subject != '\0' ? subject : "message") + ".eml",
-             "message/rfc822", Written(GMIME_OBJECT(inner)));
+             "message/rfc822", Written(GMIME_OBJECT(inner)).value_or(""));
       return;
     }
     if (!GMIME_IS_PART(object)) return;

@@ -13,7 +13,7 @@
 #include "events/Messages.h"
 #include "events/Report.h"
 #include "platform/AtomicFile.h"
-#include "store/MemoryService.h"
+#include "store/memory/MemoryService.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/LogScope.h"

@@ -7,7 +7,7 @@
 #include "mailstore/IncomingMailWriter.h"
 #include "mailstore/MailListener.h"
 #include "tests/unit/mailstore/MailTestSupport.h"
-#include "tests/unit/store/MaildirFixture.h"
+#include "tests/unit/store/maildir/MaildirFixture.h"
 
 namespace orv {
 namespace {

@@ -7,7 +7,7 @@
 #include "mailstore/ClientStore.h"
 #include "mailstore/MailCleanup.h"
 #include "platform/AtomicFile.h"
-#include "store/MemoryService.h"
+#include "store/memory/MemoryService.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"

@@ -18,7 +18,7 @@
 #include "events/IEventReporter.h"
 #include "mailstore/ClientStore.h"
 #include "mailstore/IncomingMail.h"
-#include "store/MemoryService.h"
+#include "store/memory/MemoryService.h"
 #include "tests/unit/store/StoreTestSupport.h"
 
 namespace orv::test {

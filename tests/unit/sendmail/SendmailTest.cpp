@@ -13,7 +13,7 @@
 #include "base/Log.h"
 #include "mailstore/ClientStore.h"
 #include "sendmail/Sendmail.h"
-#include "store/MaildirService.h"
+#include "store/maildir/MaildirService.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"

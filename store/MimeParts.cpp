@@ -1,0 +1,46 @@
+#include "store/MimeParts.h"
+
+#include "store/GObjectPtr.h"
+
+namespace orv::mime {
+namespace {
+
+std::string ContentOf(GMimeStream* memory) {
+  GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory));
+  return std::string(reinterpret_cast<const char*>(array->data), array->len);
+}
+
+}  // namespace
+
+bool IsType(GMimeObject* object, const char* type, const char* subtype) {
+  GMimeContentType* contentType = g_mime_object_get_content_type(object);
+  return contentType != nullptr && g_mime_content_type_is_type(contentType, type, subtype);
+}
+
+bool IsAttachment(GMimeObject* object) {
+  const char* disposition = g_mime_object_get_disposition(object);
+  return disposition != nullptr && g_ascii_strcasecmp(disposition, "attachment") == 0;
+}
+
+std::string MimeTypeOf(GMimeObject* object) {
+  gchar* type = g_mime_content_type_get_mime_type(g_mime_object_get_content_type(object));
+  std::string text = type != nullptr ? type : "application/octet-stream";
+  g_free(type);
+  return text;
+}
+
+std::string Decoded(GMimePart* part) {
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  if (content == nullptr) return {};
+  GPtr<GMimeStream> memory(g_mime_stream_mem_new());
+  g_mime_data_wrapper_write_to_stream(content, memory.get());
+  return ContentOf(memory.get());
+}
+
+std::optional<std::string> Written(GMimeObject* object) {
+  GPtr<GMimeStream> memory(g_mime_stream_mem_new());
+  if (g_mime_object_write_to_stream(object, nullptr, memory.get()) < 0) return std::nullopt;
+  return ContentOf(memory.get());
+}
+
+}  // namespace orv::mime

@@ -1,0 +1,420 @@
+#include "store/maildir/MimeMessage.h"
+
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "store/GObjectPtr.h"
+#include "store/MimeParts.h"
+#include "store/MimeText.h"
+#include "store/maildir/MaildirFiles.h"
+
+namespace orv {
+namespace {
+
+using mime::Address;
+using mime::IsAttachment;
+using mime::IsType;
+
+constexpr char kMailIdHeader[] = "X-Orvantide-Mail-Id";
+constexpr char kBodyLengthHeader[] = "X-Orvantide-Body-Length";
+constexpr char kOrderHeader[] = "X-Orvantide-Order";
+constexpr char kAccessType[] = "x-orvantide";
+
+std::optional<std::int32_t> NumberHeader(GMimeObject* object, const char* name) {
+  const char* value = g_mime_object_get_header(object, name);
+  if (value == nullptr) return std::nullopt;
+  char* end = nullptr;
+  const long long number = std::strtoll(value, &end, 10);
+  if (end == value || number < INT32_MIN || number > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(number);
+}
+
+void SetNumberHeader(GMimeObject* object, const char* name, std::optional<std::int32_t> number) {
+  g_mime_object_remove_header(object, name);
+  if (number) g_mime_object_set_header(object, name, std::to_string(*number).c_str(), nullptr);
+}
+
+// Bodies that are plain ASCII lines go into the file as they are; anything
+// else is base64, so that the body's bytes come back exactly (its length
+// counts when the rest of a body is fetched).
+GMimeContentEncoding BodyEncoding(const std::string& body) {
+  if (!body.empty() && body.back() != '\n') return GMIME_CONTENT_ENCODING_BASE64;
+  std::size_t lineLength = 0;
+  for (const char c : body) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      lineLength = 0;
+      continue;
+    }
+    if ((byte < 0x20 && c != '\t') || byte > 0x7E || ++lineLength > 998) {
+      return GMIME_CONTENT_ENCODING_BASE64;
+    }
+  }
+  return GMIME_CONTENT_ENCODING_7BIT;
+}
+
+std::string GuessContentType(const std::string& fileName) {
+  gboolean uncertain = TRUE;
+  gchar* guessed = g_content_type_guess(fileName.c_str(), nullptr, 0, &uncertain);
+  std::string type = "application/octet-stream";
+  if (guessed != nullptr && !uncertain) {
+    gchar* mimeType = g_content_type_get_mime_type(guessed);
+    if (mimeType != nullptr && std::string_view(mimeType).find('/') != std::string_view::npos) {
+      type = mimeType;
+    }
+    g_free(mimeType);
+  }
+  g_free(guessed);
+  return type;
+}
+
+GMimePart* NewPart(const std::string& contentType) {
+  const auto slash = contentType.find('/');
+  return g_mime_part_new_with_type(contentType.substr(0, slash).c_str(),
+                                   contentType.substr(slash + 1).c_str());
+}
+
+void DescribePart(GMimePart* part, const MimeAttachment& info) {
+  g_mime_part_set_filename(part, mime::CleanHeaderText(info.fileName).c_str());
+  if (!info.description.empty()) {
+    g_mime_part_set_content_description(part, mime::CleanHeaderText(info.description).c_str());
+  }
+  SetNumberHeader(GMIME_OBJECT(part), kOrderHeader, info.order);
+}
+
+// The data of a complete attachment as a part, or a message/external-body
+// part (RFC 2046) naming the announced size while the data is still arriving.
+GMimeObject* BuildAttachmentPart(const MimeAttachmentWrite& write, const std::string& contentType) {
+  if (write.info.pending) {
+    GPtr<GMimePart> phantom(NewPart(contentType));
+    g_mime_part_set_filename(phantom.get(), mime::CleanHeaderText(write.info.fileName).c_str());
+    gchar* headers = g_mime_object_get_headers(GMIME_OBJECT(phantom.get()), nullptr);
+    const std::string content = std::string(headers) + "\n";
+    g_free(headers);
+    GMimePart* part = g_mime_part_new_with_type("message", "external-body");
+    g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "access-type", kAccessType);
+    g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "size",
+                                             std::to_string(write.info.pendingSize).c_str());
+    if (!write.info.description.empty()) {
+      g_mime_part_set_content_description(part,
+                                          mime::CleanHeaderText(write.info.description).c_str());
+    }
+    SetNumberHeader(GMIME_OBJECT(part), kOrderHeader, write.info.order);
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(content.data(), content.size()));
+    GPtr<GMimeDataWrapper> wrapper(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_7BIT));
+    g_mime_part_set_content(part, wrapper.get());
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_7BIT);
+    return GMIME_OBJECT(part);
+  }
+  GMimePart* part = NewPart(contentType);
+  DescribePart(part, write.info);
+  GPtr<GMimeStream> stream;
+  if (!write.dataPath.empty()) {
+    stream.reset(g_mime_stream_fs_open(write.dataPath.c_str(), O_RDONLY | O_CLOEXEC, 0, nullptr));
+  }
+  if (!stream) {
+    stream.reset(g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(write.data.data()),
+                                                   write.data.size()));
+  }
+  GPtr<GMimeDataWrapper> wrapper(
+      g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(part, wrapper.get());
+  g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+  return GMIME_OBJECT(part);
+}
+
+// The file name inside a message/external-body part's phantom headers.
+std::string PhantomFileName(GMimePart* part, std::string* contentType) {
+  const std::string content = mime::Decoded(part);
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(content.data(), content.size()));
+  GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+  GPtr<GMimeObject> inner(g_mime_parser_construct_part(parser.get(), mime::ParserOptions()));
+  if (!inner || !GMIME_IS_PART(inner.get())) return {};
+  if (contentType != nullptr) *contentType = mime::MimeTypeOf(inner.get());
+  const char* name = g_mime_part_get_filename(GMIME_PART(inner.get()));
+  return name != nullptr ? name : "";
+}
+
+}  // namespace
+
+struct MimeMessage::Impl {
+  GPtr<GMimeStream> source;
+  GPtr<GMimeMessage> message;
+  GMimeTextPart* body = nullptr;  // borrowed from `message`
+  struct Slot {
+    GMimeObject* part;          // borrowed from `message`
+    GMimeMultipart* container;  // where it sits; null when it is the whole message
+  };
+  std::vector<Slot> attachments;
+
+  void Walk(GMimeObject* object, GMimeMultipart* container) {
+    if (GMIME_IS_MULTIPART(object)) {
+      GMimeMultipart* multipart = GMIME_MULTIPART(object);
+      const int count = g_mime_multipart_get_count(multipart);
+      if (IsType(object, "multipart", "alternative")) {
+        // One of the alternatives is the body; the others render it again.
+        for (int i = 0; i < count && body == nullptr; ++i) {
+          GMimeObject* child = g_mime_multipart_get_part(multipart, i);
+          if (GMIME_IS_TEXT_PART(child) && IsType(child, "text", "plain")) {
+            body = GMIME_TEXT_PART(child);
+          }
+        }
+        return;
+      }
+      for (int i = 0; i < count; ++i) Walk(g_mime_multipart_get_part(multipart, i), multipart);
+      return;
+    }
+    if (body == nullptr && GMIME_IS_TEXT_PART(object) && IsType(object, "text", "plain") &&
+        !IsAttachment(object)) {
+      body = GMIME_TEXT_PART(object);
+      return;
+    }
+    attachments.push_back({object, container});
+  }
+
+  void Index() {
+    body = nullptr;
+    attachments.clear();
+    GMimeObject* top = g_mime_message_get_mime_part(message.get());
+    if (top != nullptr) Walk(top, nullptr);
+  }
+
+  // The top-level multipart/mixed, made when the message has none yet.
+  GMimeMultipart* Mixed() {
+    GMimeObject* top = g_mime_message_get_mime_part(message.get());
+    if (top != nullptr && IsType(top, "multipart", "mixed")) return GMIME_MULTIPART(top);
+    GMimeMultipart* mixed = g_mime_multipart_new_with_subtype("mixed");
+    if (top != nullptr) g_mime_multipart_add(mixed, top);
+    g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed));
+    g_object_unref(mixed);
+    return mixed;
+  }
+
+  MimeAttachment Describe(GMimeObject* part) const {
+    MimeAttachment info;
+    info.order = NumberHeader(part, kOrderHeader);
+    if (!GMIME_IS_PART(part)) {
+      const char* name = g_mime_object_get_content_disposition_parameter(part, "filename");
+      info.fileName = name != nullptr ? name : "";
+      return info;
+    }
+    const char* description = g_mime_part_get_content_description(GMIME_PART(part));
+    info.description = description != nullptr ? description : "";
+    if (IsType(part, "message", "external-body")) {
+      info.pending = true;
+      const char* size = g_mime_object_get_content_type_parameter(part, "size");
+      info.pendingSize = size != nullptr ? std::strtoll(size, nullptr, 10) : 0;
+      info.fileName = PhantomFileName(GMIME_PART(part), nullptr);
+      return info;
+    }
+    const char* name = g_mime_part_get_filename(GMIME_PART(part));
+    info.fileName = name != nullptr ? name : "";
+    return info;
+  }
+};
+
+MimeMessage::MimeMessage(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+MimeMessage::~MimeMessage() = default;
+
+Result MimeMessage::Parse(int fd, std::unique_ptr<MimeMessage>& message) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return ResultFromErrno(errno);
+  if (info.st_size > kMaxMessageFileBytes) return MAPI_E_TOO_BIG;
+  const int own = ::dup(fd);
+  if (own < 0) return ResultFromErrno(errno);
+  GMimeParserOptions* options = mime::ParserOptions();
+  auto impl = std::make_unique<Impl>();
+  impl->source.reset(g_mime_stream_fs_new(own));
+  GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(impl->source.get()));
+  impl->message.reset(g_mime_parser_construct_message(parser.get(), options));
+  if (!impl->message) return MAPI_E_CORRUPT_DATA;
+  impl->Index();
+  message.reset(new MimeMessage(std::move(impl)));
+  return S_OK;
+}
+
+std::unique_ptr<MimeMessage> MimeMessage::Create(const std::string& messageId) {
+  mime::ParserOptions();
+  auto impl = std::make_unique<Impl>();
+  impl->message.reset(g_mime_message_new(TRUE));
+  g_mime_message_set_message_id(impl->message.get(), messageId.c_str());
+  return std::unique_ptr<MimeMessage>(new MimeMessage(std::move(impl)));
+}
+
+MimeContent MimeMessage::ReadContent() const {
+  GMimeMessage* message = impl_->message.get();
+  GMimeObject* object = GMIME_OBJECT(message);
+  MimeContent content;
+  const char* messageId = g_mime_message_get_message_id(message);
+  content.messageId = messageId != nullptr ? messageId : "";
+  if (const char* subject = g_mime_message_get_subject(message)) content.subject = subject;
+  const std::vector<Address> from = mime::AddressesOf(g_mime_message_get_from(message));
+  if (!from.empty()) content.sender = mime::SenderText(from.front());
+  if (GDateTime* date = g_mime_message_get_date(message)) {
+    content.date = FileTimeFromUnixMs(g_date_time_to_unix(date) * 1000);
+  }
+  const std::pair<GMimeAddressType, std::int32_t> kinds[] = {{GMIME_ADDRESS_TYPE_TO, MAPI_TO},
+                                                             {GMIME_ADDRESS_TYPE_CC, MAPI_CC},
+                                                             {GMIME_ADDRESS_TYPE_BCC, MAPI_BCC}};
+  for (const auto& [kind, type] : kinds) {
+    for (const Address& address : mime::AddressesOf(g_mime_message_get_addresses(message, kind))) {
+      const bool mail = address.address.find('@') != std::string::npos || address.address.empty();
+      content.recipients.push_back({type, address.name, address.address, mail ? "SMTP" : "SMS"});
+    }
+  }
+  if (impl_->body != nullptr) {
+    content.body = mime::ToUtf8(
+        mime::Decoded(GMIME_PART(impl_->body)),
+        g_mime_object_get_content_type_parameter(GMIME_OBJECT(impl_->body), "charset"));
+  }
+  for (const Impl::Slot& slot : impl_->attachments) {
+    content.attachments.push_back(impl_->Describe(slot.part));
+  }
+  content.serviceMailId = NumberHeader(object, kMailIdHeader);
+  content.bodyFullLength = NumberHeader(object, kBodyLengthHeader);
+  return content;
+}
+
+Result MimeMessage::AttachmentData(std::size_t index, Bytes& data) const {
+  if (index >= impl_->attachments.size()) return MAPI_E_NOT_FOUND;
+  GMimeObject* part = impl_->attachments[index].part;
+  if (GMIME_IS_PART(part)) {
+    if (IsType(part, "message", "external-body")) return MAPI_E_NOT_FOUND;
+    const std::string content = mime::Decoded(GMIME_PART(part));
+    data.assign(content.begin(), content.end());
+    return S_OK;
+  }
+  // An attached message (or another container): its whole text.
+  GMimeObject* inner = part;
+  if (GMIME_IS_MESSAGE_PART(part)) {
+    inner = GMIME_OBJECT(g_mime_message_part_get_message(GMIME_MESSAGE_PART(part)));
+  }
+  const std::optional<std::string> text = inner != nullptr ? mime::Written(inner) : std::nullopt;
+  if (!text) return MAPI_E_CORRUPT_DATA;
+  data.assign(text->begin(), text->end());
+  return S_OK;
+}
+
+void MimeMessage::SetSubject(const std::string& subject) {
+  g_mime_message_set_subject(impl_->message.get(), mime::CleanHeaderText(subject).c_str(), "utf-8");
+}
+
+namespace {
+
+void SetAddressHeader(GMimeObject* object, const char* name, const std::vector<Address>& list) {
+  while (g_mime_object_remove_header(object, name)) {
+  }
+  if (list.empty()) return;
+  const std::string raw = mime::FormatAddressHeader(list);
+  if (raw == "\n") return;
+  g_mime_object_append_header(object, name, "", nullptr);
+  GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(object), name);
+  g_mime_header_set_raw_value(header, raw.c_str());
+}
+
+}  // namespace
+
+void MimeMessage::SetSender(const std::string& sender) {
+  const Address address = mime::ParseSenderText(sender);
+  SetAddressHeader(GMIME_OBJECT(impl_->message.get()), "From",
+                   address.name.empty() && address.address.empty() ? std::vector<Address>{}
+                                                                   : std::vector{address});
+}
+
+void MimeMessage::SetDate(FileTime utc, int biasMinutes) {
+  GTimeZone* zone = g_time_zone_new_offset(-biasMinutes * 60);
+  GDateTime* universal = g_date_time_new_from_unix_utc(UnixMsFromFileTime(utc) / 1000);
+  GDateTime* local = g_date_time_to_timezone(universal, zone);
+  g_mime_message_set_date(impl_->message.get(), local);
+  g_date_time_unref(local);
+  g_date_time_unref(universal);
+  g_time_zone_unref(zone);
+}
+
+void MimeMessage::SetRecipients(const std::vector<Recipient>& recipients) {
+  const std::pair<const char*, std::int32_t> kinds[] = {
+      {"To", MAPI_TO}, {"Cc", MAPI_CC}, {"Bcc", MAPI_BCC}};
+  for (const auto& [name, type] : kinds) {
+    std::vector<Address> list;
+    for (const Recipient& recipient : recipients) {
+      if (recipient.type == type) list.push_back({recipient.displayName, recipient.emailAddress});
+    }
+    SetAddressHeader(GMIME_OBJECT(impl_->message.get()), name, list);
+  }
+}
+
+void MimeMessage::SetBody(const std::string& body) {
+  if (impl_->body == nullptr) {
+    GMimeTextPart* part = g_mime_text_part_new_with_subtype("plain");
+    GMimeObject* top = g_mime_message_get_mime_part(impl_->message.get());
+    if (top == nullptr) {
+      g_mime_message_set_mime_part(impl_->message.get(), GMIME_OBJECT(part));
+    } else {
+      g_mime_multipart_insert(impl_->Mixed(), 0, GMIME_OBJECT(part));
+    }
+    g_object_unref(part);
+    impl_->Index();
+  }
+  // The body's part is rewritten whole, in UTF-8, with every byte of it.
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(body.data(), body.size()));
+  GPtr<GMimeDataWrapper> wrapper(
+      g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(GMIME_PART(impl_->body), wrapper.get());
+  g_mime_text_part_set_charset(impl_->body, "utf-8");
+  g_mime_part_set_content_encoding(GMIME_PART(impl_->body), BodyEncoding(body));
+}
+
+void MimeMessage::SetServiceNumbers(std::optional<std::int32_t> serviceMailId,
+                                    std::optional<std::int32_t> bodyFullLength) {
+  SetNumberHeader(GMIME_OBJECT(impl_->message.get()), kMailIdHeader, serviceMailId);
+  SetNumberHeader(GMIME_OBJECT(impl_->message.get()), kBodyLengthHeader, bodyFullLength);
+}
+
+std::size_t MimeMessage::AddAttachment(const MimeAttachmentWrite& attachment) {
+  GMimeObject* part = BuildAttachmentPart(attachment, GuessContentType(attachment.info.fileName));
+  g_mime_multipart_add(impl_->Mixed(), part);
+  g_object_unref(part);
+  impl_->Index();
+  return impl_->attachments.size() - 1;
+}
+
+Result MimeMessage::ReplaceAttachment(std::size_t index, const MimeAttachmentWrite& attachment) {
+  if (index >= impl_->attachments.size()) return MAPI_E_NOT_FOUND;
+  const Impl::Slot slot = impl_->attachments[index];
+  std::string contentType = "application/octet-stream";
+  if (GMIME_IS_PART(slot.part) && IsType(slot.part, "message", "external-body")) {
+    PhantomFileName(GMIME_PART(slot.part), &contentType);
+  }
+  GMimeObject* part = BuildAttachmentPart(attachment, contentType);
+  if (slot.container == nullptr) {
+    g_mime_message_set_mime_part(impl_->message.get(), part);
+  } else {
+    const int at = g_mime_multipart_index_of(slot.container, slot.part);
+    GMimeObject* replaced = g_mime_multipart_replace(slot.container, at, part);
+    if (replaced != nullptr) g_object_unref(replaced);
+  }
+  g_object_unref(part);
+  impl_->Index();
+  return S_OK;
+}
+
+Result MimeMessage::WriteTo(int fd) const {
+  GPtr<GMimeStream> stream(g_mime_stream_fs_new(fd));
+  g_mime_stream_fs_set_owner(GMIME_STREAM_FS(stream.get()), FALSE);
+  errno = 0;
+  if (g_mime_object_write_to_stream(GMIME_OBJECT(impl_->message.get()), nullptr, stream.get()) <
+          0 ||
+      g_mime_stream_flush(stream.get()) != 0) {
+    return ResultFromErrno(errno);
+  }
+  return S_OK;
+}
+
+}  // namespace orv

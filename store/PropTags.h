@@ -1,7 +1,7 @@
 // Property tags, flags and status bits of the messaging store. A tag holds a
 // property identifier in its upper 16 bits and a value type in its lower 16.
 // Texts are UTF-8 whatever the tag's type says (the type keeps its UTF-16
-// name so that the tags keep their documented values).
+// name so that the tags keep their values as the store has always used them).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The string table: every text the user sees, and the few log lines the
-// screens write, keyed by string id. The ids that the documents give keep
-// their numbers (104, 139, 364, 365); the others are numbered here, by
+// screens write, keyed by string id. Some ids have fixed numbers (104,
+// 139, 364, 365); the others are numbered here, by
 // screen (README.md lists the ranges).
 #pragma once
 

@@ -97,7 +97,9 @@ Result MaildirCore::Load() {
   if (result == S_OK) result = index_.LoadAliases(aliases);
   if (result != S_OK) return result;
   for (const IndexedMessage& row : rows) {
-    MaildirEntry entry{row.identity, row.unique, row.folder, true, {}, row.messageId, row.seq};
+    // Where the file is and what it is called comes from the first listing.
+    MaildirEntry entry{row.identity, row.unique,    row.folder, true,
+                       {},           row.messageId, row.seq,    row.unique};
     byUnique_[entry.unique] = entry.identity;
     byFolder_[entry.folder].insert(entry.identity);
     entries_.emplace(entry.identity, std::move(entry));
@@ -223,8 +225,7 @@ MaildirCore::Listing MaildirCore::ListFolder(const std::string& dir) const {
     ForEachName(FolderPath(dir) + (inNew ? "new" : "cur"), [&](const std::string& name) {
       MaildirFileName parsed;
       if (!ParseMaildirFileName(name, parsed)) return;
-      listing.insert_or_assign(parsed.unique,
-                               FileState{inNew, inNew ? std::string() : parsed.flags});
+      listing.insert_or_assign(parsed.unique, FileState{inNew, parsed.flags, name});
     });
   }
   return listing;
@@ -287,6 +288,7 @@ std::vector<std::uint64_t> MaildirCore::CompareListed(std::map<std::string, List
       const bool changed = entry.flags != file->second.flags;
       entry.inNew = file->second.inNew;
       entry.flags = file->second.flags;
+      entry.name = file->second.name;
       if (changed && !rebuilding_) {
         Notify(fnevObjectModified, MAPI_MESSAGE, MessageId(identity), FolderId(dir), {},
                {flagged ? PR_MSG_STATUS : PR_MESSAGE_FLAGS});
@@ -343,8 +345,7 @@ void MaildirCore::FindElsewhere(std::map<std::string, Listing>& listed,
 void MaildirCore::ReadArrivals(std::vector<Arrival>& arrivals) {
   std::erase_if(arrivals, [&](Arrival& arrival) {
     const std::string path =
-        FolderPath(arrival.dir) + (arrival.state.inNew ? "new/" : "cur/") +
-        ComposeMaildirFileName(arrival.unique, arrival.state.flags, arrival.state.inNew);
+        FolderPath(arrival.dir) + (arrival.state.inNew ? "new/" : "cur/") + arrival.state.name;
     if (IsBeingWritten(path)) return true;
     arrival.messageId = MessageIdOfFile(path);
     return false;
@@ -358,6 +359,7 @@ void MaildirCore::MovedTo(MaildirEntry& entry, const std::string& dir, const Fil
   entry.folder = dir;
   entry.inNew = state.inNew;
   entry.flags = state.flags;
+  entry.name = state.name;
   // A failed write has its log line; an index that still names the old
   // folder finds the file here at the next start, as a move.
   static_cast<void>(index_.UpdateFolder(entry.identity, dir));
@@ -394,7 +396,7 @@ bool MaildirCore::TakeOverCopy(const MaildirEntry& original, std::vector<Arrival
     }
     if (copy == nullptr) return false;
     row = {copy->identity, copy->unique, copy->folder, copy->messageId, copy->seq};
-    state = {copy->inNew, copy->flags};
+    state = {copy->inNew, copy->flags, copy->name};
     Forget(copy->identity);
     aliases_[row.identity] = original.identity;
   }
@@ -415,7 +417,8 @@ void MaildirCore::Index(const Arrival& arrival) {
                      arrival.state.inNew,
                      arrival.state.flags,
                      arrival.messageId,
-                     NextSeq()};
+                     NextSeq(),
+                     arrival.state.name};
   ReleaseIdentity(entry.identity);
   // A failed write has its log line; a file the index lacks is found again
   // at the next start, under the same identity (a hash of its unique part).
@@ -523,7 +526,7 @@ const MaildirEntry* MaildirCore::Locate(std::uint64_t identity) {
 }
 
 std::string MaildirCore::PathOf(const MaildirEntry& entry) const {
-  return FolderPath(entry.folder) + (entry.inNew ? "new/" : "cur/") + entry.FileName();
+  return FolderPath(entry.folder) + (entry.inNew ? "new/" : "cur/") + entry.name;
 }
 
 std::string MaildirCore::PartPath(std::uint64_t identity, std::int32_t attachment) const {
@@ -565,11 +568,13 @@ Result MaildirCore::SetFlags(std::uint64_t identity, const std::string& flags) {
   MaildirEntry& entry = entries_.at(identity);
   if (!entry.inNew && entry.flags == flags) return S_OK;
   const std::string from = PathOf(entry);
-  const std::string to =
-      FolderPath(entry.folder) + "cur/" + ComposeMaildirFileName(entry.unique, flags, false);
-  if (::rename(from.c_str(), to.c_str()) != 0) return ResultFromErrno(errno);
+  const std::string name = ComposeMaildirFileName(entry.unique, flags, false);
+  if (::rename(from.c_str(), (FolderPath(entry.folder) + "cur/" + name).c_str()) != 0) {
+    return ResultFromErrno(errno);
+  }
   entry.inNew = false;
   entry.flags = flags;
+  entry.name = name;
   return SyncDirectory(FolderPath(entry.folder) + "cur/");
 }
 
@@ -585,7 +590,7 @@ Result MaildirCore::Move(std::uint64_t identity, const std::string& destination)
   }
   const std::string sub = entry.inNew ? "new/" : "cur/";
   const std::string from = PathOf(entry);
-  const std::string to = FolderPath(destination) + sub + entry.FileName();
+  const std::string to = FolderPath(destination) + sub + entry.name;
   if (::rename(from.c_str(), to.c_str()) != 0) return ResultFromErrno(errno);
   const std::string source = entry.folder;
   byFolder_[source].erase(identity);

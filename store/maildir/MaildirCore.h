@@ -29,8 +29,10 @@ struct MaildirEntry {
   std::string flags;
   std::string messageId;
   std::int64_t seq = 0;
-
-  std::string FileName() const { return ComposeMaildirFileName(unique, flags, inNew); }
+  // The file's name as it is on disk: any name a Maildir reader accepts
+  // ("UNIQUE:2,S" in new/, "UNIQUE" in cur/ ...), never rebuilt from the
+  // parts above.
+  std::string name;
 };
 
 class MaildirCore {
@@ -111,6 +113,7 @@ class MaildirCore {
   struct FileState {
     bool inNew = true;
     std::string flags;
+    std::string name;
   };
   using Listing = std::map<std::string, FileState>;  // by unique part
   struct Arrival {

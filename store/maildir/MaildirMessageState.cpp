@@ -369,8 +369,10 @@ Result MaildirMessageState::SaveNew() {
   if (result == S_OK) result = file.MoveTo(target);
   if (result != S_OK) return result;
 
-  const MaildirEntry entry{
-      identity, newUnique, newFolder, inNew, newFlags, newUnique + "@orvantide", core->NextSeq()};
+  const MaildirEntry entry{identity,        newUnique,
+                           newFolder,       inNew,
+                           newFlags,        newUnique + "@orvantide",
+                           core->NextSeq(), ComposeMaildirFileName(newUnique, newFlags, inNew)};
   MaildirIndex& index = core->index();
   result = index.Begin();
   if (result == S_OK) {

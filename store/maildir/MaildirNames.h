@@ -1,6 +1,8 @@
-// Maildir file and folder names. A message file is "UNIQUE" in new/ and
-// "UNIQUE:2,FLAGS" in cur/; the unique part never changes while the message
-// exists, whatever program renames it. Folders are Maildir++ directories:
+// Maildir file and folder names. A message file is "UNIQUE" or
+// "UNIQUE:INFO" in new/ or cur/, flags being the letters of an info
+// "2,FLAGS"; the unique part never changes while the message exists,
+// whatever program renames it. The store names its own files "UNIQUE" in
+// new/ and "UNIQUE:2,FLAGS" in cur/. Folders are Maildir++ directories:
 // "" (the root) is the Inbox, ".Drafts" a top folder, ".Drafts.Old" its
 // subfolder.
 #pragma once
@@ -12,7 +14,7 @@ namespace orv {
 
 struct MaildirFileName {
   std::string unique;
-  std::string flags;  // sorted letters after ":2,"; empty in new/
+  std::string flags;  // sorted letters after ":2,", in new/ as in cur/
 };
 
 // False for names that are not message files (dot files, empty names).

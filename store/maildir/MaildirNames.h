@@ -17,6 +17,14 @@ struct MaildirFileName {
   std::string flags;  // sorted letters after ":2,", in new/ as in cur/
 };
 
+// A flag change: letters to add and to remove, applied to the flags the
+// file has when it is renamed, so that a flag another program set
+// meanwhile stays.
+struct MaildirFlagChange {
+  std::string add;
+  std::string remove;
+};
+
 // False for names that are not message files (dot files, empty names).
 bool ParseMaildirFileName(std::string_view name, MaildirFileName& parsed);
 // The name in new/ (no flags) or cur/.
@@ -24,6 +32,10 @@ std::string ComposeMaildirFileName(const std::string& unique, const std::string&
 // `flags` with `letter` added or removed, sorted.
 std::string WithFlag(std::string flags, char letter, bool on);
 bool HasFlag(std::string_view flags, char letter);
+// The change that turns `before` into `after`.
+MaildirFlagChange FlagChangeBetween(std::string_view before, std::string_view after);
+// `flags` with the change made, sorted.
+std::string ApplyFlagChange(std::string flags, const MaildirFlagChange& change);
 
 // A fresh unique part: seconds, microseconds, process, counter, random, host.
 std::string NewMaildirUnique();

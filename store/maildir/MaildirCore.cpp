@@ -14,6 +14,7 @@
 #include "store/FolderName.h"
 #include "store/StoreRoles.h"
 #include "store/maildir/MaildirFiles.h"
+#include "store/maildir/MaildirRenameHook.h"
 #include "store/maildir/MaildirWatcher.h"
 #include "store/maildir/MimeMessage.h"
 
@@ -23,6 +24,9 @@ namespace {
 constexpr char kOutbox[] = ".Outbox";
 // Maildir's rule: a file left in tmp/ for 36 hours is a leftover.
 constexpr std::int64_t kTemporaryFileAgeSeconds = 36 * 3600;
+// How often a rename is tried again after another program renamed the same
+// file first.
+constexpr int kRenameAttempts = 8;
 
 bool IsRoleFolder(const std::string& dir) {
   return std::any_of(kStoreRoles.begin(), kStoreRoles.end(),
@@ -97,7 +101,9 @@ Result MaildirCore::Load() {
   if (result == S_OK) result = index_.LoadAliases(aliases);
   if (result != S_OK) return result;
   for (const IndexedMessage& row : rows) {
-    MaildirEntry entry{row.identity, row.unique, row.folder, true, {}, row.messageId, row.seq};
+    // Where the file is and what it is called comes from the first listing.
+    MaildirEntry entry{row.identity, row.unique,    row.folder, true,
+                       {},           row.messageId, row.seq,    row.unique};
     byUnique_[entry.unique] = entry.identity;
     byFolder_[entry.folder].insert(entry.identity);
     entries_.emplace(entry.identity, std::move(entry));
@@ -223,8 +229,7 @@ MaildirCore::Listing MaildirCore::ListFolder(const std::string& dir) const {
     ForEachName(FolderPath(dir) + (inNew ? "new" : "cur"), [&](const std::string& name) {
       MaildirFileName parsed;
       if (!ParseMaildirFileName(name, parsed)) return;
-      listing.insert_or_assign(parsed.unique,
-                               FileState{inNew, inNew ? std::string() : parsed.flags});
+      listing.insert_or_assign(parsed.unique, FileState{inNew, parsed.flags, name});
     });
   }
   return listing;
@@ -287,6 +292,7 @@ std::vector<std::uint64_t> MaildirCore::CompareListed(std::map<std::string, List
       const bool changed = entry.flags != file->second.flags;
       entry.inNew = file->second.inNew;
       entry.flags = file->second.flags;
+      entry.name = file->second.name;
       if (changed && !rebuilding_) {
         Notify(fnevObjectModified, MAPI_MESSAGE, MessageId(identity), FolderId(dir), {},
                {flagged ? PR_MSG_STATUS : PR_MESSAGE_FLAGS});
@@ -343,8 +349,7 @@ void MaildirCore::FindElsewhere(std::map<std::string, Listing>& listed,
 void MaildirCore::ReadArrivals(std::vector<Arrival>& arrivals) {
   std::erase_if(arrivals, [&](Arrival& arrival) {
     const std::string path =
-        FolderPath(arrival.dir) + (arrival.state.inNew ? "new/" : "cur/") +
-        ComposeMaildirFileName(arrival.unique, arrival.state.flags, arrival.state.inNew);
+        FolderPath(arrival.dir) + (arrival.state.inNew ? "new/" : "cur/") + arrival.state.name;
     if (IsBeingWritten(path)) return true;
     arrival.messageId = MessageIdOfFile(path);
     return false;
@@ -358,6 +363,7 @@ void MaildirCore::MovedTo(MaildirEntry& entry, const std::string& dir, const Fil
   entry.folder = dir;
   entry.inNew = state.inNew;
   entry.flags = state.flags;
+  entry.name = state.name;
   // A failed write has its log line; an index that still names the old
   // folder finds the file here at the next start, as a move.
   static_cast<void>(index_.UpdateFolder(entry.identity, dir));
@@ -394,7 +400,7 @@ bool MaildirCore::TakeOverCopy(const MaildirEntry& original, std::vector<Arrival
     }
     if (copy == nullptr) return false;
     row = {copy->identity, copy->unique, copy->folder, copy->messageId, copy->seq};
-    state = {copy->inNew, copy->flags};
+    state = {copy->inNew, copy->flags, copy->name};
     Forget(copy->identity);
     aliases_[row.identity] = original.identity;
   }
@@ -415,7 +421,8 @@ void MaildirCore::Index(const Arrival& arrival) {
                      arrival.state.inNew,
                      arrival.state.flags,
                      arrival.messageId,
-                     NextSeq()};
+                     NextSeq(),
+                     arrival.state.name};
   ReleaseIdentity(entry.identity);
   // A failed write has its log line; a file the index lacks is found again
   // at the next start, under the same identity (a hash of its unique part).
@@ -523,7 +530,7 @@ const MaildirEntry* MaildirCore::Locate(std::uint64_t identity) {
 }
 
 std::string MaildirCore::PathOf(const MaildirEntry& entry) const {
-  return FolderPath(entry.folder) + (entry.inNew ? "new/" : "cur/") + entry.FileName();
+  return FolderPath(entry.folder) + (entry.inNew ? "new/" : "cur/") + entry.name;
 }
 
 std::string MaildirCore::PartPath(std::uint64_t identity, std::int32_t attachment) const {
@@ -559,18 +566,67 @@ const MaildirEntry* MaildirCore::Find(std::uint64_t identity) const {
   return found == entries_.end() ? nullptr : &found->second;
 }
 
-Result MaildirCore::SetFlags(std::uint64_t identity, const std::string& flags) {
-  const MaildirEntry* located = Locate(identity);
-  if (located == nullptr) return MAPI_E_NOT_FOUND;
-  MaildirEntry& entry = entries_.at(identity);
-  if (!entry.inNew && entry.flags == flags) return S_OK;
-  const std::string from = PathOf(entry);
-  const std::string to =
-      FolderPath(entry.folder) + "cur/" + ComposeMaildirFileName(entry.unique, flags, false);
-  if (::rename(from.c_str(), to.c_str()) != 0) return ResultFromErrno(errno);
-  entry.inNew = false;
-  entry.flags = flags;
-  return SyncDirectory(FolderPath(entry.folder) + "cur/");
+Result MaildirCore::ChangeFlags(std::uint64_t identity, const MaildirFlagChange& change) {
+  for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
+    if (Locate(identity) == nullptr) return MAPI_E_NOT_FOUND;
+    MaildirEntry& entry = entries_.at(identity);
+    const std::string flags = ApplyFlagChange(entry.flags, change);
+    if (flags == entry.flags) return S_OK;
+    const std::string from = PathOf(entry);
+    const std::string name = ComposeMaildirFileName(entry.unique, flags, false);
+    BeforeMaildirRename(from);
+    if (::rename(from.c_str(), (FolderPath(entry.folder) + "cur/" + name).c_str()) != 0) {
+      // Another program renamed the file first: the change is made to the
+      // flags it gave it.
+      if (errno == ENOENT) continue;
+      return ResultFromErrno(errno);
+    }
+    entry.inNew = false;
+    entry.flags = flags;
+    entry.name = name;
+    return SyncDirectory(FolderPath(entry.folder) + "cur/");
+  }
+  return MAPI_E_NOT_FOUND;
+}
+
+Result MaildirCore::ReplaceFile(std::uint64_t identity, MaildirTempFile& file) {
+  const MaildirEntry* entry = Locate(identity);
+  if (entry == nullptr) return MAPI_E_NOT_FOUND;
+  const std::string dir = entry->folder;
+  const std::string unique = entry->unique;
+  const std::string path = PathOf(*entry);
+  BeforeMaildirRename(path);
+  const Result result = file.MoveTo(path);
+  if (result != S_OK) return result;
+  // A program that renamed the old file between the look-up and the rename
+  // (a flag change) left it beside the new one: the new file, known by its
+  // inode, takes the name the old one has now, with the flags set meanwhile.
+  for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
+    std::vector<std::string> others;
+    std::string placed;
+    for (const auto& [name, inode] : FilesOf(dir, unique)) {
+      if (inode == file.inode())
+        placed = name;
+      else
+        others.push_back(name);
+    }
+    // Done, or another program moved or deleted the new file already.
+    if (others.empty() || placed.empty()) return S_OK;
+    BeforeMaildirRename(placed);
+    if (::rename(placed.c_str(), others.front().c_str()) != 0) {
+      if (errno == ENOENT) continue;  // renamed again meanwhile
+      return ResultFromErrno(errno);
+    }
+    Result synced = SyncDirectory(DirectoryOf(others.front()));
+    if (synced == S_OK && DirectoryOf(placed) != DirectoryOf(others.front())) {
+      synced = SyncDirectory(DirectoryOf(placed));
+    }
+    if (synced != S_OK) return synced;
+  }
+  logPair(
+      "A message file that another program kept renaming while it was rewritten is left twice: ",
+      path);
+  return S_OK;
 }
 
 Result MaildirCore::Move(std::uint64_t identity, const std::string& destination) {
@@ -585,7 +641,7 @@ Result MaildirCore::Move(std::uint64_t identity, const std::string& destination)
   }
   const std::string sub = entry.inNew ? "new/" : "cur/";
   const std::string from = PathOf(entry);
-  const std::string to = FolderPath(destination) + sub + entry.FileName();
+  const std::string to = FolderPath(destination) + sub + entry.name;
   if (::rename(from.c_str(), to.c_str()) != 0) return ResultFromErrno(errno);
   const std::string source = entry.folder;
   byFolder_[source].erase(identity);
@@ -631,6 +687,23 @@ void MaildirCore::Notify(std::uint32_t event, std::uint32_t objectType, const En
   notification.oldParentId = oldParent;
   notification.changedProperties = std::move(changed);
   hub_.Deliver({notification});
+}
+
+std::vector<std::pair<std::string, ino_t>> MaildirCore::FilesOf(const std::string& dir,
+                                                                const std::string& unique) const {
+  std::vector<std::pair<std::string, ino_t>> files;
+  for (const char* sub : {"new/", "cur/"}) {
+    const std::string path = FolderPath(dir) + sub;
+    ForEachName(path, [&](const std::string& name) {
+      MaildirFileName parsed;
+      struct stat info {};
+      if (ParseMaildirFileName(name, parsed) && parsed.unique == unique &&
+          ::stat((path + name).c_str(), &info) == 0) {
+        files.emplace_back(path + name, info.st_ino);
+      }
+    });
+  }
+  return files;
 }
 
 void MaildirCore::RemoveOldTemporaryFiles(const std::string& dir) {

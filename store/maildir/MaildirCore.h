@@ -4,6 +4,8 @@
 // core; all its state is guarded by mutex(). Private to the Maildir* files.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -19,6 +21,7 @@
 
 namespace orv {
 
+class MaildirTempFile;
 class MaildirWatcher;
 
 struct MaildirEntry {
@@ -29,8 +32,10 @@ struct MaildirEntry {
   std::string flags;
   std::string messageId;
   std::int64_t seq = 0;
-
-  std::string FileName() const { return ComposeMaildirFileName(unique, flags, inNew); }
+  // The file's name as it is on disk: any name a Maildir reader accepts
+  // ("UNIQUE:2,S" in new/, "UNIQUE" in cur/ ...), never rebuilt from the
+  // parts above.
+  std::string name;
 };
 
 class MaildirCore {
@@ -94,8 +99,14 @@ class MaildirCore {
   std::int64_t NextSeq() { return nextSeq_++; }
   // Records a message file this store has just placed (and indexed).
   void Added(const MaildirEntry& entry);
-  // Renames the message's file to carry `flags`.
-  [[nodiscard]] Result SetFlags(std::uint64_t identity, const std::string& flags);
+  // Renames the message's file into cur/ with `change` made to the flags
+  // the file has at the moment of the rename (looked up again when another
+  // program renamed it first).
+  [[nodiscard]] Result ChangeFlags(std::uint64_t identity, const MaildirFlagChange& change);
+  // Puts the finished `file` in the place of the message's file, under the
+  // name that file has at that moment, and leaves one file for the message
+  // in its folder even when another program renamed the old one meanwhile.
+  [[nodiscard]] Result ReplaceFile(std::uint64_t identity, MaildirTempFile& file);
   // Move and Delete change the file and announce the change once it is on
   // disk; when only the index write failed, that code (logged) is the answer.
   [[nodiscard]] Result Move(std::uint64_t identity, const std::string& destination);
@@ -111,6 +122,7 @@ class MaildirCore {
   struct FileState {
     bool inNew = true;
     std::string flags;
+    std::string name;
   };
   using Listing = std::map<std::string, FileState>;  // by unique part
   struct Arrival {
@@ -138,6 +150,9 @@ class MaildirCore {
   void Forget(std::uint64_t identity);
   // Stops at the first failed index write and answers its code.
   [[nodiscard]] Result RebuildProps(const MaildirEntry& entry);
+  // The paths and inodes of the files of `unique` in folder `dir`.
+  std::vector<std::pair<std::string, ino_t>> FilesOf(const std::string& dir,
+                                                     const std::string& unique) const;
   void RemoveOldTemporaryFiles(const std::string& dir);
   void RemoveParts(std::uint64_t identity);
   void RemoveOrphanParts();

@@ -9,17 +9,17 @@
 namespace orv {
 namespace {
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
 Result MakeDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return S_OK;
   return ResultFromErrno(errno);
 }
 
 }  // namespace
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
 
 Result ResultFromErrno(int error) {
   return error == ENOSPC || error == EDQUOT ? STG_E_MEDIUMFULL : MAPI_E_DISK_ERROR;
@@ -54,7 +54,11 @@ Result SyncDirectory(const std::string& path) {
 Result MaildirTempFile::Create(const std::string& folderPath, const std::string& unique) {
   path_ = folderPath + "tmp/" + unique;
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  return fd_ >= 0 ? S_OK : ResultFromErrno(errno);
+  if (fd_ < 0) return ResultFromErrno(errno);
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return ResultFromErrno(errno);
+  inode_ = info.st_ino;
+  return S_OK;
 }
 
 MaildirTempFile::~MaildirTempFile() {

@@ -3,6 +3,8 @@
 // the directory is flushed too. Nothing writes into new/ or cur/ directly.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,9 @@ constexpr long long kMaxMessageFileBytes = 64LL * 1024 * 1024;
 // The result code for a failed system call (ENOSPC and EDQUOT: the disk is
 // full, STG_E_MEDIUMFULL; others MAPI_E_DISK_ERROR).
 Result ResultFromErrno(int error);
+
+// The directory of a file's path, with its "/".
+std::string DirectoryOf(const std::string& path);
 
 // Creates `path` (ending in "/") with cur/, new/ and tmp/ where missing.
 Result CreateMaildirFolder(const std::string& path);
@@ -36,6 +41,8 @@ class MaildirTempFile {
   MaildirTempFile& operator=(const MaildirTempFile&) = delete;
 
   int fd() const { return fd_; }
+  // The file's inode, which tells it from other files after any rename.
+  ino_t inode() const { return inode_; }
   Result Write(std::string_view bytes);
   // fsync and close; the file stays in tmp/.
   Result Finish();
@@ -46,6 +53,7 @@ class MaildirTempFile {
  private:
   std::string path_;
   int fd_ = -1;
+  ino_t inode_ = 0;
   bool placed_ = false;
 };
 

@@ -101,7 +101,7 @@ Result MaildirAttach::StoreStatus(std::int32_t bits, const StoredProps& stored) 
   if (!attachment.info.pending || attachment.completed || (body & MSGSTATUS_BODY_INCOMPLETE) != 0) {
     return S_OK;
   }
-  return state_->ChangeFlags(WithFlag(state_->Flags(), 'F', true));
+  return state_->ChangeFlags({"F", ""});
 }
 
 Result MaildirAttach::SetProps(const std::vector<PropValue>& values) {
@@ -247,7 +247,8 @@ Result MaildirMessage::SetProps(const std::vector<PropValue>& values) {
   if (result != S_OK) return result;
   std::vector<PropValue> before;
   for (const PropTag tag : TagsOf(values)) before.push_back(state_->MessageValue(tag, stored));
-  std::string flags = state_->Flags();
+  const std::string flagsBefore = state_->Flags();
+  std::string flags = flagsBefore;
   // The index changes of one call land together.
   MaildirIndex& index = state_->core->index();
   const bool transaction = !state_->isNew && index.Begin() == S_OK;
@@ -258,7 +259,11 @@ Result MaildirMessage::SetProps(const std::vector<PropValue>& values) {
     if (result == S_OK) result = index.Commit();
     if (result != S_OK) index.Rollback();
   }
-  if (result == S_OK && flags != state_->Flags()) result = state_->ChangeFlags(flags);
+  // Only what this call changes is changed: a flag another program sets
+  // meanwhile stays.
+  if (result == S_OK && flags != flagsBefore) {
+    result = state_->ChangeFlags(FlagChangeBetween(flagsBefore, flags));
+  }
   if (result != S_OK || state_->isNew) return result;
   // The change is made; a read that fails leaves fewer values to compare,
   // so the change is announced rather than missed.

@@ -271,12 +271,12 @@ Result MaildirMessageState::Store(std::int32_t attachment, const PropValue& valu
   return core->index().SetProp(identity, attachment, value);
 }
 
-Result MaildirMessageState::ChangeFlags(const std::string& flags) {
+Result MaildirMessageState::ChangeFlags(const MaildirFlagChange& change) {
   if (isNew) {
-    newFlags = flags;
+    newFlags = ApplyFlagChange(newFlags, change);
     return S_OK;
   }
-  return core->SetFlags(identity, flags);
+  return core->ChangeFlags(identity, change);
 }
 
 void MaildirMessageState::PartCommitted(std::int32_t number, std::uint64_t size) {
@@ -369,8 +369,10 @@ Result MaildirMessageState::SaveNew() {
   if (result == S_OK) result = file.MoveTo(target);
   if (result != S_OK) return result;
 
-  const MaildirEntry entry{
-      identity, newUnique, newFolder, inNew, newFlags, newUnique + "@orvantide", core->NextSeq()};
+  const MaildirEntry entry{identity,        newUnique,
+                           newFolder,       inNew,
+                           newFlags,        newUnique + "@orvantide",
+                           core->NextSeq(), ComposeMaildirFileName(newUnique, newFlags, inNew)};
   MaildirIndex& index = core->index();
   result = index.Begin();
   if (result == S_OK) {
@@ -423,19 +425,16 @@ Result MaildirMessageState::SaveExisting() {
   }
   result = ApplyContent(*current, stored);
   if (result == S_OK) result = WriteAddedParts(stored);
-  const std::string folderPath = core->FolderPath(entry->folder);
+  std::string folder = entry->folder;
   MaildirTempFile file;
-  if (result == S_OK) result = file.Create(folderPath, NewMaildirUnique());
+  if (result == S_OK) result = file.Create(core->FolderPath(folder), NewMaildirUnique());
   if (result == S_OK) result = current->WriteTo(file.fd());
   if (result == S_OK) result = file.Finish();
-  // Look again: another program may have renamed the file while it was
-  // being written.
-  entry = core->Locate(identity);
-  if (result == S_OK && entry == nullptr) result = MAPI_E_NOT_FOUND;
-  if (result == S_OK) result = file.MoveTo(core->PathOf(*entry));
+  // Another program may rename the file while it is being written: the new
+  // file takes the name the old one has when it is put in place.
+  if (result == S_OK) result = core->ReplaceFile(identity, file);
   if (result != S_OK) return result;
-  const std::string folder = entry->folder;
-  const std::string flags = entry->flags;
+  if (const MaildirEntry* placed = core->Find(identity)) folder = placed->folder;
 
   for (const auto& [key, value] : pendingProps) {
     if (result == S_OK) result = core->index().SetProp(identity, key.first, value);
@@ -450,9 +449,8 @@ Result MaildirMessageState::SaveExisting() {
   }
   // The user's download request has been met once nothing is incomplete.
   const std::int32_t body = StoredLong(stored, kMessageLevel, PR_MSG_STATUS).value_or(0);
-  if (completedAny && !anyPending && (body & MSGSTATUS_BODY_INCOMPLETE) == 0 &&
-      HasFlag(flags, 'F')) {
-    const Result flagged = core->SetFlags(identity, WithFlag(flags, 'F', false));
+  if (completedAny && !anyPending && (body & MSGSTATUS_BODY_INCOMPLETE) == 0) {
+    const Result flagged = core->ChangeFlags(identity, {"", "F"});
     if (result == S_OK) result = flagged;
   }
   const std::vector<PropTag> tags(changed.begin(), changed.end());

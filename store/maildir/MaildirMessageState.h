@@ -46,7 +46,8 @@ struct MaildirMessageState {
   Result ApplyMessageValue(const PropValue& value, const StoredProps& stored, std::string& flags);
   // Writes index properties (pending ones until a new message is saved).
   Result Store(std::int32_t attachment, const PropValue& value);
-  Result ChangeFlags(const std::string& flags);
+  // Makes `change` to the flags the file has when it is renamed.
+  Result ChangeFlags(const MaildirFlagChange& change);
   std::int64_t AnnouncedSize(std::int32_t number, const StoredProps& stored);
   // The data of attachment `number` as it stands (the part file for a
   // pending one); MAPI_E_NOT_FOUND when it has none.

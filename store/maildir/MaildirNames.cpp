@@ -41,6 +41,23 @@ bool HasFlag(std::string_view flags, char letter) {
   return flags.find(letter) != std::string_view::npos;
 }
 
+MaildirFlagChange FlagChangeBetween(std::string_view before, std::string_view after) {
+  MaildirFlagChange change;
+  for (const char letter : after) {
+    if (!HasFlag(before, letter)) change.add += letter;
+  }
+  for (const char letter : before) {
+    if (!HasFlag(after, letter)) change.remove += letter;
+  }
+  return change;
+}
+
+std::string ApplyFlagChange(std::string flags, const MaildirFlagChange& change) {
+  for (const char letter : change.remove) flags = WithFlag(flags, letter, false);
+  for (const char letter : change.add) flags = WithFlag(flags, letter, true);
+  return flags;
+}
+
 std::string NewMaildirUnique() {
   static std::atomic<unsigned> counter{0};
   static const unsigned long long random =

@@ -1,6 +1,8 @@
-// Maildir file and folder names. A message file is "UNIQUE" in new/ and
-// "UNIQUE:2,FLAGS" in cur/; the unique part never changes while the message
-// exists, whatever program renames it. Folders are Maildir++ directories:
+// Maildir file and folder names. A message file is "UNIQUE" or
+// "UNIQUE:INFO" in new/ or cur/, flags being the letters of an info
+// "2,FLAGS"; the unique part never changes while the message exists,
+// whatever program renames it. The store names its own files "UNIQUE" in
+// new/ and "UNIQUE:2,FLAGS" in cur/. Folders are Maildir++ directories:
 // "" (the root) is the Inbox, ".Drafts" a top folder, ".Drafts.Old" its
 // subfolder.
 #pragma once
@@ -12,7 +14,15 @@ namespace orv {
 
 struct MaildirFileName {
   std::string unique;
-  std::string flags;  // sorted letters after ":2,"; empty in new/
+  std::string flags;  // sorted letters after ":2,", in new/ as in cur/
+};
+
+// A flag change: letters to add and to remove, applied to the flags the
+// file has when it is renamed, so that a flag another program set
+// meanwhile stays.
+struct MaildirFlagChange {
+  std::string add;
+  std::string remove;
 };
 
 // False for names that are not message files (dot files, empty names).
@@ -22,6 +32,10 @@ std::string ComposeMaildirFileName(const std::string& unique, const std::string&
 // `flags` with `letter` added or removed, sorted.
 std::string WithFlag(std::string flags, char letter, bool on);
 bool HasFlag(std::string_view flags, char letter);
+// The change that turns `before` into `after`.
+MaildirFlagChange FlagChangeBetween(std::string_view before, std::string_view after);
+// `flags` with the change made, sorted.
+std::string ApplyFlagChange(std::string flags, const MaildirFlagChange& change);
 
 // A fresh unique part: seconds, microseconds, process, counter, random, host.
 std::string NewMaildirUnique();

@@ -112,7 +112,7 @@ void MaildirWatcher::Handle(const Watched& watched, std::uint32_t mask, const ch
   const MaildirEntry* entry =
       known == core_.byUnique_.end() ? nullptr : &core_.entries_.at(known->second);
   const bool shown = entry != nullptr && entry->folder == watched.dir && entry->inNew == inNew &&
-                     entry->FileName() == name;
+                     entry->name == name;
   const bool arrived = (mask & (IN_MOVED_TO | IN_CREATE | IN_CLOSE_WRITE)) != 0;
   // A file that arrives where the snapshot already has it, or leaves a place
   // where the snapshot no longer has it, is the store's own doing.

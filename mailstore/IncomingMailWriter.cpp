@@ -233,7 +233,8 @@ Result IncomingMailWriter::WriteNewMail(const IncomingMail& mail, bool rss) {
   return S_OK;
 }
 
-Result IncomingMailWriter::AppendBody(const std::string& entryId, const BodyPiece& piece) {
+Result IncomingMailWriter::AppendBody(const std::string& entryId, std::uint32_t position,
+                                      const BodyPiece& piece) {
   OpenedStore opened;
   Result result = OpenStoredMessage(service_, entryId, opened);
   if (result != S_OK) return result;
@@ -241,11 +242,18 @@ Result IncomingMailWriter::AppendBody(const std::string& entryId, const BodyPiec
   std::string body;
   result = ReadStream(*message, PR_BODY, body);
   if (result != S_OK) return result;
-  body += BodyText(piece.bytes, piece.utf8);
+  const std::optional<std::int32_t> full = ReadLong(*message, PROP_BODY_FULL_LENGTH);
+  const std::string text = BodyText(piece.bytes, piece.utf8);
+  // Stored twice, or from the wrong place, the text would corrupt the body.
+  if (body.size() != position ||
+      (full && body.size() + text.size() > static_cast<std::size_t>(std::max(*full, 0)))) {
+    logText("A piece of a body that does not follow on from the stored text was not stored");
+    return MAPI_E_CORRUPT_DATA;
+  }
+  body += text;
   result = WriteStream(*message, PR_BODY, body);
   if (result == S_OK) result = message->SaveChanges();
   if (result != S_OK) return result;
-  const std::optional<std::int32_t> full = ReadLong(*message, PROP_BODY_FULL_LENGTH);
   if (!full) return E_FAIL;
   const bool incomplete = body.size() < static_cast<std::size_t>(std::max(*full, 0));
   return message->SetProps(

@@ -25,7 +25,9 @@ Result LogicFetchEmailBody::Handle(const Response& response) {
   if (response.result != S_OK) return S_OK;
   BodyPiece piece;
   Result appended = context_.incomingMail != nullptr ? ReadBodyPiece(response, piece) : E_FAIL;
-  if (appended == S_OK) appended = context_.incomingMail->AppendBody(event_.entryId, piece);
+  if (appended == S_OK) {
+    appended = context_.incomingMail->AppendBody(event_.entryId, event_.position, piece);
+  }
   if (appended != S_OK) logNumber("The rest of a mail could not be stored: ", appended);
   return S_OK;
 }

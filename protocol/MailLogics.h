@@ -60,7 +60,8 @@ class LogicFetchEmailBody final : public LogicBase<EventFetchEmailBody> {
 
  private:
   Result Build(Request& request) override;
-  // Success: the writer appends the text. No log entry, no screen message.
+  // Success: the writer appends the text from the event's position; a piece
+  // that does not follow on is not stored (logged). No screen message.
   Result Handle(const Response& response) override;
 };
 

@@ -181,6 +181,7 @@ class SyncEngine final : public IEngineController,
   std::function<std::unique_ptr<ILogicFactory>(IEventReporter&)> makeFactory_;
   std::function<void()> saveStatistics_;
   std::function<void()> beforeSend_;
+  std::function<void()> serviceReached_;
   std::unique_ptr<ILogicFactory> factory_;
   EventQueue queue_;
 

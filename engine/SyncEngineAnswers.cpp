@@ -170,6 +170,7 @@ void SyncEngine::LoginSucceeded() {
   service_.Clear(ServiceState::kNetworkFailure | ServiceState::kNoActiveAccount);
   service_.Set(ServiceState::kAccountActive | ServiceState::kWorking | ServiceState::kLoggedInOnce);
   if (!interrupted.empty()) QueueInterruptedFetch(interrupted);
+  if (serviceReached_) serviceReached_();
 }
 
 // The login is the current event, so only a waiting fetch of the same mail
@@ -186,6 +187,7 @@ void SyncEngine::KeepAliveSucceeded() {
     service_.Set(ServiceState::kWorking);
   }
   RescheduleTimer(kHealthyInterval);
+  if (serviceReached_) serviceReached_();
 }
 
 bool SyncEngine::CancelClaimsCurrent(bool succeededOnly) {

@@ -39,6 +39,12 @@ class IIncomingMailWriter {
   virtual Result AppendAttachmentChunk(const std::string& entryId, std::int32_t order,
                                        std::uint32_t position, const std::string& bytes,
                                        AttachmentProgress& progress) = 0;
+  // The download of the body (`order` 0) or of attachment `order` of message
+  // `entryId` ended before it was complete: its fetch mark is cleared, so
+  // that the pass after the next login asks for it again, and its back-off
+  // grows (mailstore/DownloadRequests.h). Nothing changes when no request
+  // was marked (it was withdrawn, or has completed).
+  virtual Result DownloadCut(const std::string& entryId, std::int32_t order) = 0;
 };
 
 }  // namespace orv

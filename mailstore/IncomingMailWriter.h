@@ -39,6 +39,7 @@ class IncomingMailWriter final : public IIncomingMailWriter {
   Result AppendAttachmentChunk(const std::string& entryId, std::int32_t order,
                                std::uint32_t position, const std::string& bytes,
                                AttachmentProgress& progress) override;
+  Result DownloadCut(const std::string& entryId, std::int32_t order) override;
 
  private:
   IMessageService& service_;

@@ -121,9 +121,9 @@ Result OrvantideApp::StartEngine() {
   };
   EngineParts parts{*settings_, state_, std::move(session), makeFactory,
                     [this] { SaveStatistics(); }};
-  // Each login and keep-alive asks the listener for the downloads that
-  // were cut (the network, a stop) or wanted while the client was not
-  // running.
+  // Each login, and a keep-alive that succeeds after a transport failure,
+  // asks the listener for the downloads that were cut (the network, a
+  // stop) or wanted while the client was not running.
   parts.serviceReached = [this] {
     std::lock_guard<std::mutex> guard(listenerLock_);
     if (listener_) listener_->ResumeDownloads();

@@ -156,6 +156,7 @@ class SyncEngine final : public IEngineController,
   void KeepOrReleaseFailed();
   void LoginSucceeded();
   void KeepAliveSucceeded();
+  void ServiceReached();
   void QueueInterruptedFetch(const std::string& identity);
   bool CancelClaimsCurrent(bool succeededOnly);
 
@@ -201,6 +202,8 @@ class SyncEngine final : public IEngineController,
   // A fresh session was refused: only the timer (or a screen) logs in
   // again, so a refusing service sees a few logins a minute, not a stream.
   bool loginDeferred_ = false;
+  // An exchange failed in transport since serviceReached_ was last called.
+  bool transportFailed_ = false;
 
   // The hand-over lock and what it guards.
   std::mutex handover_;

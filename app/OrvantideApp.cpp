@@ -119,8 +119,16 @@ Result OrvantideApp::StartEngine() {
     return options_.wrapFactory ? options_.wrapFactory(std::move(factory), reporter)
                                 : std::move(factory);
   };
-  engine_ = std::make_unique<SyncEngine>(EngineParts{*settings_, state_, std::move(session),
-                                                     makeFactory, [this] { SaveStatistics(); }});
+  EngineParts parts{*settings_, state_, std::move(session), makeFactory,
+                    [this] { SaveStatistics(); }};
+  // Each login, and a keep-alive that succeeds after a transport failure,
+  // asks the listener for the downloads that were cut (the network, a
+  // stop) or wanted while the client was not running.
+  parts.serviceReached = [this] {
+    std::lock_guard<std::mutex> guard(listenerLock_);
+    if (listener_) listener_->ResumeDownloads();
+  };
+  engine_ = std::make_unique<SyncEngine>(std::move(parts));
   const Result result = engine_->Initialize();
   if (result != S_OK) {
     logNumber("The engine could not start: ", result);
@@ -130,13 +138,16 @@ Result OrvantideApp::StartEngine() {
 }
 
 void OrvantideApp::StartListener() {
-  listener_ = options_.makeMailListener
-                  ? options_.makeMailListener(*messageService_, *engine_, *settings_)
-                  : std::make_unique<MailListener>(*messageService_, *engine_, *settings_);
-  if (!listener_) return;
-  if (const Result started = listener_->Start(); started != S_OK) {
+  std::unique_ptr<IMailListener> listener =
+      options_.makeMailListener
+          ? options_.makeMailListener(*messageService_, *engine_, *settings_)
+          : std::make_unique<MailListener>(*messageService_, *engine_, *settings_);
+  if (!listener) return;
+  if (const Result started = listener->Start(); started != S_OK) {
     logNumber("The mail listener could not start: ", started);
   }
+  std::lock_guard<std::mutex> guard(listenerLock_);
+  listener_ = std::move(listener);
 }
 
 void OrvantideApp::MakePimBackupFolder() {
@@ -158,8 +169,16 @@ void OrvantideApp::Shutdown() {
     SaveStatistics();
   }
   timer_.reset();
-  if (listener_) listener_->Stop();
-  listener_.reset();
+  // Taken out under the lock, stopped outside it: the listener's thread
+  // may be posting to the engine, whose lock a login holds while it asks
+  // for the listener.
+  std::unique_ptr<IMailListener> listener;
+  {
+    std::lock_guard<std::mutex> guard(listenerLock_);
+    listener = std::move(listener_);
+  }
+  if (listener) listener->Stop();
+  listener.reset();
   if (engine_) {
     engine_->Stop();
     engine_->Uninitialize();

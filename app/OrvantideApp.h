@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "app/AppOptions.h"
@@ -123,6 +124,9 @@ class OrvantideApp final : public ITimerObserver, public IApplication {
   std::unique_ptr<IncomingMailWriter> writer_;
   std::unique_ptr<OutgoingMailReader> reader_;
   std::unique_ptr<SyncEngine> engine_;
+  // Set once it has started, taken out before it stops; under
+  // listenerLock_ (a leaf), since the engine asks for it from its threads.
+  std::mutex listenerLock_;
   std::unique_ptr<IMailListener> listener_;
   // Read and written by the tick only (and by Initialize before the first).
   FileTime lastPollStart_ = 0;

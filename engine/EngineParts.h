@@ -26,6 +26,11 @@ struct EngineParts {
   // the engine lock held, after the current event's request is built and
   // before it goes to the session, so that a test can meet the event there.
   std::function<void()> beforeSend = nullptr;
+  // Called after every successful login, and after a successful keep-alive
+  // when an exchange failed in transport since the last call, on the thread
+  // that handled it, with the engine lock held: it must only take note (a
+  // leaf lock, a post to another thread) and return. May be empty.
+  std::function<void()> serviceReached = nullptr;
 };
 
 }  // namespace orv

@@ -14,7 +14,8 @@ SyncEngine::SyncEngine(EngineParts parts)
       session_(std::move(parts.session)),
       makeFactory_(std::move(parts.makeFactory)),
       saveStatistics_(std::move(parts.saveStatistics)),
-      beforeSend_(std::move(parts.beforeSend)) {}
+      beforeSend_(std::move(parts.beforeSend)),
+      serviceReached_(std::move(parts.serviceReached)) {}
 
 SyncEngine::~SyncEngine() { Uninitialize(); }
 

@@ -156,6 +156,7 @@ class SyncEngine final : public IEngineController,
   void KeepOrReleaseFailed();
   void LoginSucceeded();
   void KeepAliveSucceeded();
+  void ServiceReached();
   void QueueInterruptedFetch(const std::string& identity);
   bool CancelClaimsCurrent(bool succeededOnly);
 
@@ -181,6 +182,7 @@ class SyncEngine final : public IEngineController,
   std::function<std::unique_ptr<ILogicFactory>(IEventReporter&)> makeFactory_;
   std::function<void()> saveStatistics_;
   std::function<void()> beforeSend_;
+  std::function<void()> serviceReached_;
   std::unique_ptr<ILogicFactory> factory_;
   EventQueue queue_;
 
@@ -200,6 +202,8 @@ class SyncEngine final : public IEngineController,
   // A fresh session was refused: only the timer (or a screen) logs in
   // again, so a refusing service sees a few logins a minute, not a stream.
   bool loginDeferred_ = false;
+  // An exchange failed in transport since serviceReached_ was last called.
+  bool transportFailed_ = false;
 
   // The hand-over lock and what it guards.
   std::mutex handover_;

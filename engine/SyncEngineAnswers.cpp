@@ -96,6 +96,7 @@ void SyncEngine::OnSessionError(Result code) {
       service_.Set(ServiceState::kNetworkFailure);
     }
     logText("被session调用,出现异常");
+    transportFailed_ = true;
     logic_->OnTransportError(code);
     Clear(kBusy | kWaiting | kSending);
     KeepOrReleaseFailed();
@@ -170,6 +171,7 @@ void SyncEngine::LoginSucceeded() {
   service_.Clear(ServiceState::kNetworkFailure | ServiceState::kNoActiveAccount);
   service_.Set(ServiceState::kAccountActive | ServiceState::kWorking | ServiceState::kLoggedInOnce);
   if (!interrupted.empty()) QueueInterruptedFetch(interrupted);
+  ServiceReached();
 }
 
 // The login is the current event, so only a waiting fetch of the same mail
@@ -186,6 +188,12 @@ void SyncEngine::KeepAliveSucceeded() {
     service_.Set(ServiceState::kWorking);
   }
   RescheduleTimer(kHealthyInterval);
+  if (transportFailed_) ServiceReached();
+}
+
+void SyncEngine::ServiceReached() {
+  transportFailed_ = false;
+  if (serviceReached_) serviceReached_();
 }
 
 bool SyncEngine::CancelClaimsCurrent(bool succeededOnly) {

@@ -1,11 +1,12 @@
 #include "mailstore/CEMailStoreAdviseSink.h"
 
-#include <algorithm>
 #include <string>
 
 #include "base/Log.h"
 #include "events/Events.h"
+#include "mailstore/DownloadRequests.h"
 #include "mailstore/MailProps.h"
+#include "platform/Clock.h"
 
 namespace orv {
 namespace {
@@ -78,14 +79,19 @@ Result CEMailStoreAdviseSink::OnReceivedMailModified(const Notification& notific
   const std::int32_t status = ReadLong(message, PR_MSG_STATUS).value_or(0);
   const bool markedBefore = (status & MSGSTATUS_BODY_FETCH_REQUESTED) != 0;
   const bool wanted = (status & MSGSTATUS_REMOTE_DOWNLOAD) != 0;
-  Result result = S_OK;
+  // A body download that ended unfinished waits for its retry time; the
+  // listener's pass after a login asks for it then.
+  if (wanted && !markedBefore && WaitsForRetry(message, Clock().UtcNow())) return S_OK;
+  std::vector<PropValue> values;
   if (wanted && !markedBefore) {
-    result =
-        message.SetProps({PropValue::Long(PR_MSG_STATUS, status | MSGSTATUS_BODY_FETCH_REQUESTED)});
+    values.push_back(PropValue::Long(PR_MSG_STATUS, status | MSGSTATUS_BODY_FETCH_REQUESTED));
   } else if (markedBefore && !wanted) {
-    result = message.SetProps(
-        {PropValue::Long(PR_MSG_STATUS, status & ~MSGSTATUS_BODY_FETCH_REQUESTED)});
+    values.push_back(PropValue::Long(PR_MSG_STATUS, status & ~MSGSTATUS_BODY_FETCH_REQUESTED));
   }
+  if (!wanted) {
+    for (PropValue& value : ForgottenFailureValues(message)) values.push_back(std::move(value));
+  }
+  Result result = values.empty() ? S_OK : message.SetProps(values);
   if (result != S_OK || markedBefore) return result;
   if (wanted) return FetchBody(notification, message, id);
   std::vector<std::int32_t> attachments;
@@ -99,40 +105,18 @@ Result CEMailStoreAdviseSink::FetchBody(const Notification& notification, IMessa
                                         const EntryId& id) {
   if (notification.changedProperties.size() != 1) return S_OK;
   if ((ReadLong(message, PR_MSG_STATUS).value_or(0) & MSGSTATUS_REMOTE_DOWNLOAD) == 0) return S_OK;
-  std::string body;
-  Result result = ReadStream(message, PR_BODY, body);
-  if (result != S_OK) return result;
-  const std::optional<std::int32_t> mailId = ReadLong(message, PROP_SERVICE_MAIL_ID);
-  const std::optional<std::int32_t> full = ReadLong(message, PROP_BODY_FULL_LENGTH);
-  if (!mailId || !full ||
-      static_cast<std::int64_t>(*full) <= static_cast<std::int64_t>(body.size())) {
-    logText("The rest of a mail was asked for, but the service cannot send more of it");
-    return S_OK;
-  }
-  const auto position = static_cast<std::uint32_t>(body.size());
-  result = reporter_.PostEvent(
-      std::make_unique<EventFetchEmailBody>(std::to_string(*mailId), EntryIdToText(id), position,
-                                            static_cast<std::uint32_t>(*full) - position));
-  // Fetching the rest of a mail does not download its attachments.
-  std::vector<std::int32_t> numbers;
-  if (result == S_OK) result = AttachmentNumbers(message, numbers);
-  for (const std::int32_t number : numbers) {
-    std::unique_ptr<IAttach> attach;
-    if (result == S_OK) result = message.OpenAttach(number, attach);
-    if (result == S_OK) {
-      result = ChangeBits(*attach, PROP_ATTACH_STATUS, 0, ATTACH_STATUS_DOWNLOAD_WANTED);
-    }
-  }
-  return result;
+  return PostBodyFetch(message, id, reporter_);
 }
 
 // Marks the first attachment the user asks for and posts the first piece of
-// its download; withdrawn requests lose their mark.
+// its download; withdrawn requests lose their mark and their failures. One
+// whose download ended unfinished waits for its retry time.
 Result CEMailStoreAdviseSink::FetchAttachment(IMessage& message, const EntryId& id) {
   std::vector<std::int32_t> numbers;
   Result result = AttachmentNumbers(message, numbers);
   std::unique_ptr<IAttach> chosen;
   std::int32_t order = 0;
+  const FileTime now = Clock().UtcNow();
   for (const std::int32_t number : numbers) {
     std::unique_ptr<IAttach> attach;
     if (result == S_OK) result = message.OpenAttach(number, attach);
@@ -141,31 +125,27 @@ Result CEMailStoreAdviseSink::FetchAttachment(IMessage& message, const EntryId& 
     const bool wanted = (status & ATTACH_STATUS_DOWNLOAD_WANTED) != 0;
     const bool marked = (status & ATTACH_STATUS_FETCH_REQUESTED) != 0;
     const std::int32_t itsOrder = ReadLong(*attach, PROP_ATTACH_ORDER).value_or(0);
-    if (wanted && !marked && !chosen && itsOrder >= 1) {
-      result = attach->SetProps(
-          {PropValue::Long(PROP_ATTACH_STATUS, status | ATTACH_STATUS_FETCH_REQUESTED)});
+    const bool choose =
+        wanted && !marked && !chosen && itsOrder >= 1 && !WaitsForRetry(*attach, now);
+    std::vector<PropValue> values;
+    if (choose) {
+      values.push_back(PropValue::Long(PROP_ATTACH_STATUS, status | ATTACH_STATUS_FETCH_REQUESTED));
+    } else if (marked && !wanted) {
+      values.push_back(
+          PropValue::Long(PROP_ATTACH_STATUS, status & ~ATTACH_STATUS_FETCH_REQUESTED));
+    }
+    if (!wanted) {
+      for (PropValue& value : ForgottenFailureValues(*attach)) values.push_back(std::move(value));
+    }
+    if (!values.empty()) result = attach->SetProps(values);
+    if (choose) {
       order = itsOrder;
       chosen = std::move(attach);
-    } else if (marked && !wanted) {
-      result = attach->SetProps(
-          {PropValue::Long(PROP_ATTACH_STATUS, status & ~ATTACH_STATUS_FETCH_REQUESTED)});
     }
   }
   if (result != S_OK || !chosen) return result;
-  const std::optional<std::int32_t> mailId = ReadLong(message, PROP_SERVICE_MAIL_ID);
-  if (!mailId) return S_OK;
-  std::uint64_t held = 0;
-  result = StreamSize(*chosen, PR_ATTACH_DATA_BIN, held);
-  if (result != S_OK) return result;
-  const std::int64_t full = std::max(ReadLong(*chosen, PR_ATTACH_SIZE).value_or(0), 0);
-  if (static_cast<std::int64_t>(held) >= full) return S_OK;
-  const auto position = static_cast<std::uint32_t>(held);
-  const std::uint32_t length =
-      std::min<std::uint32_t>(kAttachmentPieceBytes, static_cast<std::uint32_t>(full) - position);
   const bool progress = settings_.Lock()->sync.download != kCompleteDownload;
-  return reporter_.PostEvent(std::make_unique<EventFetchEmailAttach>(
-      std::to_string(*mailId), EntryIdToText(id), order, position, length,
-      progress ? static_cast<std::uint32_t>(full) : 0));
+  return PostAttachmentFetch(message, *chosen, order, id, progress, reporter_);
 }
 
 }  // namespace orv

@@ -3,7 +3,8 @@
 // of a header-only mail becomes a body fetch, asking for a missing
 // attachment the first piece of its download. The marks it keeps in
 // PR_MSG_STATUS (0x20) and PROP_ATTACH_STATUS (0x10) keep one request from
-// being posted twice. A mail of the user's moved into the Outbox becomes an
+// being posted twice; a download that ended unfinished waits for its retry
+// time (DownloadRequests.h). A mail of the user's moved into the Outbox becomes an
 // EventSendEmail, or goes back to Drafts when it cannot be sent now.
 #pragma once
 

@@ -27,15 +27,24 @@ class IIncomingMailWriter {
   // raises the new-mail alert. 0 also when the mail has no head (nothing is
   // written); on a failure nothing is left of the mail.
   virtual Result WriteNewMail(const IncomingMail& mail, bool rss) = 0;
-  // Appends `piece` to the body of the stored message `entryId` (base64
-  // entry-ID text).
-  virtual Result AppendBody(const std::string& entryId, const BodyPiece& piece) = 0;
+  // Appends `piece`, asked for from `position` (UTF-8 bytes), to the body
+  // of the stored message `entryId` (base64 entry-ID text) when the body
+  // holds exactly `position` bytes and the piece ends within the announced
+  // length; another piece is not stored (a failure).
+  virtual Result AppendBody(const std::string& entryId, std::uint32_t position,
+                            const BodyPiece& piece) = 0;
   // Appends `bytes` to attachment `order` of message `entryId` when the
   // attachment holds exactly `position` bytes (a piece that does not follow
   // on is not stored); `progress` tells where the attachment stands.
   virtual Result AppendAttachmentChunk(const std::string& entryId, std::int32_t order,
                                        std::uint32_t position, const std::string& bytes,
                                        AttachmentProgress& progress) = 0;
+  // The download of the body (`order` 0) or of attachment `order` of message
+  // `entryId` ended before it was complete: its fetch mark is cleared, so
+  // that the pass after the next login asks for it again, and its back-off
+  // grows (mailstore/DownloadRequests.h). Nothing changes when no request
+  // was marked (it was withdrawn, or has completed).
+  virtual Result DownloadCut(const std::string& entryId, std::int32_t order) = 0;
 };
 
 }  // namespace orv

@@ -21,6 +21,10 @@ class IMailListener {
   virtual Result Start() = 0;
   // Ends the thread through its quit message and joins it; idempotent.
   virtual void Stop() = 0;
+  // Asks the thread to request again the downloads that are wanted,
+  // incomplete and not under way (after a login); returns at once, and
+  // does nothing while the thread does not run. Any thread may call it.
+  virtual void ResumeDownloads() = 0;
 };
 
 // Makes the listener from what it borrows: the store, the engine's posting

@@ -4,6 +4,7 @@
 #include "base/Utf8.h"
 #include "mailstore/AddressList.h"
 #include "mailstore/ClientStore.h"
+#include "mailstore/DownloadRequests.h"
 #include "mailstore/MailProps.h"
 #include "mailstore/MailTime.h"
 #include "platform/Clock.h"
@@ -233,7 +234,8 @@ Result IncomingMailWriter::WriteNewMail(const IncomingMail& mail, bool rss) {
   return S_OK;
 }
 
-Result IncomingMailWriter::AppendBody(const std::string& entryId, const BodyPiece& piece) {
+Result IncomingMailWriter::AppendBody(const std::string& entryId, std::uint32_t position,
+                                      const BodyPiece& piece) {
   OpenedStore opened;
   Result result = OpenStoredMessage(service_, entryId, opened);
   if (result != S_OK) return result;
@@ -241,11 +243,18 @@ Result IncomingMailWriter::AppendBody(const std::string& entryId, const BodyPiec
   std::string body;
   result = ReadStream(*message, PR_BODY, body);
   if (result != S_OK) return result;
-  body += BodyText(piece.bytes, piece.utf8);
+  const std::optional<std::int32_t> full = ReadLong(*message, PROP_BODY_FULL_LENGTH);
+  const std::string text = BodyText(piece.bytes, piece.utf8);
+  // Stored twice, or from the wrong place, the text would corrupt the body.
+  if (body.size() != position ||
+      (full && body.size() + text.size() > static_cast<std::size_t>(std::max(*full, 0)))) {
+    logText("A piece of a body that does not follow on from the stored text was not stored");
+    return MAPI_E_CORRUPT_DATA;
+  }
+  body += text;
   result = WriteStream(*message, PR_BODY, body);
   if (result == S_OK) result = message->SaveChanges();
   if (result != S_OK) return result;
-  const std::optional<std::int32_t> full = ReadLong(*message, PROP_BODY_FULL_LENGTH);
   if (!full) return E_FAIL;
   const bool incomplete = body.size() < static_cast<std::size_t>(std::max(*full, 0));
   return message->SetProps(
@@ -297,6 +306,29 @@ Result IncomingMailWriter::AppendAttachmentChunk(const std::string& entryId, std
   attach.reset();
   const Result saved = message->SaveChanges();
   return result != S_OK ? result : saved;
+}
+
+Result IncomingMailWriter::DownloadCut(const std::string& entryId, std::int32_t order) {
+  OpenedStore opened;
+  Result result = OpenStoredMessage(service_, entryId, opened);
+  if (result != S_OK) return result;
+  IMessage* message = opened.message.get();
+  const FileTime now = Clock().UtcNow();
+  if (order == 0) {
+    const std::int32_t status = ReadLong(*message, PR_MSG_STATUS).value_or(0);
+    if ((status & MSGSTATUS_BODY_FETCH_REQUESTED) == 0) return S_OK;
+    std::vector<PropValue> values = UnfinishedDownloadValues(*message, now);
+    values.push_back(PropValue::Long(PR_MSG_STATUS, status & ~MSGSTATUS_BODY_FETCH_REQUESTED));
+    return message->SetProps(values);
+  }
+  std::unique_ptr<IAttach> attach;
+  result = OpenAttachmentByOrder(*message, order, attach);
+  if (result != S_OK) return result;
+  const std::int32_t status = ReadLong(*attach, PROP_ATTACH_STATUS).value_or(0);
+  if ((status & ATTACH_STATUS_FETCH_REQUESTED) == 0) return S_OK;
+  std::vector<PropValue> values = UnfinishedDownloadValues(*attach, now);
+  values.push_back(PropValue::Long(PROP_ATTACH_STATUS, status & ~ATTACH_STATUS_FETCH_REQUESTED));
+  return attach->SetProps(values);
 }
 
 }  // namespace orv

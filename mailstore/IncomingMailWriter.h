@@ -31,11 +31,15 @@ class IncomingMailWriter final : public IIncomingMailWriter {
   // The text of the piece after the stored body; a character cut off at the
   // piece's end is left for the next fetch. The body's marks are then
   // cleared (the incomplete mark stays while the body is still shorter than
-  // announced).
-  Result AppendBody(const std::string& entryId, const BodyPiece& piece) override;
+  // announced). A piece that does not follow on from the stored body, or
+  // would run past the announced length (a range asked for twice, an answer
+  // from another position), is not stored: MAPI_E_CORRUPT_DATA, logged.
+  Result AppendBody(const std::string& entryId, std::uint32_t position,
+                    const BodyPiece& piece) override;
   Result AppendAttachmentChunk(const std::string& entryId, std::int32_t order,
                                std::uint32_t position, const std::string& bytes,
                                AttachmentProgress& progress) override;
+  Result DownloadCut(const std::string& entryId, std::int32_t order) override;
 
  private:
   IMessageService& service_;

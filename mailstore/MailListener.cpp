@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "mailstore/CEMailStoreAdviseSink.h"
 #include "mailstore/ClientStore.h"
+#include "mailstore/DownloadResume.h"
 #include "mailstore/MailProps.h"
 
 namespace orv {
@@ -21,13 +22,18 @@ Result MailListener::Start() {
     started_.reset();
   }
   try {
-    loop_ = std::make_unique<MessageLoop>();
-    thread_ = std::thread([this, loop = loop_.get()] { Run(*loop); });
+    auto loop = std::make_unique<MessageLoop>();
+    MessageLoop* running = loop.get();
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      loop_ = std::move(loop);
+    }
+    thread_ = std::thread([this, running] { Run(*running); });
   } catch (const std::bad_alloc&) {
-    loop_.reset();
+    DropLoop();
     return E_OUTOFMEMORY;
   } catch (const std::system_error&) {
-    loop_.reset();
+    DropLoop();
     return E_FAIL;
   }
   std::unique_lock<std::mutex> lock(mutex_);
@@ -40,9 +46,28 @@ Result MailListener::Start() {
 
 void MailListener::Stop() {
   if (!thread_.joinable()) return;
-  loop_->Quit();
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    loop_->Quit();
+  }
   thread_.join();
+  DropLoop();
+}
+
+void MailListener::DropLoop() {
+  std::lock_guard<std::mutex> guard(mutex_);
   loop_.reset();
+}
+
+void MailListener::ResumeDownloads() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (!loop_) return;
+  // After the quit message the task is dropped: the thread is ending.
+  static_cast<void>(loop_->Post([this] {
+    if (store_ == nullptr) return;
+    const Result result = ::orv::ResumeDownloads(*store_, engine_);
+    if (result != S_OK) logNumber("Not every unfinished download could be asked for: ", result);
+  }));
 }
 
 void MailListener::Started(Result result) {
@@ -62,6 +87,10 @@ void MailListener::Run(MessageLoop& loop) {
     if (RoleFolderId(*store, PR_IPM_OUTBOX_ENTRYID, outbox) != S_OK) {
       logText("The mail listener found no Outbox: mail put there is not sent");
     }
+    // Before the sink listens: these changes are not requests of the user.
+    if (const Result cleared = ClearLeftFetchMarks(*store); cleared != S_OK) {
+      logNumber("Not every fetch mark of an earlier run could be cleared: ", cleared);
+    }
     sink = std::make_shared<CEMailStoreAdviseSink>(*store, engine_, settings_, std::move(outbox));
     result = store->Advise(kAdviseAllObjectEvents, sink, loop, connection);
   } else {
@@ -69,7 +98,9 @@ void MailListener::Run(MessageLoop& loop) {
   }
   Started(result);
   if (result == S_OK) {
+    store_ = store.get();
     loop.Run();
+    store_ = nullptr;
     store->Unadvise(connection);
   }
   sink.reset();

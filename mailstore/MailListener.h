@@ -34,15 +34,20 @@ class MailListener final : public IMailListener {
   Result Start() override;
   // Posts the thread's quit message and waits for it to end. Idempotent.
   void Stop() override;
+  // Posts the pass over the received mail to the thread (DownloadResume.h).
+  void ResumeDownloads() override;
 
  private:
   void Run(MessageLoop& loop);
   void Started(Result result);
+  void DropLoop();
 
   IMessageService& service_;
   IEventReporter& engine_;
   Settings& settings_;
-  std::unique_ptr<MessageLoop> loop_;
+  std::unique_ptr<MessageLoop> loop_;  // replaced under mutex_
+  // The thread's store while its loop runs; used only on the thread.
+  IMsgStore* store_ = nullptr;
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable startedChanged_;

@@ -12,6 +12,16 @@ void LogicFetchEmailAttach::OnTransportError(Result) {
   if (event_.progressTotal != 0 && context_.connecter != nullptr) {
     context_.connecter->EndProgress(false);
   }
+  Cut();
+}
+
+// The next pass after a login asks for the rest again, from what is held.
+void LogicFetchEmailAttach::Cut() {
+  if (context_.incomingMail == nullptr) return;
+  const Result result = context_.incomingMail->DownloadCut(event_.entryId, event_.order);
+  if (result != S_OK) {
+    logNumber("An unfinished attachment download could not be recorded: ", result);
+  }
 }
 
 Result LogicFetchEmailAttach::Build(Request& request) {
@@ -37,6 +47,7 @@ Result LogicFetchEmailAttach::Handle(const Response& response) {
   IUIConnecter* display = progressTotal_ != 0 ? context_.connecter : nullptr;
   if (response.result != S_OK) {
     if (display != nullptr) display->EndProgress(true);
+    Cut();
     return S_OK;
   }
   AttachmentProgress progress;
@@ -55,6 +66,7 @@ Result LogicFetchEmailAttach::Handle(const Response& response) {
   if (appended != S_OK || progress.appended == 0 || progress.stored >= progress.fullSize) {
     logNumber("An attachment download ended before the attachment was complete: ", appended);
     if (display != nullptr) display->EndProgress(false);
+    Cut();
     return S_OK;
   }
   const std::uint32_t next = progress.stored;

@@ -7,7 +7,14 @@
 
 namespace orv {
 
-void LogicFetchEmailBody::OnTransportError(Result) {}
+void LogicFetchEmailBody::OnTransportError(Result) { Cut(); }
+
+// The next pass after a login asks for the rest again, from what is held.
+void LogicFetchEmailBody::Cut() {
+  if (context_.incomingMail == nullptr) return;
+  const Result result = context_.incomingMail->DownloadCut(event_.entryId, 0);
+  if (result != S_OK) logNumber("An unfinished body download could not be recorded: ", result);
+}
 
 Result LogicFetchEmailBody::Build(Request& request) {
   tinyxml2::XMLElement* type = WriteTypedEnvelope(request, kCatMail, kOpFetch);
@@ -22,11 +29,19 @@ Result LogicFetchEmailBody::Build(Request& request) {
 }
 
 Result LogicFetchEmailBody::Handle(const Response& response) {
-  if (response.result != S_OK) return S_OK;
+  if (response.result != S_OK) {
+    Cut();
+    return S_OK;
+  }
   BodyPiece piece;
   Result appended = context_.incomingMail != nullptr ? ReadBodyPiece(response, piece) : E_FAIL;
-  if (appended == S_OK) appended = context_.incomingMail->AppendBody(event_.entryId, piece);
-  if (appended != S_OK) logNumber("The rest of a mail could not be stored: ", appended);
+  if (appended == S_OK) {
+    appended = context_.incomingMail->AppendBody(event_.entryId, event_.position, piece);
+  }
+  if (appended != S_OK) {
+    logNumber("The rest of a mail could not be stored: ", appended);
+    Cut();
+  }
   return S_OK;
 }
 

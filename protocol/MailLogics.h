@@ -55,13 +55,16 @@ class LogicFetchEmailBody final : public LogicBase<EventFetchEmailBody> {
  public:
   using LogicBase::LogicBase;
 
-  // Nothing: the user asks again.
+  // The download is recorded as cut, for the pass after the next login.
   void OnTransportError(Result code) override;
 
  private:
   Result Build(Request& request) override;
-  // Success: the writer appends the text. No log entry, no screen message.
+  // Success: the writer appends the text from the event's position. A
+  // failure code, or a piece that could not be stored, records the
+  // download as cut. No screen message.
   Result Handle(const Response& response) override;
+  void Cut();
 };
 
 // Fetching an attachment one range of at most 51200 bytes at a time: each
@@ -72,7 +75,8 @@ class LogicFetchEmailAttach final : public LogicBase<EventFetchEmailAttach> {
  public:
   using LogicBase::LogicBase;
 
-  // Closes the progress display with the network-error message.
+  // Closes the progress display with the network-error message and records
+  // the download as cut, for the pass after the next login.
   void OnTransportError(Result code) override;
 
  private:
@@ -81,10 +85,12 @@ class LogicFetchEmailAttach final : public LogicBase<EventFetchEmailAttach> {
   // Appends the piece; complete: the display closes with success. Otherwise
   // the next range (from the bytes held now, priority 5) is posted and the
   // display advanced. A piece that adds nothing (the mail was deleted, the
-  // answer carries no data) ends the download with the failure form, its
-  // marks left so that the user can ask again. A failure code closes the
-  // display.
+  // answer carries no data) ends the download with the failure form. A
+  // failure code closes the display. A download that ends unfinished is
+  // recorded as cut: its fetch mark goes, its back-off grows, and the pass
+  // after a login asks for the rest.
   Result Handle(const Response& response) override;
+  void Cut();
 
   // The event's progress total, kept between the request and the answer.
   std::uint32_t progressTotal_ = 0;

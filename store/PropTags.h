@@ -49,6 +49,11 @@ constexpr PropTag PR_MESSAGE_ATTACHMENTS = 0x0E13000D;
 constexpr PropTag PROP_SERVICE_MAIL_ID = 0x10100003;    // the service's identity of the mail
 constexpr PropTag PROP_BODY_FULL_LENGTH = 0x10070003;   // announced body length, UTF-8 bytes
 constexpr PropTag PROP_HANDED_TO_SERVICE = 0x00340003;  // 1 while in a send request
+// A download of the body (on the message) or of an attachment (on the
+// attachment) that ended before it was complete: how often in a row, and
+// when it may be asked for again.
+constexpr PropTag PROP_FETCH_FAILURES = 0x10210003;
+constexpr PropTag PROP_FETCH_RETRY_AT = 0x10220040;
 
 // Recipient properties.
 constexpr PropTag PR_RECIPIENT_TYPE = 0x0C150003;

@@ -4,6 +4,7 @@
 // recording new-mail alert.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,19 +44,26 @@ class OperationRecord {
   std::vector<std::pair<std::int32_t, std::int32_t>> runs_;
 };
 
+// Which events the engine is to find no operation for: their run ends
+// there, as a run ends when the program stops. Empty: none.
+using EventRefusal = std::function<bool(const IEvent&)>;
+
 // Passes every request for an operation to the real factory and records it.
 class RecordingFactory final : public ILogicFactory {
  public:
-  RecordingFactory(std::unique_ptr<ILogicFactory> real, OperationRecord& record)
-      : real_(std::move(real)), record_(record) {}
+  RecordingFactory(std::unique_ptr<ILogicFactory> real, OperationRecord& record,
+                   EventRefusal refuse)
+      : real_(std::move(real)), record_(record), refuse_(std::move(refuse)) {}
   std::unique_ptr<ILogic> CreateLogic(IEvent& event) override {
     record_.Add(event.category, event.operation);
+    if (refuse_ && refuse_(event)) return nullptr;
     return real_->CreateLogic(event);
   }
 
  private:
   std::unique_ptr<ILogicFactory> real_;
   OperationRecord& record_;
+  EventRefusal refuse_;
 };
 
 // Counts the alerts instead of playing them.
@@ -110,13 +118,14 @@ inline bool WriteSiteFile(const std::string& dir, const ServicePorts& ports) {
 
 class ClientHarness {
  public:
-  explicit ClientHarness(const std::string& programDirectory)
+  explicit ClientHarness(const std::string& programDirectory, EventRefusal refuse = nullptr)
       : log_(programDirectory), mainWindow_(kMainWindowClass), screen_("IntegrationScreen") {
     AppOptions options;
     options.programDirectory = programDirectory;
     options.receiveWaitMs = 100;
-    options.wrapFactory = [this](std::unique_ptr<ILogicFactory> real, IEventReporter&) {
-      return std::make_unique<RecordingFactory>(std::move(real), operations_);
+    options.wrapFactory = [this, refuse = std::move(refuse)](std::unique_ptr<ILogicFactory> real,
+                                                             IEventReporter&) {
+      return std::make_unique<RecordingFactory>(std::move(real), operations_, refuse);
     };
     options.alert = std::make_unique<CountingAlert>(alerts_);
     app_ = std::make_unique<OrvantideApp>(std::move(options));

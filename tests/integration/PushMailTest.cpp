@@ -56,10 +56,10 @@ class PushMailTest : public ::testing::Test {
  protected:
   // Starts the service and the client with its listener in download mode
   // `download`, and registers alice (push: the tunnel opens).
-  void Start(std::int32_t download) {
+  void Start(std::int32_t download, test::EventRefusal refuse = nullptr) {
     ASSERT_TRUE(service_.Start());
     ASSERT_TRUE(test::WriteSiteFile(clientDir_.path(), service_.ports()));
-    client_ = std::make_unique<ClientHarness>(clientDir_.path());
+    client_ = std::make_unique<ClientHarness>(clientDir_.path(), std::move(refuse));
     ASSERT_EQ(client_->result(), S_OK);
     client_->app().GetSettings().Lock()->sync.download = download;
     client_->app().GetEventReporter().PostEvent(
@@ -92,6 +92,27 @@ class PushMailTest : public ::testing::Test {
     fs::rename(Inbox() + file, Inbox() + "cur/" + unique + ":2,F");
   }
 
+  // A mail with a 300 KB attachment, delivered as a header and flagged.
+  void FlagDeliveredPhoto() {
+    ASSERT_EQ(service_.CommandWithInput(
+                  {"deliver", "alice"},
+                  test::MailWithAttachment("photos", "see the attachment", "photo.jpg", photo_)),
+              0);
+    ASSERT_TRUE(OneMessageWhose("missing: photo.jpg 307200")) << Read();
+    Flag();
+  }
+  // The attachment is whole and the request met (the flag is gone).
+  void ExpectWholePhoto() {
+    ASSERT_TRUE(OneMessageWhose("attachment: photo.jpg")) << Read();
+    EXPECT_NE(
+        Read().find("attachment: photo.jpg application/octet-stream 307200 " + Crc(photo_) + "\n"),
+        std::string::npos)
+        << Read();
+    EXPECT_TRUE(Eventually([&] { return Read().find("flags: \n") != std::string::npos; }))
+        << Read();
+  }
+
+  const std::string photo_ = test::PatternBytes(300 * 1024);
   test::TempDir serviceDir_;
   test::TempDir clientDir_;
   test::ServiceProcess service_{serviceDir_.path()};
@@ -140,22 +161,31 @@ TEST_F(PushMailTest, HeaderOnlyMailGetsItsBodyWhenFlagged) {
 
 TEST_F(PushMailTest, A300KilobyteAttachmentArrivesInPiecesWhenFlagged) {
   Start(2);
-  const std::string data = test::PatternBytes(300 * 1024);
-  ASSERT_EQ(service_.CommandWithInput(
-                {"deliver", "alice"},
-                test::MailWithAttachment("photos", "see the attachment", "photo.jpg", data)),
-            0);
-  ASSERT_TRUE(OneMessageWhose("missing: photo.jpg 307200")) << Read();
-  Flag();
-  ASSERT_TRUE(OneMessageWhose("attachment: photo.jpg")) << Read();
-  EXPECT_NE(
-      Read().find("attachment: photo.jpg application/octet-stream 307200 " + Crc(data) + "\n"),
-      std::string::npos)
-      << Read();
-  EXPECT_TRUE(Eventually([&] { return Read().find("flags: \n") != std::string::npos; })) << Read();
+  ASSERT_NO_FATAL_FAILURE(FlagDeliveredPhoto());
+  ASSERT_NO_FATAL_FAILURE(ExpectWholePhoto());
   // The new mail, then six pieces of at most 51200 bytes.
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpFetch), 1 + 6);
   EXPECT_EQ(client_->alerts().sounds(), 1);
+  EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
+}
+
+TEST_F(PushMailTest, AnAttachmentDownloadCutByARestartGoesOnFromTheBytesHeld) {
+  // The run ends before its third piece: that request never goes out.
+  Start(2, [](const IEvent& event) {
+    const auto* piece = dynamic_cast<const EventFetchEmailAttach*>(&event);
+    return piece != nullptr && piece->position >= 2 * kAttachmentPieceBytes;
+  });
+  ASSERT_NO_FATAL_FAILURE(FlagDeliveredPhoto());
+  // The new mail, two pieces stored, the third refused.
+  ASSERT_TRUE(Eventually([&] { return client_->operations().Count(kCatMail, kOpFetch) == 4; }));
+
+  client_.reset();  // the restart
+  client_ = std::make_unique<ClientHarness>(clientDir_.path());
+  ASSERT_EQ(client_->result(), S_OK);
+  ASSERT_EQ(client_->app().StartService(), S_OK);
+  ASSERT_NO_FATAL_FAILURE(ExpectWholePhoto());
+  // The four pieces that were missing, each once.
+  EXPECT_EQ(client_->operations().Count(kCatMail, kOpFetch), 4);
   EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
 }
 

@@ -43,6 +43,7 @@ class RecordingListener final : public IMailListener {
   void Stop() override {
     journal_.Add("stop, disconnects " + std::to_string(service_.disconnects()));
   }
+  void ResumeDownloads() override { journal_.Add("resume downloads"); }
 
  private:
   IMessageService& store_;
@@ -120,8 +121,10 @@ TEST_F(LifecycleTest, TheListenerStartsWithTheAccountAndEndsBeforeTheEngine) {
   LogIn();
   EXPECT_EQ(service_.disconnects(), 0);
   app_->Shutdown();
+  // The login asks the listener for the downloads left unfinished.
   EXPECT_EQ(listener_.entries,
-            (std::vector<std::string>{"start, the account exists", "stop, disconnects 0"}));
+            (std::vector<std::string>{"start, the account exists", "resume downloads",
+                                      "stop, disconnects 0"}));
   EXPECT_GE(service_.disconnects(), 1);
 }
 

@@ -133,6 +133,25 @@ TEST_F(EngineAnswerTest, KeepAliveThatCannotConnectMarksTheNetworkFailureUntilOn
   EXPECT_TRUE(state_.Has(ServiceState::kWorking));
 }
 
+TEST_F(EngineAnswerTest, ALoginAndAKeepAliveAfterATransportFailureAreNoted) {
+  MakeEngine();
+  LogIn();
+  EXPECT_EQ(serviceReached_.load(), 1);
+  Post(std::make_unique<EventNoop>());
+  ASSERT_TRUE(AwaitSentAndIdle(2));
+  EXPECT_EQ(serviceReached_.load(), 1);  // nothing failed since the login
+  service_.Script({FailInSend(E_SOCKET_CONN)});
+  Post(std::make_unique<EventFetchEmailAttach>("m1", "e", 2, 0, 51200, 0));
+  ASSERT_TRUE(AwaitSentAndIdle(3));
+  EXPECT_EQ(serviceReached_.load(), 1);
+  Post(std::make_unique<EventNoop>());
+  ASSERT_TRUE(AwaitSentAndIdle(4));
+  EXPECT_EQ(serviceReached_.load(), 2);
+  Post(std::make_unique<EventNoop>());
+  ASSERT_TRUE(AwaitSentAndIdle(5));
+  EXPECT_EQ(serviceReached_.load(), 2);
+}
+
 TEST_F(EngineAnswerTest, NewMailFetchIsKeptAfterAConnectionFailure) {
   MakeEngine();
   LogIn();

@@ -53,6 +53,7 @@ class EngineFixture : public ::testing::Test {
                       },
                       [this] { ++statisticsSaves_; },
                       [this] { RunBeforeSend(); }};
+    parts.serviceReached = [this] { ++serviceReached_; };
     engine_ = std::make_unique<SyncEngine>(std::move(parts));
     ASSERT_EQ(engine_->Initialize(), S_OK);
   }
@@ -129,6 +130,7 @@ class EngineFixture : public ::testing::Test {
   LogicJournal journal_;
   RecordingTarget screen_{"EngineTestScreen"};
   std::atomic<int> statisticsSaves_{0};
+  std::atomic<int> serviceReached_{0};
   std::mutex hookMutex_;
   std::function<void()> beforeSend_;
   std::unique_ptr<SyncEngine> engine_;

@@ -96,7 +96,7 @@ TEST_F(IncomingMailMaildirTest, FlaggingInAMailProgramFetchesTheBodyThenTheAttac
   EXPECT_EQ(body->identity, "32");
   EXPECT_EQ(body->position, 0u);
   EXPECT_EQ(body->length, 10u);
-  ASSERT_EQ(writer.AppendBody(body->entryId, {"0123456789", true}), S_OK);
+  ASSERT_EQ(writer.AppendBody(body->entryId, body->position, {"0123456789", true}), S_OK);
   ASSERT_TRUE(
       test::Eventually([&] { return Files("", "cur")[0].find(":2,F") == std::string::npos; }));
   flag("F");

@@ -241,8 +241,8 @@ class AppendTest : public IncomingMailWriterTest {
     EXPECT_EQ(Write(mail), S_OK);
     return EntryText(*account_.OnlyMail());
   }
-  Result AppendBody(const std::string& entry, const std::string& piece) {
-    return writer_.AppendBody(entry, {piece, true});
+  Result AppendBody(const std::string& entry, std::uint32_t position, const std::string& piece) {
+    return writer_.AppendBody(entry, position, {piece, true});
   }
   Result AppendPiece(const std::string& entry, std::int32_t order, std::uint32_t position,
                      const std::string& bytes, AttachmentProgress& progress) {
@@ -257,7 +257,7 @@ TEST_F(AppendTest, TheRestOfTheBodyIsAppendedAndTheMarksCleared) {
                                                                MSGSTATUS_REMOTE_DOWNLOAD |
                                                                MSGSTATUS_BODY_FETCH_REQUESTED)}),
             S_OK);
-  ASSERT_EQ(AppendBody(entry, "and the rest"), S_OK);
+  ASSERT_EQ(AppendBody(entry, 11, "and the rest"), S_OK);
   EXPECT_EQ(Body(*mail), "first part and the rest");
   EXPECT_EQ(Long(*mail, PR_MSG_STATUS), 0);
 }
@@ -270,24 +270,44 @@ TEST_F(AppendTest, ACharacterCutOffByThePieceIsFetchedAgainFromItsFirstByte) {
   EXPECT_EQ(Body(*mail), std::string(10239, 'a'));
   // The next fetch starts at the UTF-8 length of what is stored.
   const std::size_t position = Body(*mail).size();
-  ASSERT_EQ(AppendBody(entry, body.substr(position)), S_OK);
+  ASSERT_EQ(AppendBody(entry, static_cast<std::uint32_t>(position), body.substr(position)), S_OK);
   EXPECT_EQ(Body(*mail), body);
   EXPECT_EQ(Long(*mail, PR_MSG_STATUS), 0);
 }
 
 TEST_F(AppendTest, ABodyStillShortKeepsItsIncompleteMark) {
   const std::string entry = MailWithBody("0123456789", 2);
-  ASSERT_EQ(AppendBody(entry, "2345"), S_OK);
+  ASSERT_EQ(AppendBody(entry, 2, "2345"), S_OK);
   EXPECT_EQ(Long(*account_.OnlyMail(), PR_MSG_STATUS), MSGSTATUS_BODY_INCOMPLETE);
+}
+
+TEST_F(AppendTest, AnOverlappingBodyAnswerIsNotStored) {
+  // 10240 of 33000 bytes arrived with the mail; the fetch asks for the rest.
+  std::string body;
+  for (int i = 0; body.size() < 33000; ++i) body += std::to_string(i % 10);
+  const std::string entry = MailWithBody(body, 10240);
+  auto mail = account_.OnlyMail();
+  // A service that answers from position 0 again.
+  EXPECT_EQ(AppendBody(entry, 10240, body), MAPI_E_CORRUPT_DATA);
+  EXPECT_EQ(Body(*mail), body.substr(0, 10240));
+  EXPECT_EQ(Long(*mail, PR_MSG_STATUS), MSGSTATUS_BODY_INCOMPLETE);
+  // A piece that runs past the announced length.
+  EXPECT_EQ(AppendBody(entry, 10240, body.substr(10240) + "x"), MAPI_E_CORRUPT_DATA);
+  EXPECT_EQ(Body(*mail), body.substr(0, 10240));
+  // The rest, then the same range once more, as a second request brings it.
+  ASSERT_EQ(AppendBody(entry, 10240, body.substr(10240)), S_OK);
+  EXPECT_EQ(AppendBody(entry, 10240, body.substr(10240)), MAPI_E_CORRUPT_DATA);
+  EXPECT_EQ(Body(*mail), body);
+  EXPECT_EQ(Long(*mail, PR_MSG_STATUS), 0);
 }
 
 TEST_F(AppendTest, PiecesForAMissingMailChangeNothing) {
   const std::string entry = MailWithBody("0123456789", 2);
   auto mail = account_.OnlyMail();
-  EXPECT_NE(AppendBody("not base64!", "x"), S_OK);
+  EXPECT_NE(AppendBody("not base64!", 2, "x"), S_OK);
   EXPECT_EQ(Body(*mail), "01");
   ASSERT_EQ(account_.Folder(PR_CE_IPM_INBOX_ENTRYID)->DeleteMessages({test::IdOf(*mail)}), S_OK);
-  EXPECT_EQ(AppendBody(entry, "23456789"), MAPI_E_NOT_FOUND);
+  EXPECT_EQ(AppendBody(entry, 2, "23456789"), MAPI_E_NOT_FOUND);
 }
 
 // ---- attachment pieces ----
@@ -332,7 +352,7 @@ TEST_F(AppendTest, AStoreThatCannotBeOpenedGivesItsOwnCode) {
   const std::string entry = MailWithBody("0123456789", 2);
   account_.service().SetLogonResult(STG_E_MEDIUMFULL);
   EXPECT_EQ(Write(Headed(6)), STG_E_MEDIUMFULL);
-  EXPECT_EQ(AppendBody(entry, "23456789"), STG_E_MEDIUMFULL);
+  EXPECT_EQ(AppendBody(entry, 2, "23456789"), STG_E_MEDIUMFULL);
   AttachmentProgress progress;
   EXPECT_EQ(AppendPiece(entry, 2, 0, "abc", progress), STG_E_MEDIUMFULL);
   account_.service().SetLogonResult(S_OK);

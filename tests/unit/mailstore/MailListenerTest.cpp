@@ -1,6 +1,7 @@
 // The mail listener on the in-memory store: the body fetch and the
 // attachment fetch it posts for what the user asks, the marks that keep a
-// request from being posted twice, and the thread's start and end.
+// request from being posted twice, the downloads it asks for again after a
+// login (and their back-off), and the thread's start and end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "mailstore/IncomingMailWriter.h"
 #include "mailstore/MailListener.h"
 #include "platform/AtomicFile.h"
+#include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
@@ -213,6 +215,107 @@ TEST_F(MailListenerTest, MailFromMeOrWithoutTheServicesNumberIsNotFetched) {
   listener_.Stop();
   EXPECT_EQ(reporter_.count(), 0u);
   EXPECT_EQ(Prop(*mine, PR_MSG_STATUS).AsLong() & MSGSTATUS_BODY_FETCH_REQUESTED, 0);
+}
+
+// ---- downloads resumed without the user ----
+
+// On the manual clock, for the back-off of downloads that ended unfinished.
+class ResumeTest : public MailListenerTest {
+ protected:
+  // The pass after a login, and everything the thread was told before it,
+  // handled: the thread has ended.
+  void PassAfterLogin() {
+    listener_.ResumeDownloads();
+    listener_.Stop();
+  }
+  void Cut(const EntryId& id, std::int32_t order) {
+    IncomingMailWriter writer(account_.service(), settings_, alert_);
+    ASSERT_EQ(writer.DownloadCut(EntryIdToText(id), order), S_OK);
+  }
+
+  test::ClockScope clock_;
+};
+
+TEST_F(ResumeTest, ABodyAskedForWhileTheClientWasNotRunningIsFetchedAfterALogin) {
+  const EntryId id = Mail(8);
+  UserAsksForBody(id);
+  Listen();
+  PassAfterLogin();
+  ASSERT_EQ(reporter_.count(), 1u);
+  const auto* fetch = reporter_.At<EventFetchEmailBody>(0);
+  ASSERT_NE(fetch, nullptr);
+  EXPECT_EQ(fetch->position, 8u);
+  EXPECT_EQ(fetch->length, 12u);
+  EXPECT_NE(Status(id) & MSGSTATUS_BODY_FETCH_REQUESTED, 0);
+}
+
+TEST_F(ResumeTest, TheMarkOfADownloadAnEarlierRunLeftIsClearedAndItGoesOnFromTheBytesHeld) {
+  const EntryId id = Mail(20, std::string(51200, 'a'));
+  // The earlier run asked for the attachment and ended before it was whole.
+  UserSetsAttachmentWanted(id, 0, true);
+  ASSERT_EQ(Attachment(*account_.Open(id), 0)
+                ->SetProps({PropValue::Long(PROP_ATTACH_STATUS,
+                                            AttachStatus(id, 0) | ATTACH_STATUS_FETCH_REQUESTED)}),
+            S_OK);
+  Listen();
+  PassAfterLogin();
+  ASSERT_EQ(reporter_.count(), 1u);
+  const auto* piece = reporter_.At<EventFetchEmailAttach>(0);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(piece->order, 2);
+  EXPECT_EQ(piece->position, 51200u);
+  EXPECT_EQ(piece->length, 51200u);
+  EXPECT_EQ(piece->progressTotal, 0u);  // nobody asked just now
+  EXPECT_NE(AttachStatus(id, 0) & ATTACH_STATUS_FETCH_REQUESTED, 0);
+}
+
+TEST_F(ResumeTest, ADownloadUnderWayIsNotAskedForTwice) {
+  const EntryId id = Mail(20);
+  Listen();
+  UserSetsAttachmentWanted(id, 1, true);
+  ASSERT_TRUE(Posted(1));
+  PassAfterLogin();
+  EXPECT_EQ(reporter_.count(), 1u);
+}
+
+TEST_F(ResumeTest, ACutDownloadWaitsForItsRetryTimeWhichGrowsWithEachCut) {
+  const EntryId id = Mail(20);
+  Listen();
+  UserSetsAttachmentWanted(id, 1, true);
+  ASSERT_TRUE(Posted(1));
+  Cut(id, 3);  // the network cut the download
+  EXPECT_EQ(AttachStatus(id, 1) & ATTACH_STATUS_FETCH_REQUESTED, 0);
+  PassAfterLogin();
+  EXPECT_EQ(reporter_.count(), 1u);  // within the first minute
+
+  clock_->Advance(60'000);
+  Listen();
+  PassAfterLogin();
+  ASSERT_EQ(reporter_.count(), 2u);
+  EXPECT_EQ(reporter_.At<EventFetchEmailAttach>(1)->order, 3);
+
+  Cut(id, 3);  // the second cut waits two minutes
+  clock_->Advance(60'000);
+  Listen();
+  PassAfterLogin();
+  EXPECT_EQ(reporter_.count(), 2u);
+  clock_->Advance(60'000);
+  Listen();
+  PassAfterLogin();
+  EXPECT_EQ(reporter_.count(), 3u);
+}
+
+TEST_F(ResumeTest, AWithdrawnAndRenewedRequestDoesNotWaitForTheRetryTime) {
+  const EntryId id = Mail(20);
+  Listen();
+  UserSetsAttachmentWanted(id, 1, true);
+  ASSERT_TRUE(Posted(1));
+  Cut(id, 3);
+  UserSetsAttachmentWanted(id, 1, false);
+  ASSERT_TRUE(Eventually(
+      [&] { return Prop(*Attachment(*account_.Open(id), 1), PROP_FETCH_FAILURES).AsLong() == 0; }));
+  UserSetsAttachmentWanted(id, 1, true);
+  ASSERT_TRUE(Posted(2));
 }
 
 TEST(MailListenerLifeTest, WithoutAStoreTheThreadEndsWithItsLine) {

@@ -13,6 +13,7 @@
 #include "mailstore/IncomingMailWriter.h"
 #include "protocol/LogicFactory.h"
 #include "protocol/MailLogics.h"
+#include "tests/support/ClockScope.h"
 #include "tests/unit/mailstore/MailTestSupport.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 #include "tests/unit/protocol/MailResponses.h"
@@ -381,6 +382,39 @@ TEST_F(MailLogicsTest, TheChainEndsWhenAPieceAddsNothing) {
     EXPECT_EQ(progress_.calls, (std::vector<std::string>{"start 120000 0", "end failed"}))
         << c.what;
   }
+}
+
+TEST_F(MailLogicsTest, ADownloadThatEndsUnfinishedLosesItsMarkAndWaitsForItsRetry) {
+  test::ClockScope clock;
+  const std::string entry = StoredMail();
+  auto mail = account_.OnlyMail();
+  auto attach = test::Attachment(*mail, 0);
+  const std::int32_t wanted =
+      test::Prop(*attach, PROP_ATTACH_STATUS).AsLong() | ATTACH_STATUS_DOWNLOAD_WANTED;
+  ASSERT_EQ(attach->SetProps(
+                {PropValue::Long(PROP_ATTACH_STATUS, wanted | ATTACH_STATUS_FETCH_REQUESTED)}),
+            S_OK);
+  ASSERT_EQ(mail->SetProps({PropValue::Long(PR_MSG_STATUS, MSGSTATUS_BODY_INCOMPLETE |
+                                                               MSGSTATUS_REMOTE_DOWNLOAD |
+                                                               MSGSTATUS_BODY_FETCH_REQUESTED)}),
+            S_OK);
+  const FileTime minuteOn = clock->UtcNow() + 60 * kFileTimeTicksPerSecond;
+
+  EventFetchEmailAttach piece("61", entry, 2, 0, 51200, 0);
+  LogicFetchEmailAttach(piece, MailContext()).OnTransportError(E_SOCKET_RECV);
+  EXPECT_EQ(test::Prop(*attach, PROP_ATTACH_STATUS).AsLong(), wanted);
+  EXPECT_EQ(test::Prop(*attach, PROP_FETCH_FAILURES).AsLong(), 1);
+  EXPECT_EQ(test::Prop(*attach, PROP_FETCH_RETRY_AT).AsTime(), minuteOn);
+
+  EventFetchEmailBody body("61", entry, 0, 9);
+  EXPECT_EQ(LogicFetchEmailBody(body, MailContext())
+                .HandleResponse(*MakeResponse(E_ACCOUNT_STATE, "<mxml><response/></mxml>")),
+            S_OK);
+  EXPECT_EQ(test::Prop(*mail, PR_MSG_STATUS).AsLong(),
+            MSGSTATUS_BODY_INCOMPLETE | MSGSTATUS_REMOTE_DOWNLOAD);
+  EXPECT_EQ(test::Prop(*mail, PROP_FETCH_FAILURES).AsLong(), 1);
+  EXPECT_EQ(test::Prop(*mail, PROP_FETCH_RETRY_AT).AsTime(), minuteOn);
+  EXPECT_TRUE(reporter_.posted.empty());
 }
 
 TEST_F(MailLogicsTest, AFailureCodeClosesTheDisplayAndATransportFailureShowsTheError) {

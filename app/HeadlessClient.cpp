@@ -8,6 +8,7 @@
 #include "app/ResultText.h"
 #include "events/Events.h"
 #include "events/Messages.h"
+#include "events/PostOrLog.h"
 #include "events/Report.h"
 #include "events/ServiceState.h"
 #include "platform/Clock.h"
@@ -95,7 +96,8 @@ void HeadlessClient::SayState(OrvantideApp& app) {
 
 void HeadlessClient::PostLogin(OrvantideApp& app) {
   UserRecord user = app.GetSettings().Lock()->user;
-  app.GetEventReporter().PostEvent(std::make_unique<EventLogin>(std::move(user)));
+  PostOrLog(app.GetEventReporter(), std::make_unique<EventLogin>(std::move(user)),
+            "The login could not be queued: ");
 }
 
 int HeadlessClient::Run(OrvantideApp& app) {
@@ -153,7 +155,7 @@ int HeadlessClient::Run(OrvantideApp& app) {
     }
     if (notice.message == UM_RESET) {
       say_("the service reset the client: its settings and mail are deleted and it closes");
-      ResetClient(app);
+      (void)ResetClient(app);  // it logs what it could not delete; the client closes either way
       break;
     }
   }

@@ -69,8 +69,10 @@ int HeadlessClient::Register(OrvantideApp& app, const std::string& userName,
   HeadlessWindow window(
       app, say_, [this](std::uint32_t message, MessageParam wParam) { Queue(message, wParam); });
   say_("registering " + userName);
-  app.GetEventReporter().PostEvent(
-      std::make_unique<EventRegister>(userName, password, window.handle()));
+  if (app.GetEventReporter().PostEvent(
+          std::make_unique<EventRegister>(userName, password, window.handle())) != S_OK) {
+    return 1;
+  }
   const std::optional<Result> registered = AwaitRequestDone();
   if (!registered) return 1;
   if (*registered != S_OK) {
@@ -86,7 +88,10 @@ int HeadlessClient::Register(OrvantideApp& app, const std::string& userName,
   }
   // The registration screen does not wait for the sync settings; without
   // a window the program does, so that it does not end before them.
-  app.GetEventReporter().PostEvent(std::make_unique<EventFetchSyncConfig>(window.handle()));
+  if (app.GetEventReporter().PostEvent(std::make_unique<EventFetchSyncConfig>(window.handle())) !=
+      S_OK) {
+    return 1;
+  }
   const std::optional<Result> synced = AwaitRequestDone();
   if (!synced) return 1;
   if (*synced != S_OK) {
@@ -122,7 +127,8 @@ int HeadlessClient::Login(OrvantideApp& app, const std::string& userName,
     user = s->user;
   }
   say_("logging in as " + userName);
-  app.GetEventReporter().PostEvent(std::make_unique<EventLogin>(user, window.handle()));
+  if (app.GetEventReporter().PostEvent(std::make_unique<EventLogin>(user, window.handle())) != S_OK)
+    return 1;
   bool initialDownload = false;
   for (;;) {
     const std::optional<Result> result = AwaitRequestDone();
@@ -150,7 +156,7 @@ int HeadlessClient::Login(OrvantideApp& app, const std::string& userName,
     }
     if (initialDownload || !(firstLogin || userChanged)) break;
     say_("downloading the mailbox accounts, sync settings, filters and RSS catalogue");
-    PostFirstLoginDownloads(app.GetEventReporter(), window.handle());
+    if (PostFirstLoginDownloads(app.GetEventReporter(), window.handle()) != S_OK) return 1;
     initialDownload = true;
   }
   {

@@ -15,10 +15,12 @@
 
 #include "app/FirstLoginDownloads.h"
 #include "app/OrvantideApp.h"
+#include "base/Log.h"
 #include "config/SettingsFiles.h"
 #include "device/IMailAlert.h"
 #include "events/Events.h"
 #include "events/Messages.h"
+#include "events/PostOrLog.h"
 #include "mailstore/ClientStore.h"
 #include "platform/Clock.h"
 #include "platform/LogSink.h"
@@ -152,9 +154,12 @@ void AfterLogin(OrvantideApp& app, bool registered, bool login) {
   if (login) {
     Say("first login here: the client downloads the mailbox accounts, the sync settings, "
         "the sender filters and the RSS catalogue");
-    PostFirstLoginDownloads(app.GetEventReporter(), 0);
+    if (const Result posted = PostFirstLoginDownloads(app.GetEventReporter(), 0); posted != S_OK) {
+      logNumber("The first downloads could not be queued: ", posted);
+    }
   } else {
-    app.GetEventReporter().PostEvent(std::make_unique<EventFetchSyncConfig>());
+    PostOrLog(app.GetEventReporter(), std::make_unique<EventFetchSyncConfig>(),
+              "The sync settings could not be fetched: ");
   }
   auto s = app.GetSettings().Lock();
   s->system.firstLogin = false;
@@ -227,7 +232,7 @@ int Run(const Arguments& args) {
   options.alert = std::make_unique<NarratingAlert>();
   OrvantideApp app(std::move(options));
   int exitCode = 1;
-  app.Initialize();
+  (void)app.Initialize();  // IsRunning tells whether it started; it logs why not
   if (!app.IsRunning()) {
     Say("orvantide-demo: the client could not start");
   } else {
@@ -248,10 +253,12 @@ int Run(const Arguments& args) {
       }
       Say("logging in as " + user.userName + " at " + user.server + ":" +
           std::to_string(user.port));
-      engine.PostEvent(std::make_unique<EventLogin>(user, screenHandle));
+      PostOrLog(engine, std::make_unique<EventLogin>(user, screenHandle),
+                "The login could not be queued: ");
     } else {
       Say("registering " + args.user);
-      engine.PostEvent(std::make_unique<EventRegister>(args.user, args.password, screenHandle));
+      PostOrLog(engine, std::make_unique<EventRegister>(args.user, args.password, screenHandle),
+                "The registration could not be queued: ");
     }
     // Ctrl-C only sets a flag (a signal handler may do no more), so the
     // waits look at it every 50 ms.

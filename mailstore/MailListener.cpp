@@ -70,7 +70,7 @@ void MailListener::Run(MessageLoop& loop) {
   Started(result);
   if (result == S_OK) {
     loop.Run();
-    store->Unadvise(connection);
+    (void)store->Unadvise(connection);  // the store closes next, which ends the connection anyway
   }
   sink.reset();
   logText("邮件处理器监听线程已退出");

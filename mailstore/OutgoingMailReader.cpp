@@ -157,7 +157,7 @@ Result WriteAttachments(IMessage& message, tinyxml2::XMLElement* email, tinyxml2
       continue;
     }
     std::vector<PropValue> values;
-    attach->GetProps({PR_ATTACH_FILENAME}, values);
+    (void)attach->GetProps({PR_ATTACH_FILENAME}, values);  // no name is an empty name
     const std::string fileName =
         values.size() == 1 && values[0].Holds(PR_ATTACH_FILENAME) ? values[0].AsText() : "";
     const auto length = static_cast<std::int64_t>(data->size());
@@ -205,7 +205,7 @@ Result OutgoingMailReader::WriteSendRequest(tinyxml2::XMLElement* email,
     return E_FAIL;
   }
   std::vector<PropValue> values;
-  message.GetProps({PR_SUBJECT}, values);
+  (void)message.GetProps({PR_SUBJECT}, values);  // no subject is an empty subject
   const std::string subject = values.size() == 1 && values[0].Holds(PR_SUBJECT)
                                   ? CutAt(values[0].AsText(), kSendSubjectBytes)
                                   : "";

@@ -1,5 +1,6 @@
 #include "protocol/LogicCreateRss.h"
 
+#include "base/Log.h"
 #include "config/RssCatalogue.h"
 #include "config/SettingsFiles.h"
 #include "protocol/Envelope.h"
@@ -25,7 +26,9 @@ Result LogicCreateRss::Build(Request& request) {
 // file is still written.
 Result LogicCreateRss::Handle(const Response& response) {
   return Conclude(response, kTexts, [&](SettingsData& settings) {
-    settings.catalogue->AddOwnFeed(NewIdentity(response.document), event_.name);
+    if (!settings.catalogue->AddOwnFeed(NewIdentity(response.document), event_.name)) {
+      logText("The new feed has no custom category to go into");
+    }
     SaveCatalogue(context_.programDirectory, settings);
   });
 }

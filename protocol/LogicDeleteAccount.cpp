@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "config/SettingsFiles.h"
+#include "events/PostOrLog.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 
@@ -35,7 +36,10 @@ Result LogicDeleteAccount::Handle(const Response& response) {
     }
     SaveConfig(context_.programDirectory, *locked);
   }
-  if (fetchAgain) context_.reporter.PostEvent(std::make_unique<EventFetchAccount>());
+  if (fetchAgain) {
+    PostOrLog(context_.reporter, std::make_unique<EventFetchAccount>(),
+              "The accounts could not be fetched again: ");
+  }
   ReportResult(event_, S_OK);
   return S_OK;
 }

@@ -1,5 +1,6 @@
 #include "protocol/LogicListEmail.h"
 
+#include "events/PostOrLog.h"
 #include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/ResponseReading.h"
@@ -28,8 +29,11 @@ Result LogicListEmail::Handle(const Response& response) {
     const std::string identity = AttributeText(message, "identity");
     // A mail without an identity cannot be asked for.
     if (identity.empty()) continue;
-    context_.reporter.PostEvent(std::make_unique<EventFetchNewEmail>(
-        identity, AttributeNumber(message, "mtype") == kRssMessage, kPriorityMailDownload));
+    PostOrLog(
+        context_.reporter,
+        std::make_unique<EventFetchNewEmail>(
+            identity, AttributeNumber(message, "mtype") == kRssMessage, kPriorityMailDownload),
+        "A new mail could not be queued for download: ");
     ++count;
   }
   ReportCount(event_, S_OK, count);

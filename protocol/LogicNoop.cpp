@@ -6,6 +6,7 @@
 #include <string>
 
 #include "events/Events.h"
+#include "events/PostOrLog.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
@@ -56,7 +57,8 @@ Result LogicNoop::Handle(const Response& response) {
   for (; child != nullptr; child = child->NextSiblingElement()) {
     context_.reporter.OnOperationResult(S_OK);
     std::unique_ptr<IEvent> follow = EventForKeyword(ElementText(child));
-    if (follow) context_.reporter.PostEvent(std::move(follow));
+    if (follow)
+      PostOrLog(context_.reporter, std::move(follow), "A notification could not be queued: ");
   }
   return S_OK;
 }

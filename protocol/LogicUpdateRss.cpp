@@ -1,5 +1,6 @@
 #include "protocol/LogicUpdateRss.h"
 
+#include "base/Log.h"
 #include "config/RssCatalogue.h"
 #include "config/SettingsFiles.h"
 #include "protocol/Envelope.h"
@@ -23,7 +24,9 @@ Result LogicUpdateRss::Build(Request& request) {
 // An identity the catalogue does not hold marks nothing.
 Result LogicUpdateRss::Handle(const Response& response) {
   return Conclude(response, kTexts, [&](SettingsData& settings) {
-    settings.catalogue->ClearMarks();
+    if (const Result cleared = settings.catalogue->ClearMarks(); cleared != S_OK) {
+      logNumber("The RSS subscriptions could not be cleared: ", cleared);
+    }
     for (const std::string& identity : event_.subscribed) settings.catalogue->MarkFeed(identity);
     SaveCatalogue(context_.programDirectory, settings);
   });

@@ -136,7 +136,9 @@ Result MaildirAttach::SetProps(const std::vector<PropValue>& values) {
     }
   }
   if (result != S_OK || state_->isNew) return result;
-  state_->ReadStored(stored);
+  // An index that cannot be read leaves only the values written, so each
+  // counts as changed: one notification too many rather than one missed.
+  (void)state_->ReadStored(stored);
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (state_->AttachmentValue(number_, values[i].tag(), stored) != before[i]) {
       state_->core->Notify(fnevObjectModified, MAPI_MESSAGE,
@@ -258,7 +260,7 @@ Result MaildirMessage::SetProps(const std::vector<PropValue>& values) {
   }
   if (result == S_OK && flags != state_->Flags()) result = state_->ChangeFlags(flags);
   if (result != S_OK || state_->isNew) return result;
-  state_->ReadStored(stored);
+  (void)state_->ReadStored(stored);  // as in SetProps: a failed read notifies each value
   std::vector<PropTag> changed;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const PropTag tag = values[i].tag();

@@ -264,7 +264,8 @@ Result MemoryMessage::GetRecipientTable(std::unique_ptr<ITable>& table) {
       }
       props.emplace(PR_EMAIL_ADDRESS, PropValue::Text(PR_EMAIL_ADDRESS, recipient.emailAddress));
       props.emplace(PR_ADDRTYPE, PropValue::Text(PR_ADDRTYPE, recipient.addressType));
-      ValuesFrom(props, columns, nullptr, row);
+      // A column the object lacks is an error value in the row.
+      (void)ValuesFrom(props, columns, nullptr, row);
       return S_OK;
     });
   }

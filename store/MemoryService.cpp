@@ -90,7 +90,8 @@ Result MemorySession::GetMsgStoresTable(std::unique_ptr<ITable>& table) {
       if (store->displayName) {
         props.emplace(PR_DISPLAY_NAME, PropValue::Text(PR_DISPLAY_NAME, *store->displayName));
       }
-      ValuesFrom(props, columns, nullptr, row);
+      // A column the object lacks is an error value in the row.
+      (void)ValuesFrom(props, columns, nullptr, row);
       return S_OK;
     });
   }

@@ -132,7 +132,7 @@ void ProceduresTest::ResetAsksThenEmptiesEverythingAndExits() {
 void ProceduresTest::ResetStopsWhenTheStoreCannotBeOpened() {
   auto h = Running();
   std::filesystem::create_directories(h->File("PIMBackup"));
-  h->app.cleanResult = E_STORE_OPEN;
+  h->app.cleanResult.store(E_STORE_OPEN);
   h->Command(kCmdReset);
   h->Answer(true);
   QVERIFY(h->Lock()->user.userName.empty());

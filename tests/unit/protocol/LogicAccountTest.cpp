@@ -303,14 +303,18 @@ TEST_F(LogicAccountTest, NoAccountPasswordReachesTheLog) {
   MailAccount account = Account("1");
   account.password = "Hunter2-Secret";
   EventCreateAccount create(account, screen_.handle());
-  Handle<LogicCreateAccount>(create, S_OK);
-  Handle<LogicCreateAccount>(create, E_ACCOUNT_STATE);
+  (void)Handle<LogicCreateAccount>(create, S_OK);  // the test reads what the operation did
+  (void)Handle<LogicCreateAccount>(create,
+                                   E_ACCOUNT_STATE);  // the test reads what the operation did
   EventUpdateAccount update(account, true, screen_.handle());
-  Handle<LogicUpdateAccount>(update, E_ACCOUNT_STATE);
+  (void)Handle<LogicUpdateAccount>(update,
+                                   E_ACCOUNT_STATE);  // the test reads what the operation did
   EventFetchAccount fetch;
-  Handle<LogicFetchAccount>(fetch, S_OK,
-                            "<mxml><response><account identity=\"1\" password=\"Hunter2-Secret\"/>"
-                            "</response></mxml>");
+  // The test reads what the operation did.
+  (void)Handle<LogicFetchAccount>(
+      fetch, S_OK,
+      "<mxml><response><account identity=\"1\" password=\"Hunter2-Secret\"/>"
+      "</response></mxml>");
   EXPECT_EQ(FileText("log.txt").find("Hunter2"), std::string::npos);
   EXPECT_EQ(FileText(kConfigFile).find("Hunter2"), std::string::npos);
 }

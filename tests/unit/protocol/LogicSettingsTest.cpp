@@ -30,8 +30,9 @@ class LogicSettingsTest : public test::LogicTest {
   // The record as config.xml and filter.xml hold it, read back afresh.
   std::unique_ptr<SettingsData> Saved() {
     auto saved = std::make_unique<SettingsData>();
-    LoadConfig(dir_.path(), *saved);
-    LoadFilter(dir_.path(), *saved);
+    // A file not written leaves the defaults, which the tests then compare.
+    (void)LoadConfig(dir_.path(), *saved);
+    (void)LoadFilter(dir_.path(), *saved);
     return saved;
   }
 

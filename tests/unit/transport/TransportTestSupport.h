@@ -58,7 +58,7 @@ inline std::string Drain(IReader& reader) {
 
 inline std::string LogOf(const std::string& directory) {
   std::string content;
-  ReadWholeFile(directory + "log.txt", content);
+  (void)ReadWholeFile(directory + "log.txt", content);  // a file not written yet is empty
   return content;
 }
 

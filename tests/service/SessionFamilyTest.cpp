@@ -230,8 +230,8 @@ TEST_F(SessionFamilyTest, LogNamesNoPasswordAndNoSessionId) {
   const std::string id = Register("alice", "pa55word");
   std::string second;
   EXPECT_EQ(Login("alice", "pa55word", &second), S_OK);
-  (void)Login("alice", "wrong-guess");             // refused; the log is what is read
-  (void)Noop("feedfacefeedfacefeedfacefeedface");  // refused; the log is what is read
+  EXPECT_EQ(Login("alice", "wrong-guess"), E_WRONG_PASSWORD);
+  EXPECT_EQ(Noop("feedfacefeedfacefeedfacefeedface"), E_SESSION_INVALID);
   const std::string log = Log();
   EXPECT_NE(log.find("Login alice"), std::string::npos);
   for (const std::string& secret :

@@ -303,18 +303,16 @@ TEST_F(LogicAccountTest, NoAccountPasswordReachesTheLog) {
   MailAccount account = Account("1");
   account.password = "Hunter2-Secret";
   EventCreateAccount create(account, screen_.handle());
-  (void)Handle<LogicCreateAccount>(create, S_OK);  // the test reads what the operation did
-  (void)Handle<LogicCreateAccount>(create,
-                                   E_ACCOUNT_STATE);  // the test reads what the operation did
+  EXPECT_EQ(Handle<LogicCreateAccount>(create, S_OK), S_OK);
+  EXPECT_EQ(Handle<LogicCreateAccount>(create, E_ACCOUNT_STATE), E_ACCOUNT_STATE);
   EventUpdateAccount update(account, true, screen_.handle());
-  (void)Handle<LogicUpdateAccount>(update,
-                                   E_ACCOUNT_STATE);  // the test reads what the operation did
+  EXPECT_EQ(Handle<LogicUpdateAccount>(update, E_ACCOUNT_STATE), E_ACCOUNT_STATE);
   EventFetchAccount fetch;
-  // The test reads what the operation did.
-  (void)Handle<LogicFetchAccount>(
-      fetch, S_OK,
-      "<mxml><response><account identity=\"1\" password=\"Hunter2-Secret\"/>"
-      "</response></mxml>");
+  EXPECT_EQ(Handle<LogicFetchAccount>(
+                fetch, S_OK,
+                "<mxml><response><account identity=\"1\" password=\"Hunter2-Secret\"/>"
+                "</response></mxml>"),
+            S_OK);
   EXPECT_EQ(FileText("log.txt").find("Hunter2"), std::string::npos);
   EXPECT_EQ(FileText(kConfigFile).find("Hunter2"), std::string::npos);
 }

@@ -70,9 +70,7 @@ TEST_F(LogicProfileTest, AcceptedMandatoryUpgradeOpensTheAddress) {
 
 TEST_F(LogicProfileTest, DeclinedMandatoryUpgradeIsLeftToTheMainWindow) {
   answer_ = kUpgradeDeclined;
-  (void)Handle(S_OK,
-               Upgrade("url=\"http://dl.example.com/x\" ismust=\"2\""));  // the test reads what the
-                                                                          // operation did
+  EXPECT_EQ(Handle(S_OK, Upgrade("url=\"http://dl.example.com/x\" ismust=\"2\"")), S_OK);
   EXPECT_TRUE(opened_.empty());
   EXPECT_TRUE(Pending());
   EXPECT_FALSE(FileExists(kLocalFile));
@@ -80,9 +78,7 @@ TEST_F(LogicProfileTest, DeclinedMandatoryUpgradeIsLeftToTheMainWindow) {
 
 TEST_F(LogicProfileTest, OptionalUpgradeClearsThePendingFlagBeforeAsking) {
   answer_ = kUpgradeDeclined;
-  (void)Handle(S_OK,
-               Upgrade("url=\"https://dl.example.com/x\" ismust=\"0\""));  // the test reads what
-                                                                           // the operation did
+  EXPECT_EQ(Handle(S_OK, Upgrade("url=\"https://dl.example.com/x\" ismust=\"0\"")), S_OK);
   const auto asked = main_.messages();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].message, UM_NEW_VERSION);
@@ -94,15 +90,13 @@ TEST_F(LogicProfileTest, OptionalUpgradeClearsThePendingFlagBeforeAsking) {
 }
 
 TEST_F(LogicProfileTest, AcceptedOptionalUpgradeWithoutIsmustOpensTheAddress) {
-  (void)Handle(
-      S_OK, Upgrade("url=\"https://dl.example.com/x\""));  // the test reads what the operation did
+  EXPECT_EQ(Handle(S_OK, Upgrade("url=\"https://dl.example.com/x\"")), S_OK);
   EXPECT_EQ(opened_, (std::vector<std::string>{"https://dl.example.com/x"}));
 }
 
 TEST_F(LogicProfileTest, OnlyMandatoryUpgradesSettingAsksNothingAboutOptionalOnes) {
   settings_.Lock()->system.onlyMandatoryUpgrades = true;
-  (void)Handle(
-      S_OK, Upgrade("url=\"https://dl.example.com/x\""));  // the test reads what the operation did
+  EXPECT_EQ(Handle(S_OK, Upgrade("url=\"https://dl.example.com/x\"")), S_OK);
   EXPECT_EQ(main_.count(), 0u);
   EXPECT_TRUE(Pending());
   EXPECT_FALSE(FileExists(kLocalFile));
@@ -113,12 +107,12 @@ TEST_F(LogicProfileTest, AddressesThatAreNotWebAddressesAreNeverOpened) {
   for (const char* attributes :
        {"ismust=\"1\"", "url=\"file:///etc/passwd\" ismust=\"1\"", "url=\"--help\" ismust=\"1\""}) {
     settings_.Lock()->upgradeAddress = "stale";
-    (void)Handle(S_OK, Upgrade(attributes));  // the test reads what the operation did
+    EXPECT_EQ(Handle(S_OK, Upgrade(attributes)), S_OK);
     EXPECT_TRUE(opened_.empty()) << attributes;
   }
   EXPECT_EQ(settings_.Lock()->upgradeAddress, "--help");
   settings_.Lock()->upgradeAddress = "stale";
-  (void)Handle(S_OK, Upgrade("ismust=\"1\""));  // the test reads what the operation did
+  EXPECT_EQ(Handle(S_OK, Upgrade("ismust=\"1\"")), S_OK);
   EXPECT_EQ(settings_.Lock()->upgradeAddress, "");
 }
 
@@ -135,9 +129,9 @@ TEST_F(LogicProfileTest, FailureIsReportedAndAsksNothing) {
 
 TEST_F(LogicProfileTest, WithoutAConnecterNothingIsAskedOrOpened) {
   LogicProfile logic(event_, Context(nullptr));
-  // The test reads what the operation did.
-  (void)logic.HandleResponse(
-      *MakeResponse(S_OK, Upgrade("url=\"http://x.example/\" ismust=\"1\"").c_str()));
+  EXPECT_EQ(logic.HandleResponse(
+                *MakeResponse(S_OK, Upgrade("url=\"http://x.example/\" ismust=\"1\"").c_str())),
+            S_OK);
   EXPECT_EQ(main_.count(), 0u);
   EXPECT_TRUE(opened_.empty());
   EXPECT_TRUE(Pending());
@@ -152,9 +146,9 @@ TEST_F(LogicProfileTest, FactoryHandsItsLauncherToTheProfile) {
   });
   std::unique_ptr<ILogic> logic = factory.CreateLogic(event_);
   ASSERT_NE(logic, nullptr);
-  // The test reads what the operation did.
-  (void)logic->HandleResponse(
-      *MakeResponse(S_OK, Upgrade("url=\"http://x.example/\" ismust=\"1\"").c_str()));
+  EXPECT_EQ(logic->HandleResponse(
+                *MakeResponse(S_OK, Upgrade("url=\"http://x.example/\" ismust=\"1\"").c_str())),
+            S_OK);
   EXPECT_EQ(launched, (std::vector<std::string>{"http://x.example/"}));
 }
 

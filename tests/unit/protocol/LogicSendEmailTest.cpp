@@ -122,8 +122,9 @@ TEST_F(LogicSendEmailTest, AnErrorAnswerOrATransportFailureReturnsTheMailToDraft
     std::unique_ptr<ILogic> logic = Make(event);
     Request request;
     ASSERT_EQ(logic->BuildRequest(request), S_OK);
-    // The test reads what the operation did.
-    (void)logic->HandleResponse(*MakeResponse(500, "<mxml><response errorcode=\"500\"/></mxml>"));
+    EXPECT_EQ(
+        logic->HandleResponse(*MakeResponse(500, "<mxml><response errorcode=\"500\"/></mxml>")),
+        S_OK);
     EXPECT_TRUE(In(PR_CE_IPM_DRAFTS_ENTRYID, event.entryId));
     EXPECT_EQ(LogEntries().back(), "发送邮件失败");
     const auto told = MailSentMessages();

@@ -171,9 +171,9 @@ TEST_F(MailLogicsTest, AnEmptyListReportsNoneAndAFailedOneItsCode) {
   LogicListEmail empty(list, MailContext());
   EXPECT_EQ(empty.HandleResponse(*MakeResponse(S_OK, "<mxml><response/></mxml>")), S_OK);
   LogicListEmail failed(list, MailContext());
-  // The test reads what the operation did.
-  (void)failed.HandleResponse(
-      *MakeResponse(E_ACCOUNT_STATE, "<mxml><response errorcode=\"500\"/></mxml>"));
+  EXPECT_EQ(failed.HandleResponse(
+                *MakeResponse(E_ACCOUNT_STATE, "<mxml><response errorcode=\"500\"/></mxml>")),
+            S_OK);
   EXPECT_TRUE(reporter_.posted.empty());
   EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{0, E_ACCOUNT_STATE}));
   EXPECT_EQ(screen_.messages(UM_REQUEST_DONE).front().lParam, 0);
@@ -352,8 +352,8 @@ TEST_F(MailLogicsTest, AFailureCodeClosesTheDisplayAndATransportFailureShowsTheE
   LogicFetchEmailAttach answered(event, MailContext());
   Request request;
   ASSERT_EQ(answered.BuildRequest(request), S_OK);
-  // The test reads what the operation did.
-  (void)answered.HandleResponse(*MakeResponse(E_ACCOUNT_STATE, "<mxml><response/></mxml>"));
+  EXPECT_EQ(answered.HandleResponse(*MakeResponse(E_ACCOUNT_STATE, "<mxml><response/></mxml>")),
+            S_OK);
   LogicFetchEmailAttach cut(event, MailContext());
   cut.OnTransportError(E_SOCKET_RECV);
   EXPECT_EQ(progress_.calls, (std::vector<std::string>{"start 120000 0", "end ok", "end failed"}));

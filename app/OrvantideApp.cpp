@@ -180,7 +180,7 @@ void OrvantideApp::Shutdown() {
   if (listener) listener->Stop();
   listener.reset();
   if (engine_) {
-    engine_->Stop();
+    (void)engine_->Stop();  // refused while an event runs; Uninitialize ends the engine anyway
     engine_->Uninitialize();
   }
   engine_.reset();
@@ -196,7 +196,8 @@ void OrvantideApp::Shutdown() {
 
 Result OrvantideApp::StartService() {
   state_.Clear(ServiceState::kPausedByUser | ServiceState::kStoppedBySchedule);
-  engine_->Login();
+  if (const Result login = engine_->Login(); login != S_OK)
+    logNumber("The login could not start: ", login);
   if (!WorkingTime()) state_.Set(ServiceState::kStartedOutsideWorkingTime);
   return S_OK;
 }

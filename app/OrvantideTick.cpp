@@ -10,6 +10,7 @@
 #include "config/SettingsFiles.h"
 #include "events/Events.h"
 #include "events/Messages.h"
+#include "events/PostOrLog.h"
 #include "mailstore/MailCleanup.h"
 #include "platform/Battery.h"
 #include "platform/Clock.h"
@@ -65,11 +66,12 @@ void OrvantideApp::SupervisionPass() {
   }
   MarkWorkingTime(inWork);
   if (eligible && !online && ((inWork && !paused && pushMode) || (!inWork && override))) {
-    StartService();
+    (void)StartService();  // it logs a login that could not start
   }
-  if (inWork && paused && online) StopService(true);
-  if (inWork && !paused && !pushMode && online) StopService(false);
-  if (!inWork && !override && online) StopService(true);
+  // A stop refused while an event runs is tried again at the next tick.
+  if (inWork && paused && online) (void)StopService(true);
+  if (inWork && !paused && !pushMode && online) (void)StopService(false);
+  if (!inWork && !override && online) (void)StopService(true);
 }
 
 void OrvantideApp::VersionCheck() {
@@ -85,7 +87,8 @@ void OrvantideApp::VersionCheck() {
     profile = ProfileOf(*s);
   }));
   if (!due) return;
-  engine_->PostEvent(std::make_unique<EventProfile>(std::move(profile)));
+  PostOrLog(*engine_, std::make_unique<EventProfile>(std::move(profile)),
+            "The version check could not be queued: ");
 }
 
 void OrvantideApp::PowerProtection() {
@@ -119,7 +122,7 @@ void OrvantideApp::PeriodicPoll() {
   const bool inWork = WorkingTime();
   MarkWorkingTime(inWork);
   if (!MayStartWhenDue(inWork) || online) return;
-  StartService();
+  (void)StartService();  // it logs a login that could not start
   lastPollStart_ = now;
 }
 

@@ -32,8 +32,10 @@ class CEMutex final : public IMutex {
 // Holds a CEMutex for one scope.
 class CEMutexGuard {
  public:
-  explicit CEMutexGuard(IMutex& mutex) : mutex_(mutex) { mutex_.Lock(-1); }
-  ~CEMutexGuard() { mutex_.Unlock(); }
+  // Without a timeout the lock cannot fail, and the unlock is by the thread
+  // that locked.
+  explicit CEMutexGuard(IMutex& mutex) : mutex_(mutex) { (void)mutex_.Lock(-1); }
+  ~CEMutexGuard() { (void)mutex_.Unlock(); }
   CEMutexGuard(const CEMutexGuard&) = delete;
   CEMutexGuard& operator=(const CEMutexGuard&) = delete;
 

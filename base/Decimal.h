@@ -18,7 +18,7 @@ std::int32_t ParseDecimal(std::string_view text);
 // decimal number of type T. False, with `value` unchanged, when the text is
 // empty, is not a number or lies outside T's range.
 template <class T>
-bool ParseWholeDecimal(std::string_view text, T& value) {
+[[nodiscard]] bool ParseWholeDecimal(std::string_view text, T& value) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return false;
   text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);

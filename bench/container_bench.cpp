@@ -44,8 +44,8 @@ std::string Serialise(const std::string& data, bool compressed) {
   parts[0].length = static_cast<std::uint32_t>(data.size());
   parts[0].data = BufferOf(data);
   std::unique_ptr<orv::StreamBuffer> body;
-  orv::serialiseContainer(document, parts, body);
-  return body ? orv::ReadAll(*body) : std::string();
+  if (orv::serialiseContainer(document, parts, body) != orv::S_OK || !body) return std::string();
+  return orv::ReadAll(*body);
 }
 
 void BM_Serialise(benchmark::State& state) {
@@ -63,7 +63,10 @@ void BM_Parse(benchmark::State& state) {
     auto body = BufferOf(container);
     state.ResumeTiming();
     orv::Response response;
-    orv::readContainer(*body, response);
+    if (orv::readContainer(*body, response) != orv::S_OK) {
+      state.SkipWithError("the container could not be read");
+      break;
+    }
     benchmark::DoNotOptimize(response.parts);
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));

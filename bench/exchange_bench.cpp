@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,7 +30,10 @@ std::string Answer() {
       "<mxml><response operation=\"list\" errorcode=\"0\"><email id=\"1\" subject=\"hello\"/>"
       "</response></mxml>");
   std::unique_ptr<orv::StreamBuffer> body;
-  orv::serialiseRequest(answer, body);
+  if (orv::serialiseRequest(answer, body) != orv::S_OK) {
+    std::fprintf(stderr, "the answer could not be built\n");
+    std::exit(1);
+  }
   const std::string container = orv::ReadAll(*body);
   return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(container.size()) + "\r\n\r\n" +
          container;
@@ -142,14 +146,20 @@ int main(int argc, char** argv) {
   }
   CountingEngine engine;
   orv::SyncSession session(settings, orv::SessionOptions{}, nullptr);
-  session.Initialize(engine);
+  if (session.Initialize(engine) != orv::S_OK) {
+    std::fprintf(stderr, "the session could not start\n");
+    return 1;
+  }
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < count; ++i) {
     orv::Request request;
     request.operation = 3;
     request.document.Parse(
         "<mxml><request operation=\"list\" type=\"1\" folder=\"inbox\"/></mxml>");
-    session.Send(request, static_cast<std::uint64_t>(i) + 1);
+    if (session.Send(request, static_cast<std::uint64_t>(i) + 1) != orv::S_OK) {
+      std::fprintf(stderr, "request %d could not be sent\n", i);
+      return 1;
+    }
     engine.Await();
   }
   const double seconds =

@@ -151,8 +151,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the client could not start\n");
     return 1;
   }
-  application->GetEventReporter().PostEvent(
-      std::make_unique<orv::EventRegister>("bench", "bench-password", handle));
+  if (application->GetEventReporter().PostEvent(
+          std::make_unique<orv::EventRegister>("bench", "bench-password", handle)) != orv::S_OK) {
+    std::fprintf(stderr, "the registration could not be queued\n");
+    return 1;
+  }
   const auto deadline = SteadyClock::now() + std::chrono::seconds(30);
   while ((registered == -1 || !LogHas(data + "/service.log", "tunnel: open for bench")) &&
          SteadyClock::now() < deadline) {

@@ -52,6 +52,13 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// A step that fails makes the measurement meaningless: says which and ends.
+void Require(Result result, const char* step) {
+  if (result == S_OK) return;
+  std::fprintf(stderr, "%s failed: %d\n", step, static_cast<int>(result));
+  std::exit(1);
+}
+
 // Writes `data` into the property stream (after what it holds, with `append`).
 void WriteData(IMapiProp& object, PropTag tag, const std::string& data, StreamAccess access,
                bool append) {
@@ -62,20 +69,24 @@ void WriteData(IMapiProp& object, PropTag tag, const std::string& data, StreamAc
   if (result == S_OK && append) result = stream->Seek(0, SeekOrigin::kEnd, position);
   if (result == S_OK) result = stream->Write(data.data(), data.size(), written);
   if (result == S_OK) result = stream->Commit();
-  if (result != S_OK) std::fprintf(stderr, "a stream write failed: %d\n", result);
+  if (result != S_OK) std::fprintf(stderr, "a stream write failed: %d\n", static_cast<int>(result));
 }
 
 void WriteReceivedMail(IMapiFolder& inbox, int n, const std::string& body) {
   std::unique_ptr<IMessage> message;
-  inbox.CreateMessage(message);
-  message->SetProps({PropValue::Long(PROP_SERVICE_MAIL_ID, n),
-                     PropValue::Time(PR_MESSAGE_DELIVERY_TIME, 128673038450000000ull),
-                     PropValue::Text(PR_SUBJECT, "测试邮件 " + std::to_string(n)),
-                     PropValue::Text(PR_SENDER_EMAIL_ADDRESS, "\"张三\"<zhang@example.com>")});
-  message->ModifyRecipients({{MAPI_TO, "李四", "li@example.com", "SMTP"}});
-  message->SetProps(
-      {PropValue::Long(PR_MESSAGE_FLAGS, 0),
-       PropValue::Long(PROP_BODY_FULL_LENGTH, static_cast<std::int32_t>(body.size()))});
+  Require(inbox.CreateMessage(message), "CreateMessage");
+  Require(
+      message->SetProps({PropValue::Long(PROP_SERVICE_MAIL_ID, n),
+                         PropValue::Time(PR_MESSAGE_DELIVERY_TIME, 128673038450000000ull),
+                         PropValue::Text(PR_SUBJECT, "测试邮件 " + std::to_string(n)),
+                         PropValue::Text(PR_SENDER_EMAIL_ADDRESS, "\"张三\"<zhang@example.com>")}),
+      "SetProps");
+  Require(message->ModifyRecipients({{MAPI_TO, "李四", "li@example.com", "SMTP"}}),
+          "ModifyRecipients");
+  Require(message->SetProps(
+              {PropValue::Long(PR_MESSAGE_FLAGS, 0),
+               PropValue::Long(PROP_BODY_FULL_LENGTH, static_cast<std::int32_t>(body.size()))}),
+          "SetProps");
   WriteData(*message, PR_BODY, body, StreamAccess::kCreateModify, false);
   if (message->SaveChanges() != S_OK) std::fprintf(stderr, "mail %d was not saved\n", n);
 }
@@ -85,16 +96,16 @@ void WriteReceivedMail(IMapiFolder& inbox, int n, const std::string& body) {
 std::size_t AppendPiece(IMsgStore& store, const EntryId& id, const std::string& piece) {
   std::unique_ptr<IMessage> message;
   std::unique_ptr<IAttach> attach;
-  store.OpenMessage(id, message);
-  message->OpenAttach(0, attach);
+  Require(store.OpenMessage(id, message), "OpenMessage");
+  Require(message->OpenAttach(0, attach), "OpenAttach");
   WriteData(*attach, PR_ATTACH_DATA_BIN, piece, StreamAccess::kModify, true);
   std::unique_ptr<IPropertyStream> stream;
-  attach->OpenProperty(PR_ATTACH_DATA_BIN, StreamAccess::kRead, stream);
+  Require(attach->OpenProperty(PR_ATTACH_DATA_BIN, StreamAccess::kRead, stream), "OpenProperty");
   char buffer[128];
   std::size_t read = 0, total = 0;
   while (stream->Read(buffer, sizeof(buffer), read) == S_OK && read > 0) total += read;
   if (total >= static_cast<std::size_t>(kAttachmentBytes)) {
-    attach->SetProps({PropValue::Long(PROP_ATTACH_STATUS, 0)});
+    Require(attach->SetProps({PropValue::Long(PROP_ATTACH_STATUS, 0)}), "SetProps");
   }
   return total;
 }
@@ -133,20 +144,23 @@ int main(int argc, char** argv) {
                 mailSeconds, kMails / mailSeconds);
 
     std::unique_ptr<IMessage> message;
-    inbox->CreateMessage(message);
-    message->SetProps({PropValue::Long(PROP_SERVICE_MAIL_ID, 99999),
-                       PropValue::Text(PR_SUBJECT, "big attachment")});
+    Require(inbox->CreateMessage(message), "CreateMessage");
+    Require(message->SetProps({PropValue::Long(PROP_SERVICE_MAIL_ID, 99999),
+                               PropValue::Text(PR_SUBJECT, "big attachment")}),
+            "SetProps");
     std::int32_t number = 0;
     std::unique_ptr<IAttach> attach;
-    message->CreateAttach(number, attach);
-    attach->SetProps(
-        {PropValue::Text(PR_ATTACH_FILENAME, "big.bin"), PropValue::Long(PROP_ATTACH_ORDER, 2),
-         PropValue::Long(PR_ATTACH_SIZE, kAttachmentBytes),
-         PropValue::Long(PROP_ATTACH_STATUS, ATTACH_STATUS_CLIENT | ATTACH_STATUS_INCOMPLETE)});
+    Require(message->CreateAttach(number, attach), "CreateAttach");
+    Require(
+        attach->SetProps(
+            {PropValue::Text(PR_ATTACH_FILENAME, "big.bin"), PropValue::Long(PROP_ATTACH_ORDER, 2),
+             PropValue::Long(PR_ATTACH_SIZE, kAttachmentBytes),
+             PropValue::Long(PROP_ATTACH_STATUS, ATTACH_STATUS_CLIENT | ATTACH_STATUS_INCOMPLETE)}),
+        "SetProps");
     attach.reset();
-    message->SaveChanges();
+    Require(message->SaveChanges(), "SaveChanges");
     std::vector<PropValue> idValue;
-    message->GetProps({PR_ENTRYID}, idValue);
+    Require(message->GetProps({PR_ENTRYID}, idValue), "GetProps");
     const EntryId id = idValue.at(0).AsBinary();
     message.reset();
 

@@ -34,7 +34,7 @@ class RssCatalogue {
   // Appends a feed to the custom category "1" (a child of the root `rss`).
   // Returns false, adding nothing, when there is no such category (or
   // memory ran out).
-  bool AddOwnFeed(std::string_view identity, std::string_view name);
+  [[nodiscard]] bool AddOwnFeed(std::string_view identity, std::string_view name);
   // Sets subscribed="0" on every element, the root included. E_OUTOFMEMORY
   // may leave some marks unchanged.
   Result ClearMarks();
@@ -49,7 +49,7 @@ class RssCatalogue {
   std::string Print() const;
   // Replaces the catalogue with the parsed `text`. Returns false, leaving
   // the catalogue empty, when the text does not parse or has no root.
-  bool Parse(std::string_view text);
+  [[nodiscard]] bool Parse(std::string_view text);
 
  private:
   tinyxml2::XMLDocument document_;

@@ -40,13 +40,13 @@ inline constexpr char kCatalogueFile[] = "rss.xml";
 // Loads return whether the file was read. A missing or broken file changes
 // nothing in the record. A list that the file holds replaces the list in
 // the record.
-bool LoadConfig(const std::string& dir, SettingsData& data);
-bool LoadFilter(const std::string& dir, SettingsData& data);
-bool LoadFolder(const std::string& dir, SettingsData& data);
-bool LoadLocal(const std::string& dir, SettingsData& data);
-bool LoadStatistic(const std::string& dir, SettingsData& data);
+[[nodiscard]] bool LoadConfig(const std::string& dir, SettingsData& data);
+[[nodiscard]] bool LoadFilter(const std::string& dir, SettingsData& data);
+[[nodiscard]] bool LoadFolder(const std::string& dir, SettingsData& data);
+[[nodiscard]] bool LoadLocal(const std::string& dir, SettingsData& data);
+[[nodiscard]] bool LoadStatistic(const std::string& dir, SettingsData& data);
 // A failed read leaves the catalogue empty.
-bool LoadCatalogue(const std::string& dir, SettingsData& data);
+[[nodiscard]] bool LoadCatalogue(const std::string& dir, SettingsData& data);
 
 // The read at start: loads the five settings files and rss.xml; a file that
 // was not read (missing, or broken and set aside) is written afresh from

@@ -31,7 +31,7 @@ void StartupRead(const std::string& dir, SettingsData& data) {
   LoadOrCreate(dir, kFolderFile, data, LoadFolder, SaveFolder);
   LoadOrCreate(dir, kStatisticFile, data, LoadStatistic, SaveStatistic);
   LoadOrCreate(dir, kLocalFile, data, LoadLocal, SaveLocal);
-  LoadCatalogue(dir, data);  // a failed read leaves the catalogue empty; nothing is written
+  (void)LoadCatalogue(dir, data);  // a failed read leaves the catalogue empty; nothing is written
 }
 
 }  // namespace orv

@@ -20,8 +20,8 @@ bool FileMissing(const std::string& path);
 // cannot be read, does not parse or has no root is renamed to NAME.broken
 // (replacing an older one), logging one line, and returns false; when even
 // the rename fails it stays where it is (FileMissing stays false).
-bool ReadSettingsDocument(const std::string& dir, const char* name,
-                          tinyxml2::XMLDocument& document);
+[[nodiscard]] bool ReadSettingsDocument(const std::string& dir, const char* name,
+                                        tinyxml2::XMLDocument& document);
 
 // The document as the files hold it: one element per line, indented, no
 // declaration.

@@ -16,9 +16,12 @@
 #include "app/Login.h"
 #include "app/OrvantideApp.h"
 #include "app/Registration.h"
+#include "base/Log.h"
+#include "config/SettingsFiles.h"
 #include "device/IMailAlert.h"
 #include "events/Events.h"
 #include "events/Messages.h"
+#include "events/PostOrLog.h"
 #include "mailstore/ClientStore.h"
 #include "platform/Clock.h"
 #include "platform/LogSink.h"
@@ -207,7 +210,7 @@ int Run(const Arguments& args) {
   options.alert = std::make_unique<NarratingAlert>();
   OrvantideApp app(std::move(options));
   int exitCode = 1;
-  app.Initialize();
+  (void)app.Initialize();  // IsRunning tells whether it started; it logs why not
   if (!app.IsRunning()) {
     Say("orvantide-demo: the client could not start");
   } else {
@@ -226,7 +229,8 @@ int Run(const Arguments& args) {
       const UserRecord user = settings.Lock()->user;
       Say("logging in as " + user.userName + " at " + user.server + ":" +
           std::to_string(user.port));
-      engine.PostEvent(std::make_unique<EventLogin>(user, screenHandle));
+      PostOrLog(engine, std::make_unique<EventLogin>(user, screenHandle),
+                "The login could not be queued: ");
       result = awaitAnswer();
     } else if (args.login) {
       // As the login screen: the typed user is stored, so a later start
@@ -238,23 +242,28 @@ int Run(const Arguments& args) {
       const UserRecord user = settings.Lock()->user;
       Say("logging in as " + user.userName + " at " + user.server + ":" +
           std::to_string(user.port));
-      engine.PostEvent(std::move(event));
+      PostOrLog(engine, std::move(event), "The login could not be queued: ");
       for (;;) {
         result = awaitAnswer();
         if (result == -1) break;
         const Login::Step step = login.OnResult(
-            static_cast<Result>(result), screenHandle,
-            [&](std::unique_ptr<IEvent> download, bool) { engine.PostEvent(std::move(download)); });
+            static_cast<Result>(result), screenHandle, [&](std::unique_ptr<IEvent> download, bool) {
+              PostOrLog(engine, std::move(download), "A first download could not be queued: ");
+            });
         if (step != Login::Step::kDownload) break;
         Say("first login here: the client downloads the mailbox accounts, the sync settings, "
             "the sender filters and the RSS catalogue");
       }
     } else {
       Say("registering " + args.user);
-      engine.PostEvent(
-          StartRegistration(settings, args.user, args.password, std::nullopt, screenHandle));
+      PostOrLog(engine,
+                StartRegistration(settings, args.user, args.password, std::nullopt, screenHandle),
+                "The registration could not be queued: ");
       result = awaitAnswer();
-      if (result == 0) engine.PostEvent(FinishRegistration(settings, 0));
+      if (result == 0) {
+        PostOrLog(engine, FinishRegistration(settings, 0),
+                  "The sync settings could not be fetched: ");
+      }
     }
     if (result == 0) {
       Say("logged in; the push tunnel is open and waits for notifications");

@@ -34,14 +34,15 @@ std::string StartupShortcutFolder();
 // The entry's text for `program` in `programDirectory` (ending in "/").
 // False when the path or the argument holds a character that no entry can
 // carry (a control character: a line break would add keys to the entry).
-bool StartupEntryText(const std::string& programDirectory, std::string& text,
-                      const StartupProgram& program = {});
+[[nodiscard]] bool StartupEntryText(const std::string& programDirectory, std::string& text,
+                                    const StartupProgram& program = {});
 
 // Writes the entry into the startup folder, replacing an existing one; when
 // no candidate exists the first one is created. False when it could not be
 // written.
-bool CreateStartupShortcut(const std::string& programDirectory, const StartupProgram& program = {});
+[[nodiscard]] bool CreateStartupShortcut(const std::string& programDirectory,
+                                         const StartupProgram& program = {});
 // Deletes the entry; true when it is gone (or was never there).
-bool DeleteStartupShortcut();
+[[nodiscard]] bool DeleteStartupShortcut();
 
 }  // namespace orv

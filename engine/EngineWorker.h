@@ -29,9 +29,9 @@ class EngineWorker {
   void Start();
   // Queues the task. False (the task is dropped) when the worker does not
   // run or has finished stopping.
-  bool Post(std::function<void()> task);
+  [[nodiscard]] bool Post(std::function<void()> task);
   // Queues the task to run `delayMs` from now on the clock; false as Post.
-  bool PostAfter(std::int64_t delayMs, std::function<void()> task);
+  [[nodiscard]] bool PostAfter(std::int64_t delayMs, std::function<void()> task);
   // Runs every task queued so far (and any they queue), the delayed ones at
   // once, then ends and joins the thread. Not to be called from a task.
   // Idempotent.

@@ -135,7 +135,9 @@ void SyncEngine::OnTimer() {
       // moment at which a login that waits for the timer may run.
       if (Has(kStarted)) {
         loginDeferred_ = false;
-        PostLocked(std::move(event));
+        if (const Result posted = PostLocked(std::move(event)); posted != S_OK) {
+          logNumber("The login that waited for the timer could not start: ", posted);
+        }
       }
     }
     if (saveStatistics_) saveStatistics_();
@@ -145,11 +147,12 @@ void SyncEngine::OnTimer() {
 }
 
 void SyncEngine::QueueTunnelStart() {
-  worker_.Post([this] { session_->StartTunnel(tunnelFace_); });
+  // A worker that has stopped refuses; the engine is then closing down.
+  (void)worker_.Post([this] { session_->StartTunnel(tunnelFace_); });
 }
 
 void SyncEngine::QueueTunnelStop() {
-  worker_.Post([this] { session_->StopTunnel(); });
+  (void)worker_.Post([this] { session_->StopTunnel(); });  // as above
 }
 
 // Nothing starts until the session has disconnected, so the disconnect

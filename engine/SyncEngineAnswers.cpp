@@ -55,7 +55,9 @@ void SyncEngine::HandleSessionExpired(Response& response) {
   QueueTunnelStop();
   current_->priority = kPriorityRetry;
   PutBackCurrent();
-  StartOrQueueLogin(kPriorityRetry);
+  if (const Result login = StartOrQueueLogin(kPriorityRetry); login != S_OK) {
+    logNumber("The login after an expired session could not start: ", login);
+  }
 }
 
 // An unreadable answer is sent again once, after a pause; the second one
@@ -78,7 +80,7 @@ void SyncEngine::HandleUnreadable(Response& response) {
 }
 
 void SyncEngine::HandleAnswer(Response& response) {
-  logic_->HandleResponse(response);
+  (void)logic_->HandleResponse(response);  // the operation reports its result to its screen
   ReleaseCurrent();
   ProcessNext();
 }
@@ -166,7 +168,9 @@ void SyncEngine::LoginSucceeded() {
   } else {
     logText("登录成功，非PUSH设置");
     service_.Set(ServiceState::kStoppedBySchedule);
-    PostLocked(std::make_unique<EventNoop>());
+    if (const Result posted = PostLocked(std::make_unique<EventNoop>()); posted != S_OK) {
+      logNumber("The first keep-alive could not be queued: ", posted);
+    }
   }
   service_.Clear(ServiceState::kNetworkFailure | ServiceState::kNoActiveAccount);
   service_.Set(ServiceState::kAccountActive | ServiceState::kWorking | ServiceState::kLoggedInOnce);

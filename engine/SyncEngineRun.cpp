@@ -59,7 +59,7 @@ Result SyncEngine::PostLocked(std::unique_ptr<IEvent> event) {
     queue_.push(std::move(event));
     return S_OK;
   }
-  if (!IsOnline()) Start();
+  if (!IsOnline()) (void)Start();  // only sets the state bits; it cannot fail
   if (Has(kLoggedIn) || IsLoginOrRegister(*event)) {
     if (MayStart()) return RunNow(std::move(event));
     queue_.push(std::move(event));

@@ -226,7 +226,7 @@ void TunnelWorker::PostLogin() {
 void TunnelWorker::MarkAccepted() {
   if (accepted_) return;
   accepted_ = true;
-  Uninterruptible([this] {
+  (void)Uninterruptible([this] {  // only E_FAIL when stopping, when no one waits for it
     receiver_.OnSessionAccepted();
     return S_OK;
   });
@@ -244,7 +244,8 @@ bool TunnelWorker::Pause(std::int64_t ms) {
 }
 
 void TunnelWorker::Post(std::unique_ptr<IEvent> event) {
-  Uninterruptible([&] { return receiver_.PostEvent(std::move(event)); });
+  const Result posted = Uninterruptible([&] { return receiver_.PostEvent(std::move(event)); });
+  if (posted != S_OK) logNumber("A notification of the tunnel could not be queued: ", posted);
 }
 
 Result TunnelWorker::Uninterruptible(const std::function<Result()>& call) {

@@ -32,7 +32,7 @@ void ReadBody(const std::string& body) {
   if (orv::readContainer(reader, container) != orv::S_OK) return;
   orv::service::MxmlCall call;
   std::string fault;
-  orv::service::ReadEnvelope(container.document, call, fault);
+  (void)orv::service::ReadEnvelope(container.document, call, fault);  // any answer will do
 }
 
 }  // namespace
@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string sessionId;
   std::string fault;
-  orv::service::ParseTunnelRequest(input.substr(0, input.find('\n')), sessionId, fault);
+  // Any answer will do: the target looks for crashes, not for answers.
+  (void)orv::service::ParseTunnelRequest(input.substr(0, input.find('\n')), sessionId, fault);
 
   orv::service::HttpLimits limits;
   limits.maxBodyBytes = 1 << 20;
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       !orv::service::CheckServiceHead(request, limits, length, failure)) {
     return 0;
   }
-  orv::service::FindSessionCookie(request, sessionId);
+  (void)orv::service::FindSessionCookie(request, sessionId);  // any answer will do
   reader.Buffer().append(input.substr(at));
   if (reader.Body(length, request.body, failure) != ReadState::kDone) {
     reader.Ended(orv::service::StreamEnd::kClosed);

@@ -146,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The operations' saves print their files; the disk is left alone.
     locked->saveOrder.SetFileWriter(
         [](const std::string&, std::string_view, mode_t) { return orv::S_OK; });
-    locked->AddAccount(Account("1"));
-    locked->AddFilter(orv::SenderFilter{"1", 1, "a@x.cn"});
+    if (locked->AddAccount(Account("1")) != orv::S_OK) __builtin_trap();
+    if (locked->AddFilter(orv::SenderFilter{"1", 1, "a@x.cn"}) != orv::S_OK) __builtin_trap();
   }
   Reporter reporter;
   Connecter connecter;
@@ -157,6 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<orv::IEvent> event = Events()[data[0] % Events().size()]();
   std::unique_ptr<orv::ILogic> logic = factory.CreateLogic(*event);
   if (!logic) __builtin_trap();
-  logic->HandleResponse(response);
+  (void)logic->HandleResponse(response);  // any answer will do: the target looks for crashes
   return 0;
 }

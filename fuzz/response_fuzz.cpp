@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((body != nullptr) != (progress == Progress::kComplete)) __builtin_trap();
   if (body) {
     orv::Response response;
-    orv::readContainer(*body, response);
+    (void)orv::readContainer(*body, response);  // any answer will do: the target looks for crashes
   }
   return 0;
 }

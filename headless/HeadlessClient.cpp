@@ -7,6 +7,7 @@
 #include "app/ClientReset.h"
 #include "events/Events.h"
 #include "events/Messages.h"
+#include "events/PostOrLog.h"
 #include "events/Report.h"
 #include "events/ServiceState.h"
 #include "headless/ResultText.h"
@@ -95,7 +96,8 @@ void HeadlessClient::SayState(OrvantideApp& app) {
 
 void HeadlessClient::PostLogin(OrvantideApp& app) {
   UserRecord user = app.GetSettings().Lock()->user;
-  app.GetEventReporter().PostEvent(std::make_unique<EventLogin>(std::move(user)));
+  PostOrLog(app.GetEventReporter(), std::make_unique<EventLogin>(std::move(user)),
+            "The login could not be queued: ");
 }
 
 int HeadlessClient::Run(OrvantideApp& app) {

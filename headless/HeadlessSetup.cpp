@@ -6,6 +6,7 @@
 #include "app/Login.h"
 #include "app/Registration.h"
 #include "events/Messages.h"
+#include "events/PostOrLog.h"
 #include "headless/HeadlessClient.h"
 #include "headless/ResultText.h"
 #include "platform/Clock.h"
@@ -69,8 +70,10 @@ int HeadlessClient::Register(OrvantideApp& app, const std::string& userName,
   HeadlessWindow window(
       app, say_, [this](std::uint32_t message, MessageParam wParam) { Queue(message, wParam); });
   say_("registering " + userName);
-  app.GetEventReporter().PostEvent(
-      StartRegistration(app.GetSettings(), userName, password, std::nullopt, window.handle()));
+  if (app.GetEventReporter().PostEvent(StartRegistration(app.GetSettings(), userName, password,
+                                                         std::nullopt, window.handle())) != S_OK) {
+    return 1;
+  }
   const std::optional<Result> registered = AwaitRequestDone();
   if (!registered) return 1;
   if (*registered != S_OK) {
@@ -81,7 +84,10 @@ int HeadlessClient::Register(OrvantideApp& app, const std::string& userName,
   }
   // The registration screen does not wait for the sync settings; without
   // a window the program does, so that it does not end before them.
-  app.GetEventReporter().PostEvent(FinishRegistration(app.GetSettings(), window.handle()));
+  if (app.GetEventReporter().PostEvent(FinishRegistration(app.GetSettings(), window.handle())) !=
+      S_OK) {
+    return 1;
+  }
   const std::optional<Result> synced = AwaitRequestDone();
   if (!synced) return 1;
   if (*synced != S_OK) {
@@ -104,14 +110,15 @@ int HeadlessClient::Login(OrvantideApp& app, const std::string& userName,
   std::unique_ptr<IEvent> event =
       login.Start(userName, password, std::nullopt, /*autoLogin=*/true, window.handle());
   say_("logging in as " + userName);
-  engine.PostEvent(std::move(event));
+  if (engine.PostEvent(std::move(event)) != S_OK) return 1;
   for (;;) {
     const std::optional<Result> result = AwaitRequestDone();
     if (!result) return 1;
     const bool initialDownload = login.initialDownloadRunning();
-    const orv::Login::Step step = login.OnResult(
-        *result, window.handle(),
-        [&](std::unique_ptr<IEvent> download, bool) { engine.PostEvent(std::move(download)); });
+    const orv::Login::Step step =
+        login.OnResult(*result, window.handle(), [&](std::unique_ptr<IEvent> download, bool) {
+          PostOrLog(engine, std::move(download), "A first download could not be queued: ");
+        });
     if (step == orv::Login::Step::kFailed) {
       say_(
           (initialDownload ? "the sync settings could not be downloaded: " : "the login failed: ") +

@@ -66,7 +66,8 @@ Result CEMailStoreAdviseSink::Send(const Notification& notification, IMessage& m
                                    const EntryId& id) {
   if (!settings_.Lock()->loggedIn) {
     logText("A mail was put into the Outbox while the client is logged out: back to Drafts");
-    MoveMessageToRole(store_, message, id, PR_CE_IPM_DRAFTS_ENTRYID);
+    const Result moved = MoveMessageToRole(store_, message, id, PR_CE_IPM_DRAFTS_ENTRYID);
+    if (moved != S_OK) logNumber("The mail stays in the Outbox: ", moved);
     return E_FAIL;
   }
   if (notification.parentId != outbox_) return S_OK;

@@ -226,7 +226,7 @@ Result IncomingMailWriter::WriteNewMail(const IncomingMail& mail, bool rss) {
   if (result != S_OK) {
     // The caller logs the failure returned here, once; the removal's own
     // result is not a second failure to report.
-    folder->DeleteMessages({id[0].AsBinary()});
+    static_cast<void>(folder->DeleteMessages({id[0].AsBinary()}));
     return result;
   }
   if (settings.download == kCompleteDownload) MarkIncompleteAttachmentsWanted(*message);

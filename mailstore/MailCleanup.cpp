@@ -47,7 +47,10 @@ void CleanFolder(IMsgStore& store, IMapiFolder& folder, int days, FileTime now) 
     if (store.OpenMessage(id, message) != S_OK) continue;
     const bool due = IsDue(*message, days, now);
     message.reset();
-    if (due) folder.DeleteMessages({id});
+    if (!due) continue;
+    if (const Result deleted = folder.DeleteMessages({id}); deleted != S_OK) {
+      logNumber("An old mail could not be deleted: ", deleted);
+    }
   }
 }
 
@@ -117,7 +120,8 @@ void CleanOldMailIfDue(IMessageService& service, Settings& settings,
   std::unique_ptr<IMsgSession> session;
   std::unique_ptr<IMsgStore> store;
   if (OpenClientStore(service, session, store) != S_OK) return;
-  CleanClientStore(*store, CleanupDays(cleanTime));
+  // It logs each mail it could not delete.
+  static_cast<void>(CleanClientStore(*store, CleanupDays(cleanTime)));
   // A time that local.xml could not take (the failed save is logged) holds
   // for this run; the next start cleans again.
   static_cast<void>(ChangeSettings(settings, programDirectory, [now](SettingsEdit& s) {

@@ -101,7 +101,7 @@ void MailListener::Run(MessageLoop& loop) {
     store_ = store.get();
     loop.Run();
     store_ = nullptr;
-    store->Unadvise(connection);
+    (void)store->Unadvise(connection);  // the store closes next, which ends the connection anyway
   }
   sink.reset();
   logText("邮件处理器监听线程已退出");

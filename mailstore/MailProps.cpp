@@ -6,14 +6,14 @@ namespace orv {
 
 std::optional<std::int32_t> ReadLong(IMapiProp& object, PropTag tag) {
   std::vector<PropValue> values;
-  object.GetProps({tag}, values);
+  (void)object.GetProps({tag}, values);  // a failure leaves no value, checked below
   if (values.size() != 1 || !values[0].Holds(tag)) return std::nullopt;
   return values[0].AsLong();
 }
 
 std::optional<Bytes> ReadBinary(IMapiProp& object, PropTag tag) {
   std::vector<PropValue> values;
-  object.GetProps({tag}, values);
+  (void)object.GetProps({tag}, values);  // a failure leaves no value, checked below
   if (values.size() != 1 || !values[0].Holds(tag)) return std::nullopt;
   return values[0].AsBinary();
 }
@@ -91,7 +91,7 @@ Result ChangeBits(IMapiProp& object, PropTag tag, std::int32_t set, std::int32_t
 
 Result RoleFolderId(IMsgStore& store, PropTag role, EntryId& id) {
   std::vector<PropValue> values;
-  store.GetProps({role}, values);
+  (void)store.GetProps({role}, values);  // a failure leaves no value, checked below
   if (values.size() != 1 || !values[0].Holds(role)) return MAPI_E_NOT_FOUND;
   id = values[0].AsBinary();
   return S_OK;

@@ -17,7 +17,7 @@ namespace orv {
 // sign and the hours count ("+0530" is five hours ahead); a zone that is not
 // a sign and digits counts as UTC. False when the text is not such a time
 // (no recognised month, a date that does not exist, a field out of range).
-bool ParseMailTime(std::string_view text, FileTime& utc);
+[[nodiscard]] bool ParseMailTime(std::string_view text, FileTime& utc);
 
 // The time of a mail the client sends, "Wed,1 Oct 2008 11:04:05 +0800" (no
 // space after the comma): the local time of `utc` in a zone `biasMinutes`

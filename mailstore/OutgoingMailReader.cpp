@@ -106,7 +106,7 @@ Result ReadAttachments(IMessage& message, std::vector<OutgoingAttachment>& attac
     }
     std::vector<PropValue> values;
     // A missing file name is sent as an empty one.
-    attach->GetProps({PR_ATTACH_FILENAME}, values);
+    static_cast<void>(attach->GetProps({PR_ATTACH_FILENAME}, values));
     if (values.size() == 1 && values[0].Holds(PR_ATTACH_FILENAME)) {
       attachment.fileName = values[0].AsText();
     }
@@ -143,7 +143,7 @@ Result OutgoingMailReader::ReadMailToSend(const std::string& entryId, OutgoingMa
   }
   std::vector<PropValue> values;
   // A missing subject is sent as an empty one.
-  message.GetProps({PR_SUBJECT}, values);
+  static_cast<void>(message.GetProps({PR_SUBJECT}, values));
   if (values.size() == 1 && values[0].Holds(PR_SUBJECT)) mail.subject = values[0].AsText();
 
   result = ReadData(message, PR_BODY, mail.body);

@@ -12,6 +12,6 @@ inline constexpr char kPowerSupplyDirectory[] = "/sys/class/power_supply/";
 // scope "Device" (a wireless mouse or keyboard) or with present 0 is passed
 // over. False when there is no such battery or its capacity cannot be read.
 // `directory` ends in "/".
-bool ReadBatteryPercent(const std::string& directory, int& percent);
+[[nodiscard]] bool ReadBatteryPercent(const std::string& directory, int& percent);
 
 }  // namespace orv

@@ -85,16 +85,16 @@ class ManualClock final : public IClock {
   int Waiters();
   // Waits (real time, at most `realTimeoutMs`) until at least `count`
   // threads are blocked on this clock. Returns whether they are.
-  bool AwaitWaiters(int count, std::int64_t realTimeoutMs = 5000);
+  [[nodiscard]] bool AwaitWaiters(int count, std::int64_t realTimeoutMs = 5000);
   // How many waits (WaitUntil or SleepMs calls) have begun so far. A test
   // that wants a thread to have started its next wait reads this, acts, and
   // then calls AwaitWaitsBegun(previous + 1).
   std::uint64_t WaitsBegun();
-  bool AwaitWaitsBegun(std::uint64_t count, std::int64_t realTimeoutMs = 5000);
+  [[nodiscard]] bool AwaitWaitsBegun(std::uint64_t count, std::int64_t realTimeoutMs = 5000);
   // Waits (real time, bounded) until a thread is in a wait on this clock
   // that ends at `deadlineMs`: the state event for "that timer is set",
   // where other threads begin waits of their own meanwhile.
-  bool AwaitDeadline(std::int64_t deadlineMs, std::int64_t realTimeoutMs = 5000);
+  [[nodiscard]] bool AwaitDeadline(std::int64_t deadlineMs, std::int64_t realTimeoutMs = 5000);
 
  private:
   // A thread in WaitUntil (with the caller's condition variable and mutex)

@@ -18,7 +18,7 @@ class MessageLoop {
 
   // Queues `task` for the thread that runs the loop. Any thread may call it.
   // Returns false (the task is dropped) once the quit message was posted.
-  bool Post(std::function<void()> task);
+  [[nodiscard]] bool Post(std::function<void()> task);
   // Posts the quit message: Run returns after the tasks posted before it.
   void Quit();
   // Runs tasks in order until the quit message; returns at once after it.

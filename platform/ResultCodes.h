@@ -7,7 +7,20 @@
 
 namespace orv {
 
-using Result = std::int32_t;
+// A result code that the compiler does not let a caller ignore: every
+// function returning it is nodiscard through its type. It converts to and
+// from the 32-bit code, so constants, comparisons, switch labels and message
+// parameters work as with the plain integer. A caller that drops a result on
+// purpose writes `(void)` and says why.
+class [[nodiscard]] Result {
+ public:
+  constexpr Result() = default;
+  constexpr Result(std::int32_t code) : code_(code) {}
+  constexpr operator std::int32_t() const { return code_; }
+
+ private:
+  std::int32_t code_ = 0;
+};
 
 constexpr Result ToResult(std::uint32_t bits) { return static_cast<Result>(bits); }
 

@@ -25,11 +25,11 @@ class TerminalEchoOff {
 
 // Reads one line of `in` without its line end (and a CR before it). False
 // when no line could be read.
-bool ReadLineWithoutEnd(std::istream& in, std::string& line);
+[[nodiscard]] bool ReadLineWithoutEnd(std::istream& in, std::string& line);
 
 // Reads one line of standard input without its line end. On a terminal
 // `prompt` is written to standard error first and the typed characters are
 // not echoed. False when no line could be read.
-bool ReadSecretLine(const std::string& prompt, std::string& line);
+[[nodiscard]] bool ReadSecretLine(const std::string& prompt, std::string& line);
 
 }  // namespace orv

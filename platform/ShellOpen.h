@@ -9,6 +9,6 @@ namespace orv {
 // the started process is reaped. Returns false for an address that
 // IsWebUrl (platform/UrlText.h) refuses and when xdg-open could not be
 // started.
-bool OpenUrl(const std::string& url);
+[[nodiscard]] bool OpenUrl(const std::string& url);
 
 }  // namespace orv

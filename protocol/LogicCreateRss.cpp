@@ -1,3 +1,4 @@
+#include "base/Log.h"
 #include "config/RssCatalogue.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
@@ -23,7 +24,9 @@ Result LogicCreateRss::Build(Request& request) {
 // file is still written.
 Result LogicCreateRss::Handle(const Response& response) {
   return Conclude(response, kTexts, {SettingsFile::kCatalogue}, [&](SettingsData& settings) {
-    settings.catalogue->AddOwnFeed(NewIdentity(response.document), event_.name);
+    if (!settings.catalogue->AddOwnFeed(NewIdentity(response.document), event_.name)) {
+      logText("The new feed has no custom category to go into");
+    }
   });
 }
 

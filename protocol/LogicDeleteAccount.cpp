@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "config/SettingsChange.h"
+#include "events/PostOrLog.h"
 #include "protocol/AccountLogics.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
@@ -34,7 +35,10 @@ Result LogicDeleteAccount::Handle(const Response& response) {
         }
         locked.Save({SettingsFile::kConfig});
       });
-  if (fetchAgain) context_.reporter.PostEvent(std::make_unique<EventFetchAccount>());
+  if (fetchAgain) {
+    PostOrLog(context_.reporter, std::make_unique<EventFetchAccount>(),
+              "The accounts could not be fetched again: ");
+  }
   ReportResult(event_, saved);
   return saved;
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/Log.h"
+#include "events/PostOrLog.h"
 #include "protocol/Envelope.h"
 #include "protocol/MailElement.h"
 #include "protocol/MailLogics.h"
@@ -75,7 +76,8 @@ Result LogicFetchEmailAttach::Handle(const Response& response) {
   auto follow = std::make_unique<EventFetchEmailAttach>(event_.identity, event_.entryId,
                                                         event_.order, next, length, progressTotal_);
   follow->priority = kPriorityRetry;
-  context_.reporter.PostEvent(std::move(follow));
+  PostOrLog(context_.reporter, std::move(follow),
+            "The next attachment piece could not be queued: ");
   return S_OK;
 }
 

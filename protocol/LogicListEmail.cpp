@@ -1,3 +1,4 @@
+#include "events/PostOrLog.h"
 #include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/MailLogics.h"
@@ -27,8 +28,11 @@ Result LogicListEmail::Handle(const Response& response) {
     const std::string identity = AttributeText(message, "identity");
     // A mail without an identity cannot be asked for.
     if (identity.empty()) continue;
-    context_.reporter.PostEvent(std::make_unique<EventFetchNewEmail>(
-        identity, AttributeNumber(message, "mtype") == kRssMessage, kPriorityMailDownload));
+    PostOrLog(
+        context_.reporter,
+        std::make_unique<EventFetchNewEmail>(
+            identity, AttributeNumber(message, "mtype") == kRssMessage, kPriorityMailDownload),
+        "A new mail could not be queued for download: ");
     ++count;
   }
   ReportCount(event_, S_OK, count);

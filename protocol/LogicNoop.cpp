@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/TunnelLine.h"
+#include "events/PostOrLog.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
 #include "protocol/ResponseReading.h"
@@ -44,7 +45,8 @@ Result LogicNoop::Handle(const Response& response) {
   for (; child != nullptr; child = child->NextSiblingElement()) {
     context_.reporter.OnOperationResult(S_OK);
     std::unique_ptr<IEvent> follow = EventForKeyword(ElementText(child));
-    if (follow) context_.reporter.PostEvent(std::move(follow));
+    if (follow)
+      PostOrLog(context_.reporter, std::move(follow), "A notification could not be queued: ");
   }
   return S_OK;
 }

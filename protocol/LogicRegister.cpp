@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "config/SettingsChange.h"
+#include "events/PostOrLog.h"
 #include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
@@ -85,7 +86,8 @@ bool LogicRegister::LogInAsStoredUser() {
   logText("用户名已注册且与保存的帐号相同，用它登录");
   auto login = std::make_unique<EventLogin>(std::move(user), event_.GetWindow());
   login->completesRegistration = true;
-  context_.reporter.PostEvent(std::move(login));
+  PostOrLog(context_.reporter, std::move(login),
+            "The login after the registration could not be queued: ");
   return true;
 }
 

@@ -11,7 +11,10 @@
 namespace orv {
 
 Result LogicSendEmail::BackToDrafts(Result failure) {
-  if (context_.outgoingMail != nullptr) context_.outgoingMail->ReturnMailToDrafts(event_.entryId);
+  if (context_.outgoingMail != nullptr) {
+    // It logs a mail it cannot return; the send's failure is reported either way.
+    (void)context_.outgoingMail->ReturnMailToDrafts(event_.entryId);
+  }
   return failure;
 }
 
@@ -105,7 +108,7 @@ Result LogicSendEmail::Handle(const Response& response) {
 
 void LogicSendEmail::OnTransportError(Result code) {
   logNumber("发送邮件失败", code);
-  BackToDrafts(code);
+  (void)BackToDrafts(code);  // that is `code`, which the line above logged
 }
 
 }  // namespace orv

@@ -1,3 +1,4 @@
+#include "base/Log.h"
 #include "config/RssCatalogue.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
@@ -21,7 +22,9 @@ Result LogicUpdateRss::Build(Request& request) {
 // An identity the catalogue does not hold marks nothing.
 Result LogicUpdateRss::Handle(const Response& response) {
   return Conclude(response, kTexts, {SettingsFile::kCatalogue}, [&](SettingsData& settings) {
-    settings.catalogue->ClearMarks();
+    if (const Result cleared = settings.catalogue->ClearMarks(); cleared != S_OK) {
+      logNumber("The RSS subscriptions could not be cleared: ", cleared);
+    }
     for (const std::string& identity : event_.subscribed) settings.catalogue->MarkFeed(identity);
   });
 }

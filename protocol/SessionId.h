@@ -13,6 +13,6 @@ namespace orv {
 // identifier with characters that a cookie value cannot hold is refused
 // (logged, the identifier becomes empty). Returns whether a usable
 // identifier was stored: an answer without one opens no session.
-bool StoreSessionId(Settings& settings, const tinyxml2::XMLDocument& response);
+[[nodiscard]] bool StoreSessionId(Settings& settings, const tinyxml2::XMLDocument& response);
 
 }  // namespace orv

@@ -30,7 +30,7 @@ class BufferStream final : public IPropertyStream {
 
 // The new position for a seek within a value of `size` bytes; false when it
 // would fall before the start.
-bool SeekTarget(std::uint64_t current, std::uint64_t size, std::int64_t offset, SeekOrigin origin,
-                std::uint64_t& target);
+[[nodiscard]] bool SeekTarget(std::uint64_t current, std::uint64_t size, std::int64_t offset,
+                              SeekOrigin origin, std::uint64_t& target);
 
 }  // namespace orv

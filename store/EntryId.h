@@ -25,7 +25,7 @@ struct EntryIdParts {
 
 EntryId MakeEntryId(const EntryIdParts& parts);
 // False when `id` is not an ID in the store's own layout.
-bool ParseEntryId(const EntryId& id, EntryIdParts& parts);
+[[nodiscard]] bool ParseEntryId(const EntryId& id, EntryIdParts& parts);
 
 // Stable hashes (FNV-1a) for store tags and identities derived from names.
 std::uint32_t HashName32(std::string_view name);
@@ -35,6 +35,6 @@ std::uint64_t HashName64(std::string_view name, std::uint32_t salt = 0);
 std::string EntryIdToText(const EntryId& id);
 // Decodes `text`; at most the first 20 decoded bytes are kept. False (and
 // `id` unchanged) when the text is not base64.
-bool EntryIdFromText(std::string_view text, EntryId& id);
+[[nodiscard]] bool EntryIdFromText(std::string_view text, EntryId& id);
 
 }  // namespace orv

@@ -32,9 +32,10 @@ void NotificationHub::Deliver(const std::vector<Notification>& batch) {
       if ((notification.eventType & connection.mask) != 0) chosen.push_back(notification);
     }
     if (chosen.empty()) continue;
-    connection.loop->Post(
+    // A loop that has ended refuses; its sink is going away.
+    (void)connection.loop->Post(
         [sink = connection.sink, active = connection.active, chosen = std::move(chosen)] {
-          if (active->load()) sink->OnNotify(chosen);
+          if (active->load()) (void)sink->OnNotify(chosen);  // a sink handles its own failures
         });
   }
 }

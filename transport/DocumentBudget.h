@@ -28,6 +28,7 @@ DocumentBudget ResponseDocumentBudget();
 // declarations, and ">" or "=" inside quoted attribute values do not count.
 // Text that is not well-formed is measured as far as it goes; the parser
 // refuses it afterwards. Otherwise `fault` names what was exceeded.
-bool WithinDocumentBudget(std::string_view text, const DocumentBudget& budget, std::string& fault);
+[[nodiscard]] bool WithinDocumentBudget(std::string_view text, const DocumentBudget& budget,
+                                        std::string& fault);
 
 }  // namespace orv

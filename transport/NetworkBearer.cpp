@@ -25,7 +25,7 @@ Result EnsureNetwork(int connectType) {
     g_lastConnectType = connectType;
   }
   if (changed) {
-    HangUpDialConnections();
+    (void)HangUpDialConnections();  // there are no dial-up connections to fail on this system
     Clock().SleepMs(kTypeChangePauseMs);
   }
   logText(connectType == 1 ? "Using CMWAP." : "Using CMNET.");

@@ -49,10 +49,11 @@ class Socket final : public ISocket {
 
  private:
   std::shared_ptr<TcpConnection> TryConnect(const std::string& address, int port, bool& noSocket);
-  bool TargetAddress(const std::string& host, int port, bool refresh, std::string& address);
+  [[nodiscard]] bool TargetAddress(const std::string& host, int port, bool refresh,
+                                   std::string& address);
   bool Refused();
   void IoThreadMain();
-  bool SendPieces(TcpConnection& connection);
+  [[nodiscard]] bool SendPieces(TcpConnection& connection);
   void ReceivePieces(TcpConnection& connection);
   void Fail(TcpConnection& connection, Result code, const char* logLine);
   void Report(Result code, const char* logLine);

@@ -31,7 +31,7 @@ class StreamBuffer final : public IStream {
   std::int64_t size() const;
 
  private:
-  bool AppendBlock();
+  [[nodiscard]] bool AppendBlock();
   int ReadFromLastBlock(std::uint8_t* out, int length);
 
   const int blockSize_;

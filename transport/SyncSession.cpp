@@ -96,7 +96,8 @@ Result SyncSession::Send(Request& request, std::uint64_t run) {
   }
   // Bearer and connection are set up without the session lock, so that a
   // cancel never waits for a slow connection.
-  EnsureNetwork(target.connectType);
+  (void)EnsureNetwork(
+      target.connectType);  // only notes the bearer; Connect reports a missing network
   Connect(target);
   return S_OK;
 }
@@ -194,7 +195,7 @@ void SyncSession::DeliverResponse(std::unique_ptr<StreamBuffer> body, Result fai
   Response response;
   response.operation = operation;
   if (body) {
-    readContainer(*body, response);
+    (void)readContainer(*body, response);  // it puts a failure into response.result as well
   } else {
     response.result = failure;
   }
@@ -251,7 +252,7 @@ void SyncSession::Disconnect() {
     socket_->Close();
   }
   if (tunnel_) tunnel_->Stop();
-  HangUpDialConnections();
+  (void)HangUpDialConnections();  // there are no dial-up connections to fail on this system
 }
 
 void SyncSession::StartTunnel(ITunnelReceiver& receiver) {

@@ -39,9 +39,9 @@ class TcpConnection {
   // after Shutdown (also when the connection got through meanwhile). On
   // success the descriptor is made blocking, and a send that cannot go out
   // for `maxWaits` times `waitMs` fails.
-  bool Connect(const sockaddr_in& address, int waitMs, int maxWaits);
+  [[nodiscard]] bool Connect(const sockaddr_in& address, int waitMs, int maxWaits);
   // Sends every byte; false when the connection failed or was shut down.
-  bool SendAll(const std::uint8_t* data, int length);
+  [[nodiscard]] bool SendAll(const std::uint8_t* data, int length);
   // 1 readable (or closed), 0 nothing within `waitMs`, -1 the wait failed.
   int WaitReadable(int waitMs);
   // Bytes received, 0 when the peer has closed, kNothingYet when nothing
@@ -53,7 +53,7 @@ class TcpConnection {
   std::atomic<bool> connected{false};
 
  private:
-  bool MakeBlocking(long long sendLimitMs);
+  [[nodiscard]] bool MakeBlocking(long long sendLimitMs);
   bool Failed(int error);
 
   const int fd_;

@@ -1,5 +1,7 @@
 #include "ui/EventDispatcher.h"
 
+#include "events/PostOrLog.h"
+
 namespace orv {
 
 EventDispatcher::EventDispatcher(IEventReporter& reporter)
@@ -19,7 +21,11 @@ const IEvent* EventDispatcher::Post(std::unique_ptr<IEvent> event) {
   // The event travels in a shared pointer because std::function must be
   // copyable; it is handed over exactly once.
   auto held = std::make_shared<std::unique_ptr<IEvent>>(std::move(event));
-  Queue([this, held] { reporter_.PostEvent(std::move(*held)); }, false);
+  Queue(
+      [this, held] {
+        PostOrLog(reporter_, std::move(*held), "A screen's event could not be queued: ");
+      },
+      false);
   return handle;
 }
 

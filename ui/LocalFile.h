@@ -8,6 +8,6 @@ namespace orv {
 
 // Hands the file to the desktop (xdg-open or the desktop portal, never a
 // shell); false when it does not exist or could not be handed over.
-bool OpenLocalFile(const std::string& path);
+[[nodiscard]] bool OpenLocalFile(const std::string& path);
 
 }  // namespace orv

@@ -73,7 +73,7 @@ void OrvantideUI::RefreshServiceEntry() {
 }
 
 void OrvantideUI::StartService() {
-  dispatcher_->Run([this] { app_.StartService(); });
+  dispatcher_->Run([this] { (void)app_.StartService(); });  // it logs a login that could not start
 }
 
 void OrvantideUI::PauseService() {

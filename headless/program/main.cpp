@@ -106,7 +106,7 @@ int RunClient(const Arguments& args) {
   options.onServiceStateChange = [&client] { client.OnServiceStateChanged(); };
   OrvantideApp app(std::move(options));
   StopSignalThread signals([&client] { client.RequestStop(); });
-  app.Initialize();
+  (void)app.Initialize();  // IsRunning tells whether it started; it logs why not
   int code = 1;
   if (!app.IsRunning()) {
     Say(std::string(kProgram) + ": the client could not start (see " + args.dir + "log.txt)");
@@ -116,7 +116,8 @@ int RunClient(const Arguments& args) {
     const bool registering = !args.registerUser.empty();
     const std::string& user = registering ? args.registerUser : args.loginUser;
     std::string password;
-    ReadSecretLine("Password for " + user + ": ", password);
+    // A line that cannot be read leaves the password empty, which is refused.
+    (void)ReadSecretLine("Password for " + user + ": ", password);
     code = registering ? client.Register(app, user, password) : client.Login(app, user, password);
   } else {
     code = client.Run(app);

@@ -19,6 +19,6 @@ struct Endpoint {
 // stand-in speaks without encryption and its proxy forwards, so it never
 // listens beyond the machine. Port 0 asks for an ephemeral port. On failure
 // `error` says what is wrong and `out` is unchanged.
-bool ParseEndpoint(std::string_view text, Endpoint& out, std::string& error);
+[[nodiscard]] bool ParseEndpoint(std::string_view text, Endpoint& out, std::string& error);
 
 }  // namespace orv::service

@@ -22,14 +22,14 @@ constexpr int kDefaultPasswordIterations = 600000;
 Result HashPassword(std::string_view password, int iterations, PasswordHash& out);
 // Whether `password` matches `stored`; the comparison takes the same time
 // wherever the first difference lies.
-bool VerifyPassword(std::string_view password, const PasswordHash& stored);
+[[nodiscard]] bool VerifyPassword(std::string_view password, const PasswordHash& stored);
 // The hashing that Login, Register and Password Update use, so that a test
 // can count it; Pbkdf2Hasher() is HashPassword and VerifyPassword.
 class IPasswordHasher {
  public:
   virtual ~IPasswordHasher() = default;
   virtual Result Hash(std::string_view password, int iterations, PasswordHash& out) = 0;
-  virtual bool Verify(std::string_view password, const PasswordHash& stored) = 0;
+  [[nodiscard]] virtual bool Verify(std::string_view password, const PasswordHash& stored) = 0;
 };
 IPasswordHasher& Pbkdf2Hasher();
 

@@ -22,7 +22,7 @@ class ServiceLog {
 
   // Opens `path` for appending. False when it cannot be opened; the log then
   // writes to stderr only (when enabled).
-  bool Open(const std::string& path, bool copyToStderr);
+  [[nodiscard]] bool Open(const std::string& path, bool copyToStderr);
 
   void Info(std::string_view text);
   // A request or connection that broke the rules; `peer` names its origin.

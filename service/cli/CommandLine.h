@@ -30,14 +30,15 @@ struct ParsedArgs {
 
 // False with `error` set for an option the command does not accept, a
 // missing value or an option given twice.
-bool ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
-               ParsedArgs& out, std::string& error);
+[[nodiscard]] bool ParseArgs(const std::vector<std::string>& args,
+                             const std::vector<OptionSpec>& specs, ParsedArgs& out,
+                             std::string& error);
 
 // Reads a number of seconds ("60", "0.2") into milliseconds; it must be
 // above 0 and at most `maxSeconds`.
-bool ParseSeconds(const std::string& text, double maxSeconds, std::int64_t& ms);
+[[nodiscard]] bool ParseSeconds(const std::string& text, double maxSeconds, std::int64_t& ms);
 // Reads a whole number within [min, max].
-bool ParseCount(const std::string& text, std::uint64_t min, std::uint64_t max,
-                std::uint64_t& value);
+[[nodiscard]] bool ParseCount(const std::string& text, std::uint64_t min, std::uint64_t max,
+                              std::uint64_t& value);
 
 }  // namespace orv::service

@@ -40,10 +40,10 @@ int Announce(Console& console, Store& store, const std::string& user, const char
 int AnnounceToAll(Console& console, Store& store, const char* keyword);
 
 // Splits "key=value"; false without "=" or with an empty key.
-bool SplitAssignment(const std::string& word, std::string& key, std::string& value);
+[[nodiscard]] bool SplitAssignment(const std::string& word, std::string& key, std::string& value);
 // A positive id; false (after the usage error) otherwise.
-bool ParseIdWord(Console& console, const char* command, const std::string& word, std::int64_t& id,
-                 int& exitCode);
+[[nodiscard]] bool ParseIdWord(Console& console, const char* command, const std::string& word,
+                               std::int64_t& id, int& exitCode);
 // "YYYY-MM-DD hh:mm:ss UTC" of Unix milliseconds.
 std::string UtcText(std::int64_t unixMs);
 // `text` with the control characters other than tab, CR and LF shown as

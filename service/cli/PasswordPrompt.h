@@ -12,7 +12,8 @@ namespace orv::service {
 // False with `error` set when no password could be read, it is empty, or
 // the two entries differ. `missing` is the error for an empty standard
 // input.
-bool ReadPassword(Console& console, std::string& password, std::string& error,
-                  const char* missing = "no password on standard input (or use --password)");
+[[nodiscard]] bool ReadPassword(
+    Console& console, std::string& password, std::string& error,
+    const char* missing = "no password on standard input (or use --password)");
 
 }  // namespace orv::service

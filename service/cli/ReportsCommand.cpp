@@ -26,8 +26,8 @@ int Check(Console& console, const ParsedArgs& args) {
   if (args.positional.size() != 2) return UsageError(console, "reports", "show needs one ID");
   std::int64_t id = 0;
   int wrong = kExitOk;
-  ParseIdWord(console, "reports", args.positional[1], id, wrong);
-  return wrong;
+  if (!ParseIdWord(console, "reports", args.positional[1], id, wrong)) return wrong;
+  return kExitOk;
 }
 
 int List(Console& console, Store& store) {
@@ -61,7 +61,7 @@ int Run(Console& console, Store& store, const ParsedArgs& args) {
   if (args.positional[0] == "list") return List(console, store);
   std::int64_t id = 0;
   int wrong = kExitOk;
-  ParseIdWord(console, "reports", args.positional[1], id, wrong);
+  if (!ParseIdWord(console, "reports", args.positional[1], id, wrong)) return wrong;
   return Show(console, store, id);
 }
 

@@ -18,7 +18,7 @@ inline constexpr char kNewsFlashKeyword[] = "NEWSFLASH";
 
 // Whether `text` names a keyword, ignoring case; `out` gets its upper-case
 // form.
-bool CanonicalKeyword(std::string_view text, std::string& out);
+[[nodiscard]] bool CanonicalKeyword(std::string_view text, std::string& out);
 // The keywords separated by ", ", for help and error texts.
 std::string KeywordList();
 

@@ -13,6 +13,7 @@ namespace orv::service {
 
 // Fills operation, type and payload of `call`. False with `fault`
 // naming what is wrong.
-bool ReadEnvelope(const tinyxml2::XMLDocument& document, MxmlCall& call, std::string& fault);
+[[nodiscard]] bool ReadEnvelope(const tinyxml2::XMLDocument& document, MxmlCall& call,
+                                std::string& fault);
 
 }  // namespace orv::service

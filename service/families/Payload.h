@@ -14,11 +14,12 @@ namespace orv::service {
 
 // The text of the first child element `name` of `parent` ("" when the
 // element is empty). False when there is no such element.
-bool ReadChildText(const tinyxml2::XMLElement* parent, const char* name, std::string& out);
+[[nodiscard]] bool ReadChildText(const tinyxml2::XMLElement* parent, const char* name,
+                                 std::string& out);
 // The attribute `name` of the first child element `child` of `parent`.
 // False when the element or the attribute is missing.
-bool ReadChildAttribute(const tinyxml2::XMLElement* parent, const char* child, const char* name,
-                        std::string& out);
+[[nodiscard]] bool ReadChildAttribute(const tinyxml2::XMLElement* parent, const char* child,
+                                      const char* name, std::string& out);
 
 // How an attribute read as a number turned out.
 enum class AttributeRead { kAbsent, kInvalid, kRead };
@@ -35,10 +36,10 @@ AttributeRead ReadFlagAttribute(const tinyxml2::XMLElement* element, const char*
 // The request's binary part with the index, or null.
 const PartRecord* FindPart(const MxmlCall& call, std::int64_t index);
 // All `part.length` bytes of a part (read once); false when fewer arrive.
-bool ReadPart(const PartRecord& part, std::string& out);
+[[nodiscard]] bool ReadPart(const PartRecord& part, std::string& out);
 
 // An identity the service gave (a positive decimal number); false for
 // anything else.
-bool ParseIdentity(std::string_view text, std::int64_t& id);
+[[nodiscard]] bool ParseIdentity(std::string_view text, std::int64_t& id);
 
 }  // namespace orv::service

@@ -68,7 +68,7 @@ Result HandleLogin(ServiceContext& context, const MxmlCall& call, MxmlReply& rep
   const Result found = context.store.users().Find(name, user);
   if (found == E_UNKNOWN_USER) {
     // The same work as for a user that exists: the answer's time tells no names.
-    context.passwords.Verify(password, UnknownUserHash(context.options.passwordIterations));
+    (void)context.passwords.Verify(password, UnknownUserHash(context.options.passwordIterations));
     return Refuse(context, call, "(unknown)", "no such user", found);
   }
   if (found != S_OK) return found;

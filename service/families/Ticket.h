@@ -10,6 +10,6 @@ namespace orv::service {
 
 // Whether `ticket` has that form with a real calendar date and time;
 // `utcMs` receives the time it names, in Unix milliseconds.
-bool ParseTicket(std::string_view ticket, std::int64_t& utcMs);
+[[nodiscard]] bool ParseTicket(std::string_view ticket, std::int64_t& utcMs);
 
 }  // namespace orv::service

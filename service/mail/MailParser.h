@@ -15,7 +15,7 @@ namespace orv::service {
 // attachment); every other part is an attachment, an embedded message as a
 // ".eml" file. Without a Date header `time` stays empty (`deliver` gives
 // it the time of delivery). False when the bytes are not a message at all.
-bool ParseDeliveredMail(std::string_view bytes, Mail& mail);
+[[nodiscard]] bool ParseDeliveredMail(std::string_view bytes, Mail& mail);
 
 // An address list in the client's form: entries separated by ", ", each
 // "\"NAME\" <ADDRESS>", a bare address, or a bare name. Quotes in names

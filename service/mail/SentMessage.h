@@ -31,6 +31,6 @@ struct BuiltMessage {
 };
 
 // False when no recipient address is left (nothing to deliver).
-bool BuildSentMessage(const SentMail& mail, BuiltMessage& built);
+[[nodiscard]] bool BuildSentMessage(const SentMail& mail, BuiltMessage& built);
 
 }  // namespace orv::service

@@ -37,7 +37,7 @@ struct HttpRequest {
 // Parses `head` (the request line and header lines, CR LF separated, without
 // the blank line). False with `failure` set when it breaks HTTP/1.x syntax
 // or a limit.
-bool ParseHttpHead(std::string_view head, const HttpLimits& limits, HttpRequest& out,
-                   HttpFailure& failure);
+[[nodiscard]] bool ParseHttpHead(std::string_view head, const HttpLimits& limits, HttpRequest& out,
+                                 HttpFailure& failure);
 
 }  // namespace orv::service

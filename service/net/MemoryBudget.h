@@ -25,7 +25,7 @@ class MemoryBudget {
 
     // Adds `bytes` to the hold; false (and nothing held more) when the
     // budget cannot give them.
-    bool Grow(std::size_t bytes);
+    [[nodiscard]] bool Grow(std::size_t bytes);
     void Release();
     std::size_t Bytes() const { return bytes_; }
 
@@ -50,7 +50,7 @@ class MemoryBudget {
   std::string Refusal(std::size_t bytes) const;
 
  private:
-  bool Take(std::size_t bytes);
+  [[nodiscard]] bool Take(std::size_t bytes);
   void Give(std::size_t bytes);
 
   const std::size_t limit_;

@@ -13,8 +13,8 @@ namespace orv::service {
 
 // True with `bodyLength` set when the head is acceptable; otherwise false
 // with the status to answer and the fault text.
-bool CheckServiceHead(const HttpRequest& request, const HttpLimits& limits, std::size_t& bodyLength,
-                      HttpFailure& failure);
+[[nodiscard]] bool CheckServiceHead(const HttpRequest& request, const HttpLimits& limits,
+                                    std::size_t& bodyLength, HttpFailure& failure);
 
 // Whether `target` names "/mxml.groovy": "/mxml.groovy" or
 // "http://AUTHORITY/mxml.groovy".

@@ -14,7 +14,7 @@ namespace orv::service {
 
 // The JSESSIONID value among the request's Cookie headers. False when
 // there is none.
-bool FindSessionCookie(const HttpRequest& request, std::string& id);
+[[nodiscard]] bool FindSessionCookie(const HttpRequest& request, std::string& id);
 
 // Sets `call.user` and returns 0 for a live session; 407 for a missing,
 // unknown or expired one; 406 when the user may not work; a negative code

@@ -13,6 +13,7 @@ constexpr std::size_t kMaxTunnelLine = 512;
 
 // Reads the session id from `line` (its CR LF already removed). False with
 // `fault` naming what is wrong.
-bool ParseTunnelRequest(std::string_view line, std::string& sessionId, std::string& fault);
+[[nodiscard]] bool ParseTunnelRequest(std::string_view line, std::string& sessionId,
+                                      std::string& fault);
 
 }  // namespace orv::service

@@ -97,7 +97,8 @@ Result Database::CreateSchema() { return Exec(kSchema); }
 Transaction::Transaction(Database& db) : db_(db) { began_ = db_.Exec("BEGIN IMMEDIATE;") == S_OK; }
 
 Transaction::~Transaction() {
-  if (began_ && !done_) db_.Exec("ROLLBACK;");
+  // SQLite refuses a rollback only when it has already rolled back itself.
+  if (began_ && !done_) (void)db_.Exec("ROLLBACK;");
 }
 
 Result Transaction::Commit() {

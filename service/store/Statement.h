@@ -27,7 +27,7 @@ class Statement {
   Statement& Bind(int index, std::int64_t value);
 
   // Next row: true while there is one; false at the end or after a failure.
-  bool Step();
+  [[nodiscard]] bool Step();
   // Runs a statement that returns no rows. E_FAIL on failure.
   Result Run();
   bool Failed() const { return failed_; }

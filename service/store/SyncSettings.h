@@ -37,7 +37,7 @@ std::span<const SyncSettingKey> SyncSettingKeys();
 // Null for a name that is no key.
 const SyncSettingKey* FindSyncSettingKey(std::string_view name);
 // The key's value from decimal text within its range; false otherwise.
-bool ParseSyncSetting(const SyncSettingKey& key, std::string_view text, int& value);
+[[nodiscard]] bool ParseSyncSetting(const SyncSettingKey& key, std::string_view text, int& value);
 // "0 to 1439" and the like, for error texts.
 std::string SyncSettingRange(const SyncSettingKey& key);
 

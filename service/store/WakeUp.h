@@ -21,7 +21,8 @@ void SendWakeUp(const std::string& dataDir);
 // The socket address for `dataDir`. A directory whose path is too long for
 // a socket address is reached through its descriptor in /proc, which
 // `directory` then holds open.
-bool WakeAddress(const std::string& dataDir, sockaddr_un& address, UniqueFd& directory);
+[[nodiscard]] bool WakeAddress(const std::string& dataDir, sockaddr_un& address,
+                               UniqueFd& directory);
 // A non-blocking datagram socket for wake-ups.
 UniqueFd WakeSocketFd();
 

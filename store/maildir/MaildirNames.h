@@ -26,7 +26,7 @@ struct MaildirFlagChange {
 };
 
 // False for names that are not message files (dot files, empty names).
-bool ParseMaildirFileName(std::string_view name, MaildirFileName& parsed);
+[[nodiscard]] bool ParseMaildirFileName(std::string_view name, MaildirFileName& parsed);
 // The name in new/ (no flags) or cur/.
 std::string ComposeMaildirFileName(const std::string& unique, const std::string& flags, bool inNew);
 // `flags` with `letter` added or removed, sorted.

@@ -30,7 +30,7 @@ class MaildirWatcher {
 
   // Starts inotify and the thread; false (logged) when inotify is not
   // available, in which case the store looks at the disk when asked.
-  bool Start();
+  [[nodiscard]] bool Start();
   // Ends the thread (waiting for what it is doing); call without holding
   // the core's mutex.
   void Stop();

@@ -148,7 +148,8 @@ class ClientHarness {
   }
   std::string ClientLog() {
     std::string content;
-    ReadWholeFile(app_->GetProgramDirectory() + "log.txt", content);
+    (void)ReadWholeFile(app_->GetProgramDirectory() + "log.txt",
+                        content);  // a file not written yet is empty
     return content;
   }
 

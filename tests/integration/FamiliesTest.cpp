@@ -35,7 +35,7 @@ class FamiliesTest : public ::testing::Test {
   }
 
   void Post(std::unique_ptr<IEvent> event) {
-    client_->app().GetEventReporter().PostEvent(std::move(event));
+    EXPECT_EQ(client_->app().GetEventReporter().PostEvent(std::move(event)), S_OK);
   }
 
   // Waits for the screen's next result and returns it.
@@ -59,7 +59,7 @@ class FamiliesTest : public ::testing::Test {
 
   std::string ClientFile(const std::string& name) {
     std::string content;
-    ReadWholeFile(clientDir_.File(name), content);
+    (void)ReadWholeFile(clientDir_.File(name), content);  // a file not written yet is empty
     return content;
   }
 

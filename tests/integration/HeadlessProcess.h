@@ -105,7 +105,7 @@ class HeadlessProcess {
 
   std::string Stderr() const {
     std::string content;
-    ReadWholeFile(stderr_, content);
+    (void)ReadWholeFile(stderr_, content);  // a file not written yet is empty
     return content;
   }
   bool AwaitStderr(const std::string& text) const {

@@ -35,7 +35,7 @@ class HeadlessProgramTest : public ::testing::Test {
   }
   std::string ClientLog() {
     std::string content;
-    ReadWholeFile(clientDir_.File("log.txt"), content);
+    (void)ReadWholeFile(clientDir_.File("log.txt"), content);  // a file not written yet is empty
     return content;
   }
   bool Exists(const std::string& name) {

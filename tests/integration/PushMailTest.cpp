@@ -62,8 +62,9 @@ class PushMailTest : public ::testing::Test {
     client_ = std::make_unique<ClientHarness>(clientDir_.path(), std::move(refuse));
     ASSERT_EQ(client_->result(), S_OK);
     client_->app().GetSettings().Lock()->sync.download = download;
-    client_->app().GetEventReporter().PostEvent(
-        std::make_unique<EventRegister>("alice", "secret", client_->screen().handle()));
+    ASSERT_EQ(client_->app().GetEventReporter().PostEvent(
+                  std::make_unique<EventRegister>("alice", "secret", client_->screen().handle())),
+              S_OK);
     ASSERT_TRUE(Eventually([&] { return client_->ScreenResults().size() == 1; }));
     ASSERT_EQ(client_->ScreenResults()[0], S_OK);
     ASSERT_TRUE(Eventually([&] { return service_.CountInLog("tunnel: open for alice") == 1; }));

@@ -29,7 +29,7 @@ class PushSpineTest : public ::testing::Test {
   }
 
   void Post(std::unique_ptr<IEvent> event) {
-    client_->app().GetEventReporter().PostEvent(std::move(event));
+    EXPECT_EQ(client_->app().GetEventReporter().PostEvent(std::move(event)), S_OK);
   }
 
   // Registers `name` and waits until the screen has the result.

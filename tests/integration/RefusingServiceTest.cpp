@@ -59,7 +59,7 @@ struct RefusalCase {
 class RefusingServiceTest : public ::testing::TestWithParam<RefusalCase> {
  protected:
   RefusingServiceTest()
-      : service_([this](PeerConnection& peer) {
+      : service_([](PeerConnection& peer) {
           const std::string request = peer.ReadRequest();
           if (request.empty()) return;
           peer.Write(AnswerTo(request, GetParam().refusal));

@@ -98,8 +98,9 @@ class SendMailTest : public ::testing::Test {
     ASSERT_TRUE(test::WriteSiteFile(clientDir_.path(), ports));
     client_ = std::make_unique<ClientHarness>(clientDir_.path());
     ASSERT_EQ(client_->result(), S_OK);
-    client_->app().GetEventReporter().PostEvent(
-        std::make_unique<EventRegister>("alice", "secret", client_->screen().handle()));
+    ASSERT_EQ(client_->app().GetEventReporter().PostEvent(
+                  std::make_unique<EventRegister>("alice", "secret", client_->screen().handle())),
+              S_OK);
     ASSERT_TRUE(Eventually([&] { return client_->ScreenResults().size() == 1; }));
     ASSERT_TRUE(Eventually([&] { return service_.CountInLog("tunnel: open for alice") == 1; }));
     ASSERT_EQ(service_.CommandWithInput({"account", "add", "alice", "alice@163.com"}, "pw\n"), 0);
@@ -173,7 +174,7 @@ class SendMailTest : public ::testing::Test {
   }
   std::string BobLog() {
     std::string content;
-    ReadWholeFile(bobDir_.path() + "log.txt", content);
+    (void)ReadWholeFile(bobDir_.path() + "log.txt", content);  // a file not written yet is empty
     return content;
   }
   // What a mail program shows of bob's Inbox.

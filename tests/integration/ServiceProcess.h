@@ -156,7 +156,7 @@ class ServiceProcess {
   pid_t pid() const { return pid_; }
   std::string Log() const {
     std::string content;
-    ReadWholeFile(data_ + "/service.log", content);
+    (void)ReadWholeFile(data_ + "/service.log", content);  // a file not written yet is empty
     return content;
   }
   int CountInLog(const std::string& text) const {

@@ -89,8 +89,8 @@ TEST_F(SessionFamilyTest, EveryLoginGetsAFreshSession) {
   Register("alice");
   std::string first;
   std::string second;
-  Login("alice", "secret", &first);
-  Login("alice", "secret", &second);
+  EXPECT_EQ(Login("alice", "secret", &first), S_OK);
+  EXPECT_EQ(Login("alice", "secret", &second), S_OK);
   EXPECT_NE(first, second);
   EXPECT_EQ(Noop(first), S_OK);
   EXPECT_EQ(Noop(second), S_OK);
@@ -229,9 +229,9 @@ TEST_F(SessionFamilyTest, UsersAndSessionsSurviveARestart) {
 TEST_F(SessionFamilyTest, LogNamesNoPasswordAndNoSessionId) {
   const std::string id = Register("alice", "pa55word");
   std::string second;
-  Login("alice", "pa55word", &second);
-  Login("alice", "wrong-guess");
-  Noop("feedfacefeedfacefeedfacefeedface");
+  EXPECT_EQ(Login("alice", "pa55word", &second), S_OK);
+  EXPECT_EQ(Login("alice", "wrong-guess"), E_WRONG_PASSWORD);
+  EXPECT_EQ(Noop("feedfacefeedfacefeedfacefeedface"), E_SESSION_INVALID);
   const std::string log = Log();
   EXPECT_NE(log.find("Login alice"), std::string::npos);
   for (const std::string& secret :

@@ -58,7 +58,7 @@ void BusyIndicatorTest::ShowsFramesZeroToSevenInTurnEvery200Ms() {
 
 void BusyIndicatorTest::CancelAfterTheRequestWentOutIsRefusedAndKeepsWaiting() {
   auto h = CheckingMail();
-  h->app.reporter.cancelResult = E_CANCEL_REFUSED;
+  h->app.reporter.cancelResult.store(E_CANCEL_REFUSED);
   WaitDialog& wait = h->window->waitDialog();
   wait.PressCancel();
   h->Settle();

@@ -257,7 +257,7 @@ void MainWindowTest::StartAndPauseTheService() {
 
 void MainWindowTest::PauseRefusedWhileAnEventRuns() {
   auto h = LoggedIn();
-  h->app.stopResult = E_FAIL;
+  h->app.stopResult.store(E_FAIL);
   h->Command(kCmdPauseService);
   h->Answer(true);
   QCOMPARE(h->BoxText(), QString("正在处理事件，请稍候暂停"));
@@ -292,7 +292,7 @@ void MainWindowTest::VerificationSendsTheTicketAndPostsItTwoSecondsLater() {
 
 void MainWindowTest::VerificationStopsWhenNoSmsCanBeSent() {
   auto h = LoggedIn();
-  h->sms.result = E_FAIL;
+  h->sms.result.store(E_FAIL);
   h->Command(kCmdVerifyUser);
   QVERIFY(!h->window->waitDialog().IsOpen());
   h->Advance(OrvantideUI::kVerificationDelayMs * 2);

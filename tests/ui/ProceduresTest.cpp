@@ -136,7 +136,7 @@ void ProceduresTest::ResetStopsWhenTheStoreCannotBeOpened() {
   LogScope log(logDir.path());
   auto h = Running();
   std::filesystem::create_directories(h->File("PIMBackup"));
-  h->app.cleanResult = E_STORE_OPEN;
+  h->app.cleanResult.store(E_STORE_OPEN);
   h->Command(kCmdReset);
   h->Answer(true);
   QVERIFY(h->Lock()->user.userName.empty());

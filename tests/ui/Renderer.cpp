@@ -157,7 +157,7 @@ void RenderBusyIndicator(Renderer& r) {
     r.Save(QString("busy-frame-%1").arg(frame), *h);
     h->Advance(200);
   }
-  h->app.reporter.cancelResult = E_CANCEL_REFUSED;
+  h->app.reporter.cancelResult.store(E_CANCEL_REFUSED);
   h->window->waitDialog().PressCancel();
   r.Save("busy-cancel-refused", *h);
   h->Answer(true);

@@ -46,7 +46,7 @@ int RunWindow(const std::string& dir, bool hasCommandLine) {
   options.programDirectory = dir;
   options.progressDialogs = progressDialogs.Factory();
   OrvantideApp app(std::move(options));
-  app.Initialize();
+  (void)app.Initialize();  // IsRunning tells whether it started; it logs why not
   if (!app.IsRunning()) {
     app.Shutdown();
     return StartFailed(dir);

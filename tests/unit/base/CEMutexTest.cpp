@@ -16,12 +16,12 @@ TEST(CEMutexTest, TheHolderMayLockAgainAndMustUnlockAsOften) {
   EXPECT_EQ(mutex.Lock(0), S_OK);
   EXPECT_EQ(mutex.Unlock(), S_OK);
   std::atomic<Result> other{-1};
-  std::thread([&] { other = mutex.Lock(0); }).join();
+  std::thread([&] { other.store(mutex.Lock(0)); }).join();
   EXPECT_EQ(other.load(), WAIT_TIMEOUT_ERROR);  // still held once
   EXPECT_EQ(mutex.Unlock(), S_OK);
   std::thread([&] {
-    other = mutex.Lock(0);
-    mutex.Unlock();
+    other.store(mutex.Lock(0));
+    EXPECT_EQ(mutex.Unlock(), S_OK);
   }).join();
   EXPECT_EQ(other.load(), S_OK);
 }
@@ -31,7 +31,7 @@ TEST(CEMutexTest, ASecondThreadTimesOutAfterTheGivenTime) {
   CEMutex mutex;
   ASSERT_EQ(mutex.Lock(-1), S_OK);
   std::atomic<Result> result{-1};
-  std::thread waiter([&] { result = mutex.Lock(5000); });
+  std::thread waiter([&] { result.store(mutex.Lock(5000)); });
   ASSERT_TRUE(clock->AwaitWaiters(1));
   clock->Advance(4999);
   EXPECT_EQ(clock->Waiters(), 1);
@@ -47,7 +47,7 @@ TEST(CEMutexTest, UnlockByAThreadThatDoesNotHoldTheLockFails) {
   EXPECT_EQ(mutex.Unlock(), E_FAIL);
   ASSERT_EQ(mutex.Lock(-1), S_OK);
   std::atomic<Result> result{-1};
-  std::thread([&] { result = mutex.Unlock(); }).join();
+  std::thread([&] { result.store(mutex.Unlock()); }).join();
   EXPECT_EQ(result.load(), E_FAIL);
   EXPECT_EQ(mutex.Unlock(), S_OK);
 }

@@ -27,7 +27,7 @@ class LogTest : public ::testing::Test {
 
   std::string Content() {
     std::string content;
-    ReadWholeFile(dir_.File("log.txt"), content);
+    (void)ReadWholeFile(dir_.File("log.txt"), content);  // a file not written yet is empty
     return content;
   }
 

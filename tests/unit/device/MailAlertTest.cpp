@@ -170,7 +170,7 @@ TEST(DevicePlayersTest, AFileThatCannotBePlayedIsSilent) {
   player.PlayFile(dir.File("missing.wav"));
   EXPECT_EQ(clock->WaitsBegun(), 0u);
   std::string logged;
-  ReadWholeFile(dir.File("log.txt"), logged);
+  ASSERT_TRUE(ReadWholeFile(dir.File("log.txt"), logged));
   EXPECT_NE(logged.find("The alert sound could not be played: "), std::string::npos) << logged;
 
   // A plain file named like an event device: it opens, but cannot rumble.

@@ -24,7 +24,7 @@ TEST_F(EngineAnswerTest, ExpiredSessionLogsInAgainAndSendsTheEventAgain) {
   LogIn();
   AcceptSession();
   service_.Script({Answer(E_SESSION_INVALID)});
-  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  EXPECT_EQ(Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle())), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(4));
   EXPECT_EQ(service_.Sent(), Labels({"Login", "UpdateFilter", "Login", "UpdateFilter"}));
   ASSERT_TRUE(AwaitScreenResults(1));
@@ -40,7 +40,7 @@ TEST_F(EngineAnswerTest, SecondExpiredSessionForOneEventEndsIt) {
   LogIn();
   AcceptSession();
   service_.Script({Answer(E_SESSION_INVALID), Answer(S_OK), Answer(E_SESSION_INVALID)});
-  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  EXPECT_EQ(Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle())), S_OK);
   ASSERT_TRUE(AwaitScreenResults(1));
   ASSERT_TRUE(AwaitIdle());
   EXPECT_EQ(ScreenResults(), std::vector<Result>{E_SESSION_INVALID});
@@ -67,7 +67,7 @@ TEST_F(EngineAnswerTest, UnreadableAnswerIsSentAgainOnceAfterAPause) {
   MakeEngine();
   LogIn();
   service_.Script({Answer(E_WRONG_RESPONSE), Answer(E_WRONG_RESPONSE)});
-  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  EXPECT_EQ(Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle())), S_OK);
   ASSERT_TRUE(service_.AwaitSent(2));
   ASSERT_TRUE(clock_->AwaitWaiters(2));  // the engine timer and the pause
   clock_->Advance(SyncEngine::kUnreadableRetryMs - 1);
@@ -90,7 +90,7 @@ TEST_F(EngineAnswerTest, PostingDuringTheResendPauseReturnsAtOnce) {
   MakeEngine();
   LogIn();
   service_.Script({Answer(E_WRONG_RESPONSE)});
-  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  EXPECT_EQ(Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle())), S_OK);
   ASSERT_TRUE(service_.AwaitSent(2));
   ASSERT_TRUE(clock_->AwaitDeadline(clock_->SteadyMs() + SyncEngine::kUnreadableRetryMs));
   auto posted = std::async(std::launch::async,
@@ -137,17 +137,17 @@ TEST_F(EngineAnswerTest, ALoginAndAKeepAliveAfterATransportFailureAreNoted) {
   MakeEngine();
   LogIn();
   EXPECT_EQ(serviceReached_.load(), 1);
-  Post(std::make_unique<EventNoop>());
+  ASSERT_EQ(Post(std::make_unique<EventNoop>()), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(2));
   EXPECT_EQ(serviceReached_.load(), 1);  // nothing failed since the login
   service_.Script({FailInSend(E_SOCKET_CONN)});
-  Post(std::make_unique<EventFetchEmailAttach>("m1", "e", 2, 0, 51200, 0));
+  ASSERT_EQ(Post(std::make_unique<EventFetchEmailAttach>("m1", "e", 2, 0, 51200, 0)), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(3));
   EXPECT_EQ(serviceReached_.load(), 1);
-  Post(std::make_unique<EventNoop>());
+  ASSERT_EQ(Post(std::make_unique<EventNoop>()), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(4));
   EXPECT_EQ(serviceReached_.load(), 2);
-  Post(std::make_unique<EventNoop>());
+  ASSERT_EQ(Post(std::make_unique<EventNoop>()), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(5));
   EXPECT_EQ(serviceReached_.load(), 2);
 }
@@ -156,11 +156,11 @@ TEST_F(EngineAnswerTest, NewMailFetchIsKeptAfterAConnectionFailure) {
   MakeEngine();
   LogIn();
   service_.Script({FailInSend(E_SOCKET_CONN)});
-  Post(std::make_unique<EventFetchNewEmail>("m1", false));
+  EXPECT_EQ(Post(std::make_unique<EventFetchNewEmail>("m1", false)), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(2));
   EXPECT_TRUE(journal_.EntriesStartingWith("answer FetchNewEmail").empty());
   // The next keep-alive carries on with the queue.
-  Post(std::make_unique<EventNoop>());
+  EXPECT_EQ(Post(std::make_unique<EventNoop>()), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(4));
   EXPECT_EQ(service_.Sent(), Labels({"Login", "FetchNewEmail:m1", "Noop", "FetchNewEmail:m1"}));
 }
@@ -169,11 +169,11 @@ TEST_F(EngineAnswerTest, OtherEventEndsWithTheTransportCodeOnItsScreen) {
   MakeEngine();
   LogIn();
   service_.Script({FailLater(E_SOCKET_CONN)});
-  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  EXPECT_EQ(Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle())), S_OK);
   ASSERT_TRUE(AwaitScreenResults(1));
   ASSERT_TRUE(AwaitIdle());
   EXPECT_EQ(ScreenResults(), std::vector<Result>{E_SOCKET_CONN});
-  Post(std::make_unique<EventNoop>());
+  EXPECT_EQ(Post(std::make_unique<EventNoop>()), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(3));
   EXPECT_EQ(service_.Sent(), Labels({"Login", "UpdateFilter", "Noop"}));
 }
@@ -184,10 +184,10 @@ TEST_F(EngineAnswerTest, NewMailFetchIsGivenUpAfterThreeFailures) {
   LogIn();
   service_.Script({FailInSend(E_SOCKET_CONN), Answer(), FailInSend(E_RECV_TIMEOUT), Answer(),
                    FailLater(E_SOCKET_RECV)});
-  Post(std::make_unique<EventFetchNewEmail>("m1", false));
+  EXPECT_EQ(Post(std::make_unique<EventFetchNewEmail>("m1", false)), S_OK);
   for (std::size_t round = 0; round < 3; ++round) {
     ASSERT_TRUE(AwaitSentAndIdle(2 + 2 * round));
-    Post(std::make_unique<EventNoop>());
+    EXPECT_EQ(Post(std::make_unique<EventNoop>()), S_OK);
   }
   ASSERT_TRUE(AwaitSentAndIdle(7));
   EXPECT_EQ(service_.Sent(), Labels({"Login", "FetchNewEmail:m1", "Noop", "FetchNewEmail:m1",
@@ -208,7 +208,7 @@ TEST_F(EngineAnswerTest, InterruptedMailAlreadyWaitingIsNotQueuedTwice) {
   MakeEngine();
   LogIn();
   service_.Script({FailInSend(E_SOCKET_CONN)});
-  Post(std::make_unique<EventFetchNewEmail>("m1", false));
+  EXPECT_EQ(Post(std::make_unique<EventFetchNewEmail>("m1", false)), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(2));
   settings_.Lock()->mailInProgress = "m1";
   LogIn();

@@ -27,7 +27,7 @@ class EngineCancelTest : public EngineFixture {
 TEST_F(EngineCancelTest, WaitingEventLeavesTheQueue) {
   RunHeld();
   const IEvent* waiting = PostKept(MailConfig("withdrawn"));
-  Post(MailConfig("kept"));
+  EXPECT_EQ(Post(MailConfig("kept")), S_OK);
   EXPECT_EQ(engine_->CancelEvent(waiting), S_OK);
   service_.AnswerHeld(S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(3));
@@ -37,10 +37,10 @@ TEST_F(EngineCancelTest, WaitingEventLeavesTheQueue) {
 
 TEST_F(EngineCancelTest, CancellingOnePimEventRemovesEveryWaitingPimEvent) {
   RunHeld();
-  Post(std::make_unique<EventFetchPim>(0, 2));
+  EXPECT_EQ(Post(std::make_unique<EventFetchPim>(0, 2)), S_OK);
   const IEvent* calendar = PostKept(std::make_unique<EventFetchPim>(1, 2));
-  Post(MailConfig("other"));
-  Post(std::make_unique<EventUpdatePim>(2, 2, true));
+  EXPECT_EQ(Post(MailConfig("other")), S_OK);
+  EXPECT_EQ(Post(std::make_unique<EventUpdatePim>(2, 2, true)), S_OK);
   EXPECT_EQ(engine_->CancelEvent(calendar), S_OK);
   service_.AnswerHeld(S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(3));
@@ -61,7 +61,7 @@ TEST_F(EngineCancelTest, HandleOfAnEndedEventIsIgnored) {
 
 TEST_F(EngineCancelTest, RunningEventIsWithdrawnAndItsLateAnswerDropped) {
   const IEvent* running = RunHeld();
-  Post(MailConfig("waiting"));
+  EXPECT_EQ(Post(MailConfig("waiting")), S_OK);
   EXPECT_EQ(engine_->CancelEvent(running), S_OK);
   EXPECT_EQ(service_.cancels(), 1);
   ASSERT_TRUE(AwaitIdle());
@@ -85,14 +85,14 @@ TEST_F(EngineCancelTest, EventCancelledBeforeItsRequestGoesOutIsNeverSent) {
   const IEvent* handle = event.get();
   Result cancelled = E_FAIL;
   BeforeNextSend([&] { cancelled = engine_->CancelEvent(handle); });
-  Post(std::move(event));
+  EXPECT_EQ(Post(std::move(event)), S_OK);
   EXPECT_EQ(cancelled, S_OK);
   ASSERT_TRUE(AwaitIdle());
   EXPECT_EQ(service_.Sent(), Labels({"Login"}));
   EXPECT_EQ(service_.refusedSends(), 0);  // not even handed to the session
   EXPECT_TRUE(journal_.EntriesStartingWith("answer UpdatePassWord").empty());
   EXPECT_TRUE(journal_.EntriesStartingWith("failure UpdatePassWord").empty());
-  Post(MailConfig("next"));
+  EXPECT_EQ(Post(MailConfig("next")), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(2));
   EXPECT_EQ(service_.Sent(), Labels({"Login", "FetchMailConfig:next"}));
   EXPECT_TRUE(ScreenResults().empty());
@@ -118,7 +118,7 @@ TEST_F(EngineCancelTest, AnswerHandedOverDuringTheCancelStillStartsTheNextEvent)
   service_.Script({HoldAnswered(S_OK)});
   const IEvent* running =
       PostKept(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
-  Post(MailConfig("next"));
+  EXPECT_EQ(Post(MailConfig("next")), S_OK);
   ASSERT_TRUE(service_.AwaitHandOverWaiting());
   service_.HandOverDuringCancel(true);
   EXPECT_EQ(engine_->CancelEvent(running), E_FAIL);
@@ -167,7 +167,7 @@ TEST_F(EngineCancelTest, FailureOfACancelledExchangeIsNotReported) {
   EXPECT_EQ(engine_->CancelEvent(running), S_OK);
   ASSERT_TRUE(AwaitIdle());
   EXPECT_TRUE(journal_.EntriesStartingWith("failure").empty());
-  Post(MailConfig("next"));
+  EXPECT_EQ(Post(MailConfig("next")), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(3));
   EXPECT_TRUE(ScreenResults().empty());
 }

@@ -117,7 +117,7 @@ class EngineFixture : public ::testing::Test {
 
   std::string Log() {
     std::string content;
-    ReadWholeFile(dir_.File("log.txt"), content);
+    (void)ReadWholeFile(dir_.File("log.txt"), content);  // a file not written yet is empty
     return content;
   }
 

@@ -19,7 +19,7 @@ TEST_F(EngineLifecycleTest, StopAndLoginAreRefusedWhileAnEventRuns) {
   MakeEngine();
   LogIn();
   service_.Script({Hold()});
-  Post(MailConfig("running"));
+  EXPECT_EQ(Post(MailConfig("running")), S_OK);
   ASSERT_TRUE(service_.AwaitSent(2));
   EXPECT_EQ(engine_->Stop(), ENGINE_STOP_REFUSED);
   EXPECT_EQ(engine_->Login(), ENGINE_BUSY);
@@ -50,7 +50,7 @@ TEST_F(EngineLifecycleTest, EventPostedAfterStopLogsInAgainAfterTheDisconnect) {
   MakeEngine();
   LogIn();
   ASSERT_EQ(engine_->Stop(), S_OK);
-  Post(MailConfig("again"));
+  EXPECT_EQ(Post(MailConfig("again")), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(3));
   EXPECT_EQ(service_.Sent(), Labels({"Login", "Login", "FetchMailConfig:again"}));
   EXPECT_EQ(service_.disconnects(), 1);
@@ -64,8 +64,8 @@ TEST_F(EngineLifecycleTest, UninitializeWhileAnEventRunsEndsEveryThread) {
   MakeEngine();
   LogIn();
   service_.Script({HoldAnswered(S_OK)});
-  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
-  Post(MailConfig("never"));
+  EXPECT_EQ(Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle())), S_OK);
+  EXPECT_EQ(Post(MailConfig("never")), S_OK);
   ASSERT_TRUE(service_.AwaitHandOverWaiting());
   EXPECT_EQ(engine_->Stop(), ENGINE_STOP_REFUSED);
   engine_->Uninitialize();

@@ -28,13 +28,13 @@ TEST_F(EngineRunTest, WaitingEventsRunByPriorityNewestFirst) {
   MakeEngine();
   LogIn();
   service_.Script({Hold()});
-  Post(MailConfig("running"));
+  EXPECT_EQ(Post(MailConfig("running")), S_OK);
   ASSERT_TRUE(service_.AwaitSent(2));
-  Post(MailConfig("a"));
-  Post(MailConfig("b"));
-  Post(std::make_unique<EventListEmail>());  // priority 2
-  Post(MailConfig("c"));
-  Post(std::make_unique<EventLogin>(UserRecord{}));  // priority 4
+  EXPECT_EQ(Post(MailConfig("a")), S_OK);
+  EXPECT_EQ(Post(MailConfig("b")), S_OK);
+  EXPECT_EQ(Post(std::make_unique<EventListEmail>()), S_OK);  // priority 2
+  EXPECT_EQ(Post(MailConfig("c")), S_OK);
+  EXPECT_EQ(Post(std::make_unique<EventLogin>(UserRecord{})), S_OK);  // priority 4
   service_.AnswerHeld(S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(7));
   EXPECT_EQ(service_.Sent(),
@@ -48,7 +48,7 @@ TEST_F(EngineRunTest, AWaitingListOrFetchOfTheSameMailIsNotAskedForTwice) {
   MakeEngine();
   LogIn();
   service_.Script({Hold()});
-  Post(MailConfig("running"));
+  EXPECT_EQ(Post(MailConfig("running")), S_OK);
   ASSERT_TRUE(service_.AwaitSent(2));
   EXPECT_EQ(Post(std::make_unique<EventFetchNewEmail>("m1", false)), S_OK);
   EXPECT_EQ(Post(std::make_unique<EventFetchNewEmail>("m1", false)), S_OK);
@@ -68,9 +68,9 @@ TEST_F(EngineRunTest, PutBackEventRunsBeforeAWaitingLogin) {
   MakeEngine();
   LogIn();
   service_.Script({Hold()});
-  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  EXPECT_EQ(Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle())), S_OK);
   ASSERT_TRUE(service_.AwaitSent(2));
-  Post(std::make_unique<EventLogin>(UserRecord{}));
+  EXPECT_EQ(Post(std::make_unique<EventLogin>(UserRecord{})), S_OK);
   service_.AnswerHeld(E_WRONG_RESPONSE);
   ASSERT_TRUE(clock_->AwaitWaiters(2));  // the engine timer and the pause
   clock_->Advance(SyncEngine::kUnreadableRetryMs);
@@ -83,10 +83,10 @@ TEST_F(EngineRunTest, RequestThatCannotBeBuiltIsReleasedAndTheNextRuns) {
   LogIn();
   journal_.FailBuildOf("UpdateFilter");
   service_.Script({Hold()});
-  Post(MailConfig("running"));
+  EXPECT_EQ(Post(MailConfig("running")), S_OK);
   ASSERT_TRUE(service_.AwaitSent(2));
-  Post(MailConfig("after"));
-  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  EXPECT_EQ(Post(MailConfig("after")), S_OK);
+  EXPECT_EQ(Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle())), S_OK);
   service_.AnswerHeld(S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(3));
   EXPECT_EQ(service_.Sent(), Labels({"Login", "FetchMailConfig:running", "FetchMailConfig:after"}));
@@ -109,18 +109,18 @@ TEST_F(EngineRunTest, SendThatFailsEndsTheEventWithItsCode) {
   MakeEngine();
   LogIn();
   service_.Script({RefuseSend(E_OUTOFMEMORY)});
-  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  EXPECT_EQ(Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle())), S_OK);
   ASSERT_TRUE(AwaitScreenResults(1));
   EXPECT_EQ(ScreenResults(), std::vector<Result>{E_OUTOFMEMORY});
   EXPECT_FALSE(engine_->IsBusy());
-  Post(MailConfig("next"));
+  EXPECT_EQ(Post(MailConfig("next")), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(3));
 }
 
 TEST_F(EngineRunTest, ReleaseIsLoggedWithTheOperationCode) {
   MakeEngine();
   LogIn();
-  Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle()));
+  EXPECT_EQ(Post(std::make_unique<EventUpdateFilter>(SenderFilter{}, screen_.handle())), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(2));
   ASSERT_TRUE(AwaitScreenResults(1));
   const std::string log = Log();
@@ -145,18 +145,24 @@ TEST_F(EngineRunTest, EventsPostedFromSeveralThreadsEachRunOnce) {
   journal_.OnAnswer("ListEmail", [&](IEventReporter& reporter, const IEvent&) {
     const int list = listed++;
     for (int i = 0; i < 2; ++i) {
-      reporter.PostEvent(std::make_unique<EventFetchNewEmail>(
-          "m" + std::to_string(list) + "-" + std::to_string(i), false));
+      EXPECT_EQ(reporter.PostEvent(std::make_unique<EventFetchNewEmail>(
+                    "m" + std::to_string(list) + "-" + std::to_string(i), false)),
+                S_OK);
     }
   });
   std::vector<std::thread> posters;
   for (int t = 0; t < kThreads; ++t) {
     posters.emplace_back([this, t] {
       for (int i = 0; i < kPerThread; ++i) {
-        Post(MailConfig("t" + std::to_string(t) + "-" + std::to_string(i), screen_.handle()));
+        EXPECT_EQ(
+            Post(MailConfig("t" + std::to_string(t) + "-" + std::to_string(i), screen_.handle())),
+            S_OK);
         // With a window: a list the service announced would be merged with
         // one that already waits.
-        if (i % 10 == 0) Post(std::make_unique<EventListEmail>(kPriorityNormal, screen_.handle()));
+        if (i % 10 == 0) {
+          EXPECT_EQ(Post(std::make_unique<EventListEmail>(kPriorityNormal, screen_.handle())),
+                    S_OK);
+        }
       }
     });
   }
@@ -186,16 +192,16 @@ TEST_F(EngineRunTest, NotificationsForWorkThatAlreadyWaitsAddNothing) {
   MakeEngine();
   LogIn();
   service_.Script({Hold()});
-  Post(MailConfig("running"));
+  EXPECT_EQ(Post(MailConfig("running")), S_OK);
   ASSERT_TRUE(service_.AwaitSent(2));
   for (int line = 0; line < 10000; ++line) {
-    Post(std::make_unique<EventListEmail>());
-    Post(std::make_unique<EventFetchFilter>());
-    Post(std::make_unique<EventFetchAccountStatus>());
-    Post(std::make_unique<EventNoop>());
+    EXPECT_EQ(Post(std::make_unique<EventListEmail>()), S_OK);
+    EXPECT_EQ(Post(std::make_unique<EventFetchFilter>()), S_OK);
+    EXPECT_EQ(Post(std::make_unique<EventFetchAccountStatus>()), S_OK);
+    EXPECT_EQ(Post(std::make_unique<EventNoop>()), S_OK);
   }
   for (int tap = 0; tap < 2; ++tap) {
-    Post(std::make_unique<EventListEmail>(kPriorityNormal, screen_.handle()));
+    EXPECT_EQ(Post(std::make_unique<EventListEmail>(kPriorityNormal, screen_.handle())), S_OK);
   }
   service_.AnswerHeld(S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(8));

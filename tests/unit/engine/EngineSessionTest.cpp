@@ -67,7 +67,7 @@ TEST_F(EngineSessionTest, ASessionThatWorkedAndExpiresIsRenewedAtOnce) {
   ASSERT_EQ(engine_->Login(), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(2));  // the login and its keep-alive, answered
   service_.Script({Answer(E_SESSION_INVALID)});
-  Post(MailConfig("again", screen_.handle()));
+  EXPECT_EQ(Post(MailConfig("again", screen_.handle())), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(6));
   EXPECT_EQ(service_.Sent(), Labels({"Login", "Noop", "FetchMailConfig:again", "Login",
                                      "FetchMailConfig:again", "Noop"}));
@@ -83,13 +83,13 @@ TEST_F(EngineSessionTest, WhileTheLoginWaitsOnlyAScreenStartsOne) {
   service_.AnswerAlways("Noop", E_SESSION_INVALID);
   ASSERT_EQ(engine_->Login(), S_OK);
   AwaitRetryTimer(2);
-  Post(std::make_unique<EventFetchFilter>());
+  EXPECT_EQ(Post(std::make_unique<EventFetchFilter>()), S_OK);
   EXPECT_FALSE(engine_->IsBusy());
   EXPECT_EQ(service_.Sent().size(), 2u);
   // The timer is set to 60 s again from now: its new wait is the one to
   // look for, not the one it replaces, which ends at the same time.
   const std::uint64_t begun = clock_->WaitsBegun();
-  Post(MailConfig("asked", screen_.handle()));
+  EXPECT_EQ(Post(MailConfig("asked", screen_.handle())), S_OK);
   ASSERT_TRUE(AwaitSentAndIdle(4));
   ASSERT_TRUE(clock_->AwaitWaitsBegun(begun + 1));
   ASSERT_TRUE(Eventually([&] { return clock_->Waiters() == 1; }));

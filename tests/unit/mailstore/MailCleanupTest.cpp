@@ -57,7 +57,7 @@ class MailCleanupTest : public ::testing::Test {
   std::size_t Count(PropTag role) { return MessageIds(*OpenRole(*store_, role)).size(); }
   std::string Log() {
     std::string content;
-    ReadWholeFile(dir_.File("log.txt"), content);
+    (void)ReadWholeFile(dir_.File("log.txt"), content);  // a file not written yet is empty
     return content;
   }
 

@@ -121,7 +121,8 @@ inline std::vector<Recipient> RecipientsOf(IMessage& message) {
   std::vector<Recipient> recipients;
   std::unique_ptr<ITable> table;
   if (message.GetRecipientTable(table) != S_OK) return recipients;
-  table->SetColumns({PR_RECIPIENT_TYPE, PR_DISPLAY_NAME, PR_EMAIL_ADDRESS, PR_ADDRTYPE});
+  EXPECT_EQ(table->SetColumns({PR_RECIPIENT_TYPE, PR_DISPLAY_NAME, PR_EMAIL_ADDRESS, PR_ADDRTYPE}),
+            S_OK);
   std::vector<PropRow> rows;
   while (table->QueryRows(1, rows) == S_OK && !rows.empty()) {
     const PropRow& row = rows[0];

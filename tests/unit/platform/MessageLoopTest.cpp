@@ -33,10 +33,10 @@ TEST(MessageLoopTest, RunPendingRunsWhatIsQueuedWithoutWaiting) {
   MessageLoop loop;
   int count = 0;
   EXPECT_EQ(loop.RunPending(), 0);
-  loop.Post([&] {
+  EXPECT_TRUE(loop.Post([&] {
     ++count;
-    loop.Post([&] { ++count; });  // posted while running: waits for the next call
-  });
+    EXPECT_TRUE(loop.Post([&] { ++count; }));  // posted while running: waits for the next call
+  }));
   EXPECT_EQ(loop.RunPending(), 1);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(loop.RunPending(), 1);

@@ -297,14 +297,16 @@ TEST_F(LogicAccountTest, NoAccountPasswordReachesTheLog) {
   MailAccount account = Account("1");
   account.password = "Hunter2-Secret";
   EventCreateAccount create(account, screen_.handle());
-  Handle<LogicCreateAccount>(create, S_OK);
-  Handle<LogicCreateAccount>(create, E_ACCOUNT_STATE);
+  EXPECT_EQ(Handle<LogicCreateAccount>(create, S_OK), S_OK);
+  EXPECT_EQ(Handle<LogicCreateAccount>(create, E_ACCOUNT_STATE), E_ACCOUNT_STATE);
   EventUpdateAccount update(account, true, screen_.handle());
-  Handle<LogicUpdateAccount>(update, E_ACCOUNT_STATE);
+  EXPECT_EQ(Handle<LogicUpdateAccount>(update, E_ACCOUNT_STATE), E_ACCOUNT_STATE);
   EventFetchAccount fetch;
-  Handle<LogicFetchAccount>(fetch, S_OK,
-                            "<mxml><response><account identity=\"1\" password=\"Hunter2-Secret\"/>"
-                            "</response></mxml>");
+  EXPECT_EQ(Handle<LogicFetchAccount>(
+                fetch, S_OK,
+                "<mxml><response><account identity=\"1\" password=\"Hunter2-Secret\"/>"
+                "</response></mxml>"),
+            S_OK);
   EXPECT_EQ(FileText("log.txt").find("Hunter2"), std::string::npos);
   EXPECT_EQ(FileText(kConfigFile).find("Hunter2"), std::string::npos);
 }

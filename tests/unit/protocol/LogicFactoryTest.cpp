@@ -44,7 +44,8 @@ TEST_F(LogicFactoryTest, SessionPairsGetTheirClasses) {
     const std::unique_ptr<IEvent> event = c.make();
     const std::unique_ptr<ILogic> logic = factory_.CreateLogic(*event);
     ASSERT_NE(logic, nullptr) << c.logic.name();
-    EXPECT_EQ(std::type_index(typeid(*logic)), c.logic);
+    const ILogic& made = *logic;
+    EXPECT_EQ(std::type_index(typeid(made)), c.logic);
   }
 }
 
@@ -85,7 +86,8 @@ TEST_F(LogicFactoryTest, AccountSettingsAndSubscriptionPairsGetTheirClasses) {
     const std::unique_ptr<IEvent> event = c.make();
     const std::unique_ptr<ILogic> logic = factory_.CreateLogic(*event);
     ASSERT_NE(logic, nullptr) << c.logic.name();
-    EXPECT_EQ(std::type_index(typeid(*logic)), c.logic);
+    const ILogic& made = *logic;
+    EXPECT_EQ(std::type_index(typeid(made)), c.logic);
   }
 }
 
@@ -106,7 +108,8 @@ TEST_F(LogicFactoryTest, PasswordFamilyServesAnyOperation) {
   event.operation = kOpFetch;
   const std::unique_ptr<ILogic> logic = factory_.CreateLogic(event);
   ASSERT_NE(logic, nullptr);
-  EXPECT_EQ(std::type_index(typeid(*logic)), std::type_index(typeid(LogicUpdatePassWord)));
+  const ILogic& made = *logic;
+  EXPECT_EQ(std::type_index(typeid(made)), std::type_index(typeid(LogicUpdatePassWord)));
 }
 
 TEST_F(LogicFactoryTest, UnknownPairsGetNone) {

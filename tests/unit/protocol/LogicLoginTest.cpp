@@ -54,13 +54,17 @@ TEST_F(LogicLoginTest, AnswerWithoutASessionIdIsAFailedLogin) {
 
 TEST_F(LogicLoginTest, LongSessionIdIsKeptWhole) {
   const std::string id(70, 'S');
-  Handle(S_OK, ("<mxml><response><sessionid>" + id + "</sessionid></response></mxml>").c_str());
+  EXPECT_EQ(
+      Handle(S_OK, ("<mxml><response><sessionid>" + id + "</sessionid></response></mxml>").c_str()),
+      S_OK);
   EXPECT_EQ(SessionId(), id);
 }
 
 TEST_F(LogicLoginTest, OversizedSessionIdIsCutWithoutBeingLogged) {
   const std::string id = std::string(kSessionIdMaxLength, 'A') + "TAILTAIL";
-  Handle(S_OK, ("<mxml><response><sessionid>" + id + "</sessionid></response></mxml>").c_str());
+  EXPECT_EQ(
+      Handle(S_OK, ("<mxml><response><sessionid>" + id + "</sessionid></response></mxml>").c_str()),
+      S_OK);
   EXPECT_EQ(SessionId(), id.substr(0, kSessionIdMaxLength));
   for (const std::string& entry : LogEntries()) {
     EXPECT_EQ(entry.find("AAAA"), std::string::npos) << entry;
@@ -73,9 +77,10 @@ TEST_F(LogicLoginTest, OversizedSessionIdIsCutWithoutBeingLogged) {
 TEST_F(LogicLoginTest, SessionIdThatCouldRewriteTheRequestLinesIsRefused) {
   for (const char* id : {"abc&#13;&#10;Host: evil", "a b", "a;b", "a\"b"}) {
     settings_.Lock()->sessionId = "old";
-    Handle(S_OK,
-           (std::string("<mxml><response><sessionid>") + id + "</sessionid></response></mxml>")
-               .c_str());
+    EXPECT_EQ(Handle(S_OK, (std::string("<mxml><response><sessionid>") + id +
+                            "</sessionid></response></mxml>")
+                               .c_str()),
+              E_WRONG_RESPONSE);
     EXPECT_EQ(SessionId(), "") << id;
   }
   EXPECT_EQ(LogEntries()[0], "sessionid含有非法字符，已忽略");

@@ -64,7 +64,9 @@ TEST_F(LogicNoopTest, KeywordsMapToTheirDownloads) {
   };
   for (const auto& c : cases) {
     reporter_.posted.clear();
-    Handle(S_OK, std::string("<mxml><response><k>") + c.keyword + "</k></response></mxml>");
+    EXPECT_EQ(
+        Handle(S_OK, std::string("<mxml><response><k>") + c.keyword + "</k></response></mxml>"),
+        S_OK);
     EXPECT_EQ(Posted(), (std::vector<PostedKind>{c.kind})) << c.keyword;
   }
 }
@@ -74,7 +76,7 @@ TEST_F(LogicNoopTest, UnknownAndOverlongKeywordsPostNothingButStillReport) {
   for (const std::string& keyword : {overlong, std::string("RSS"), std::string("MESSAGES"),
                                      std::string(""), std::string(" MESSAGE")}) {
     reporter_.results.clear();
-    Handle(S_OK, "<mxml><response><k>" + keyword + "</k></response></mxml>");
+    EXPECT_EQ(Handle(S_OK, "<mxml><response><k>" + keyword + "</k></response></mxml>"), S_OK);
     EXPECT_TRUE(reporter_.posted.empty()) << keyword;
     EXPECT_EQ(reporter_.results, (std::vector<Result>{S_OK})) << keyword;
   }

@@ -70,7 +70,7 @@ TEST_F(LogicProfileTest, AcceptedMandatoryUpgradeOpensTheAddress) {
 
 TEST_F(LogicProfileTest, DeclinedMandatoryUpgradeIsLeftToTheMainWindow) {
   answer_ = kUpgradeDeclined;
-  Handle(S_OK, Upgrade("url=\"http://dl.example.com/x\" ismust=\"2\""));
+  EXPECT_EQ(Handle(S_OK, Upgrade("url=\"http://dl.example.com/x\" ismust=\"2\"")), S_OK);
   EXPECT_TRUE(opened_.empty());
   EXPECT_TRUE(Pending());
   EXPECT_FALSE(FileExists(kLocalFile));
@@ -78,7 +78,7 @@ TEST_F(LogicProfileTest, DeclinedMandatoryUpgradeIsLeftToTheMainWindow) {
 
 TEST_F(LogicProfileTest, OptionalUpgradeClearsThePendingFlagBeforeAsking) {
   answer_ = kUpgradeDeclined;
-  Handle(S_OK, Upgrade("url=\"https://dl.example.com/x\" ismust=\"0\""));
+  EXPECT_EQ(Handle(S_OK, Upgrade("url=\"https://dl.example.com/x\" ismust=\"0\"")), S_OK);
   const auto asked = main_.messages();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].message, UM_NEW_VERSION);
@@ -90,13 +90,13 @@ TEST_F(LogicProfileTest, OptionalUpgradeClearsThePendingFlagBeforeAsking) {
 }
 
 TEST_F(LogicProfileTest, AcceptedOptionalUpgradeWithoutIsmustOpensTheAddress) {
-  Handle(S_OK, Upgrade("url=\"https://dl.example.com/x\""));
+  EXPECT_EQ(Handle(S_OK, Upgrade("url=\"https://dl.example.com/x\"")), S_OK);
   EXPECT_EQ(opened_, (std::vector<std::string>{"https://dl.example.com/x"}));
 }
 
 TEST_F(LogicProfileTest, OnlyMandatoryUpgradesSettingAsksNothingAboutOptionalOnes) {
   settings_.Lock()->system.onlyMandatoryUpgrades = true;
-  Handle(S_OK, Upgrade("url=\"https://dl.example.com/x\""));
+  EXPECT_EQ(Handle(S_OK, Upgrade("url=\"https://dl.example.com/x\"")), S_OK);
   EXPECT_EQ(main_.count(), 0u);
   EXPECT_TRUE(Pending());
   EXPECT_FALSE(FileExists(kLocalFile));
@@ -107,12 +107,12 @@ TEST_F(LogicProfileTest, AddressesThatAreNotWebAddressesAreNeverOpened) {
   for (const char* attributes :
        {"ismust=\"1\"", "url=\"file:///etc/passwd\" ismust=\"1\"", "url=\"--help\" ismust=\"1\""}) {
     settings_.Lock()->upgradeAddress = "stale";
-    Handle(S_OK, Upgrade(attributes));
+    EXPECT_EQ(Handle(S_OK, Upgrade(attributes)), S_OK);
     EXPECT_TRUE(opened_.empty()) << attributes;
   }
   EXPECT_EQ(settings_.Lock()->upgradeAddress, "--help");
   settings_.Lock()->upgradeAddress = "stale";
-  Handle(S_OK, Upgrade("ismust=\"1\""));
+  EXPECT_EQ(Handle(S_OK, Upgrade("ismust=\"1\"")), S_OK);
   EXPECT_EQ(settings_.Lock()->upgradeAddress, "");
 }
 
@@ -129,8 +129,9 @@ TEST_F(LogicProfileTest, FailureIsReportedAndAsksNothing) {
 
 TEST_F(LogicProfileTest, WithoutAConnecterNothingIsAskedOrOpened) {
   LogicProfile logic(event_, Context(nullptr));
-  logic.HandleResponse(
-      *MakeResponse(S_OK, Upgrade("url=\"http://x.example/\" ismust=\"1\"").c_str()));
+  EXPECT_EQ(logic.HandleResponse(
+                *MakeResponse(S_OK, Upgrade("url=\"http://x.example/\" ismust=\"1\"").c_str())),
+            S_OK);
   EXPECT_EQ(main_.count(), 0u);
   EXPECT_TRUE(opened_.empty());
   EXPECT_TRUE(Pending());
@@ -145,8 +146,9 @@ TEST_F(LogicProfileTest, FactoryHandsItsLauncherToTheProfile) {
   });
   std::unique_ptr<ILogic> logic = factory.CreateLogic(event_);
   ASSERT_NE(logic, nullptr);
-  logic->HandleResponse(
-      *MakeResponse(S_OK, Upgrade("url=\"http://x.example/\" ismust=\"1\"").c_str()));
+  EXPECT_EQ(logic->HandleResponse(
+                *MakeResponse(S_OK, Upgrade("url=\"http://x.example/\" ismust=\"1\"").c_str())),
+            S_OK);
   EXPECT_EQ(launched, (std::vector<std::string>{"http://x.example/"}));
 }
 

@@ -45,7 +45,7 @@ class LogicSendEmailTest : public test::LogicTest {
   }
   bool In(PropTag role, const std::string& entryId) {
     EntryId id;
-    EntryIdFromText(entryId, id);
+    EXPECT_TRUE(EntryIdFromText(entryId, id)) << entryId;
     const std::vector<EntryId> ids = test::MessageIds(*account_.Folder(role));
     return std::find(ids.begin(), ids.end(), id) != ids.end();
   }
@@ -109,7 +109,8 @@ TEST_F(LogicSendEmailTest, WithoutSaveSentTheSentMailIsDeleted) {
   std::unique_ptr<ILogic> logic = Make(event);
   Request request;
   ASSERT_EQ(logic->BuildRequest(request), S_OK);
-  logic->HandleResponse(*MakeResponse(0, "<mxml><response errorcode=\"0\"/></mxml>"));
+  EXPECT_EQ(logic->HandleResponse(*MakeResponse(0, "<mxml><response errorcode=\"0\"/></mxml>")),
+            S_OK);
   for (const StoreRole& role : kStoreRoles) {
     EXPECT_FALSE(In(role.property, event.entryId)) << role.displayName;
   }
@@ -121,7 +122,9 @@ TEST_F(LogicSendEmailTest, AnErrorAnswerOrATransportFailureReturnsTheMailToDraft
     std::unique_ptr<ILogic> logic = Make(event);
     Request request;
     ASSERT_EQ(logic->BuildRequest(request), S_OK);
-    logic->HandleResponse(*MakeResponse(500, "<mxml><response errorcode=\"500\"/></mxml>"));
+    EXPECT_EQ(
+        logic->HandleResponse(*MakeResponse(500, "<mxml><response errorcode=\"500\"/></mxml>")),
+        S_OK);
     EXPECT_TRUE(In(PR_CE_IPM_DRAFTS_ENTRYID, event.entryId));
     EXPECT_EQ(LogEntries().back(), "发送邮件失败");
     const auto told = MailSentMessages();
@@ -192,7 +195,8 @@ TEST_F(LogicSendEmailTest, WithSelectAccountTheUsersChoiceSends) {
   Request request;
   ASSERT_EQ(logic->BuildRequest(request), S_OK);
   EXPECT_EQ(SendingAddress(request), "user2@163.com");
-  logic->HandleResponse(*MakeResponse(0, "<mxml><response errorcode=\"0\"/></mxml>"));
+  EXPECT_EQ(logic->HandleResponse(*MakeResponse(0, "<mxml><response errorcode=\"0\"/></mxml>")),
+            S_OK);
   EventSendEmail unusable(Outgoing());
   choice_ = Account("2", 2, false);
   Request refused;
@@ -220,7 +224,8 @@ TEST_F(LogicSendEmailTest, AMailNoLongerInTheOutboxIsNotSentAgain) {
   ASSERT_EQ(first->BuildRequest(request), S_OK);
   Request again;
   EXPECT_EQ(Make(event)->BuildRequest(again), MAPI_E_NOT_FOUND);  // already handed over
-  first->HandleResponse(*MakeResponse(0, "<mxml><response errorcode=\"0\"/></mxml>"));
+  EXPECT_EQ(first->HandleResponse(*MakeResponse(0, "<mxml><response errorcode=\"0\"/></mxml>")),
+            S_OK);
   EXPECT_EQ(Make(event)->BuildRequest(again), MAPI_E_NOT_FOUND);  // in Sent now
   EXPECT_TRUE(In(PR_IPM_SENTMAIL_ENTRYID, event.entryId));
 }

@@ -25,8 +25,9 @@ class LogicSettingsTest : public test::LogicTest {
   // The record as config.xml and filter.xml hold it, read back afresh.
   std::unique_ptr<SettingsData> Saved() {
     auto saved = std::make_unique<SettingsData>();
-    LoadConfig(dir_.path(), *saved);
-    LoadFilter(dir_.path(), *saved);
+    // A file not written leaves the defaults, which the tests then compare.
+    (void)LoadConfig(dir_.path(), *saved);
+    (void)LoadFilter(dir_.path(), *saved);
     return saved;
   }
 
@@ -144,7 +145,7 @@ TEST_F(LogicSettingsTest, SyncUploadOnAFullDiskReportsTheDisksCode) {
 TEST_F(LogicSettingsTest, FilterUpdateThatCannotReplaceConfigXmlReportsTheFailure) {
   ASSERT_EQ(::mkdir(dir_.File(kConfigFile).c_str(), 0700), 0);
   ASSERT_EQ(::mkdir(dir_.File("config.xml/inside").c_str(), 0700), 0);
-  settings_.Lock()->AddFilter(SenderFilter{"4", 1, "a@x.cn"});
+  ASSERT_EQ(settings_.Lock()->AddFilter(SenderFilter{"4", 1, "a@x.cn"}), S_OK);
   EventUpdateFilter event(SenderFilter{"4", 2, "b@x.cn"}, screen_.handle());
   EXPECT_EQ(Handle<LogicUpdateFilter>(event, S_OK), E_FAIL);
   EXPECT_EQ(Filters(), std::vector<std::string>{"4:2:b@x.cn"});

@@ -98,7 +98,7 @@ class LogicTest : public ::testing::Test {
   // The log entries of this case without their "ERR: hh:mm:ss: " prefix.
   std::vector<std::string> LogEntries() {
     std::string content;
-    ReadWholeFile(dir_.File("log.txt"), content);
+    (void)ReadWholeFile(dir_.File("log.txt"), content);  // a file not written yet is empty
     std::vector<std::string> entries;
     std::istringstream lines(content);
     for (std::string line; std::getline(lines, line);) {
@@ -110,7 +110,7 @@ class LogicTest : public ::testing::Test {
 
   std::string FileText(const std::string& name) {
     std::string content;
-    ReadWholeFile(dir_.File(name), content);
+    (void)ReadWholeFile(dir_.File(name), content);  // a file not written yet is empty
     return content;
   }
 

@@ -98,12 +98,16 @@ TEST_F(MailLogicsTest, EachMailPairGetsItsClass) {
     const std::unique_ptr<IEvent> event = c.make();
     const std::unique_ptr<ILogic> logic = Make(*event);
     ASSERT_NE(logic, nullptr) << c.logic.name();
-    EXPECT_EQ(std::type_index(typeid(*logic)), c.logic);
+    const ILogic& made = *logic;
+    EXPECT_EQ(std::type_index(typeid(made)), c.logic);
   }
   // A fetch event is chosen by its kind alone.
   EventFetchEmailBody body("1", "e", 0, 1);
   body.priority = kPriorityRetry;
-  EXPECT_EQ(std::type_index(typeid(*Make(body))), std::type_index(typeid(LogicFetchEmailBody)));
+  const std::unique_ptr<ILogic> logic = Make(body);
+  ASSERT_NE(logic, nullptr);
+  const ILogic& made = *logic;
+  EXPECT_EQ(std::type_index(typeid(made)), std::type_index(typeid(LogicFetchEmailBody)));
 }
 
 TEST_F(MailLogicsTest, RequestDocuments) {
@@ -169,10 +173,11 @@ TEST_F(MailLogicsTest, AnEmptyListReportsNoneAndAFailedOneItsCode) {
   const std::size_t logged = LogEntries().size();
   EventListEmail list(kPriorityNormal, screen_.handle());
   LogicListEmail empty(list, MailContext());
-  empty.HandleResponse(*MakeResponse(S_OK, "<mxml><response/></mxml>"));
+  EXPECT_EQ(empty.HandleResponse(*MakeResponse(S_OK, "<mxml><response/></mxml>")), S_OK);
   LogicListEmail failed(list, MailContext());
-  failed.HandleResponse(
-      *MakeResponse(E_ACCOUNT_STATE, "<mxml><response errorcode=\"500\"/></mxml>"));
+  EXPECT_EQ(failed.HandleResponse(
+                *MakeResponse(E_ACCOUNT_STATE, "<mxml><response errorcode=\"500\"/></mxml>")),
+            S_OK);
   EXPECT_TRUE(reporter_.posted.empty());
   EXPECT_EQ(ScreenResults(), (std::vector<MessageParam>{0, E_ACCOUNT_STATE}));
   EXPECT_EQ(screen_.messages(UM_REQUEST_DONE).front().lParam, 0);
@@ -186,7 +191,7 @@ class NewMailTest : public MailLogicsTest {
   std::string LocalInProgress() {
     Settings loaded;
     auto s = loaded.Lock();
-    LoadLocal(dir_.path(), *s);
+    (void)LoadLocal(dir_.path(), *s);  // a file not written leaves the default
     return s->mailInProgress;
   }
   std::unique_ptr<Response> Mail(const char* identity) {
@@ -423,7 +428,8 @@ TEST_F(MailLogicsTest, AFailureCodeClosesTheDisplayAndATransportFailureShowsTheE
   LogicFetchEmailAttach answered(event, MailContext());
   Request request;
   ASSERT_EQ(answered.BuildRequest(request), S_OK);
-  answered.HandleResponse(*MakeResponse(E_ACCOUNT_STATE, "<mxml><response/></mxml>"));
+  EXPECT_EQ(answered.HandleResponse(*MakeResponse(E_ACCOUNT_STATE, "<mxml><response/></mxml>")),
+            S_OK);
   LogicFetchEmailAttach cut(event, MailContext());
   cut.OnTransportError(E_SOCKET_RECV);
   EXPECT_EQ(progress_.calls, (std::vector<std::string>{"start 120000 0", "end ok", "end failed"}));

@@ -88,7 +88,9 @@ class EveryOperationTest : public test::LogicTest {
       if (answer == nullptr) {
         EXPECT_EQ(logic->BuildRequest(request), S_OK);
       } else {
-        logic->HandleResponse(*MakeResponse(S_OK, answer));
+        // What the answer makes of the save is another test's; this one
+        // looks at when the files are written.
+        static_cast<void>(logic->HandleResponse(*MakeResponse(S_OK, answer)));
       }
     }
     settings_.Lock()->saveOrder.SetFileWriter(nullptr);

@@ -19,19 +19,19 @@ namespace orv::test {
 
 inline PropValue Prop(IMapiProp& object, PropTag tag) {
   std::vector<PropValue> values;
-  object.GetProps({tag}, values);
+  (void)object.GetProps({tag}, values);  // a missing value is an error value
   return values.empty() ? PropValue::Error(tag) : values.front();
 }
 
 inline PropValue Prop(IMapiFolder& folder, PropTag tag) {
   std::vector<PropValue> values;
-  folder.GetProps({tag}, values);
+  (void)folder.GetProps({tag}, values);  // a missing value is an error value
   return values.empty() ? PropValue::Error(tag) : values.front();
 }
 
 inline PropValue Prop(IMsgStore& store, PropTag tag) {
   std::vector<PropValue> values;
-  store.GetProps({tag}, values);
+  (void)store.GetProps({tag}, values);  // a missing value is an error value
   return values.empty() ? PropValue::Error(tag) : values.front();
 }
 
@@ -55,7 +55,9 @@ inline Result OpenStoreNamed(IMessageService& service, const std::string& name,
 inline std::unique_ptr<IMapiFolder> OpenRole(IMsgStore& store, PropTag role) {
   std::unique_ptr<IMapiFolder> folder;
   const PropValue id = Prop(store, role);
-  if (id.Holds(role)) store.OpenFolder(id.AsBinary(), folder);
+  if (id.Holds(role)) {
+    EXPECT_EQ(store.OpenFolder(id.AsBinary(), folder), S_OK);
+  }
   return folder;
 }
 
@@ -67,7 +69,7 @@ inline std::vector<EntryId> MessageIds(IMapiFolder& folder) {
   std::vector<EntryId> ids;
   std::unique_ptr<ITable> table;
   if (folder.GetContentsTable(table) != S_OK) return ids;
-  table->SetColumns({PR_ENTRYID});
+  EXPECT_EQ(table->SetColumns({PR_ENTRYID}), S_OK);
   std::vector<PropRow> rows;
   while (table->QueryRows(1, rows) == S_OK && !rows.empty()) ids.push_back(rows[0][0].AsBinary());
   return ids;
@@ -125,7 +127,7 @@ class Watch {
   explicit Watch(IMsgStore& store) : store_(store) {
     EXPECT_EQ(store.Advise(kAdviseAllObjectEvents, sink_, loop_, connection_), S_OK);
   }
-  ~Watch() { store_.Unadvise(connection_); }
+  ~Watch() { EXPECT_EQ(store_.Unadvise(connection_), S_OK); }
 
   // Runs the loop until `count` notifications in all have arrived.
   bool WaitFor(std::size_t count) {

@@ -22,7 +22,7 @@ class NetworkBearerTest : public ::testing::Test {
     std::atomic<bool> done{false};
     const std::uint64_t waits = clock_->WaitsBegun();
     std::thread caller([&] {
-      EnsureNetwork(type);
+      EXPECT_EQ(EnsureNetwork(type), S_OK);
       done = true;
     });
     EXPECT_TRUE(test::Eventually([&] { return done || clock_->WaitsBegun() > waits; }));

@@ -19,7 +19,7 @@ namespace {
 
 std::string FileContent(const std::string& path) {
   std::string content;
-  ReadWholeFile(path, content);
+  (void)ReadWholeFile(path, content);  // a file not written yet is empty
   return content;
 }
 
@@ -143,9 +143,9 @@ TEST(StreamCopyTest, CopyCountReportsAFailingReaderAndWriter) {
 
 TEST(BigEndianTest, WritesMostSignificantByteFirst) {
   StreamBuffer buffer(16);
-  writeU32(buffer, 1);
-  writeU16(buffer, 0xABCD);
-  writeU32(buffer, 0x01020304);
+  EXPECT_EQ(writeU32(buffer, 1), S_OK);
+  EXPECT_EQ(writeU16(buffer, 0xABCD), S_OK);
+  EXPECT_EQ(writeU32(buffer, 0x01020304), S_OK);
   EXPECT_EQ(ReadAll(buffer), std::string("\0\0\0\1\xAB\xCD\1\2\3\4", 10));
 }
 

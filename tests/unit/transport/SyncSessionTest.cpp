@@ -109,7 +109,7 @@ std::string ResponseBody(const std::string& document, const std::vector<std::str
     answer.parts.push_back(std::move(part));
   }
   std::unique_ptr<StreamBuffer> body;
-  serialiseRequest(answer, body);
+  EXPECT_EQ(serialiseRequest(answer, body), S_OK);
   return ReadAll(*body);
 }
 
@@ -120,7 +120,7 @@ void UseBearer(int type) {
   test::ClockScope clock;
   std::atomic<bool> done{false};
   std::thread caller([&] {
-    EnsureNetwork(type);
+    EXPECT_EQ(EnsureNetwork(type), S_OK);
     done = true;
   });
   while (!done) {
@@ -405,7 +405,7 @@ TEST_F(SyncSessionTest, CancelWhileTheResponseIsHandedOverIsRefused) {
   std::atomic<Result> cancelled{S_OK};
   std::atomic<bool> handled{false};
   engine_.onResponse = [&](Response&) {
-    std::thread screen([&] { cancelled = session_->Cancel(run_); });  // the UI thread's cancel
+    std::thread screen([&] { cancelled.store(session_->Cancel(run_)); });  // the UI thread's cancel
     screen.join();
     handled = true;
   };
@@ -463,7 +463,9 @@ TEST_F(SyncSessionTest, ANextRequestSentFromTheResponseIsCarriedOut) {
   PointAt(server.port());
   MakeSession();
   engine_.onResponse = [&](Response& response) {
-    if (response.result < 3) SendRequest(kOpList);
+    if (response.result < 3) {
+      EXPECT_EQ(SendRequest(kOpList), S_OK);
+    }
   };
   ASSERT_EQ(SendRequest(kOpList), S_OK);
   ASSERT_TRUE(Eventually([&] { return engine_.responses().size() == 3; }));

@@ -47,7 +47,7 @@ inline std::unique_ptr<StreamBuffer> BufferOf(std::string_view bytes, int blockS
 
 inline std::string LogOf(const std::string& directory) {
   std::string content;
-  ReadWholeFile(directory + "log.txt", content);
+  (void)ReadWholeFile(directory + "log.txt", content);  // a file not written yet is empty
   return content;
 }
 

@@ -78,7 +78,7 @@ TEST(EventDispatcherTest, CancelRunsAfterThePostAndReportsTheEnginesAnswer) {
   EventDispatcher dispatcher(engine);
   const IEvent* handle = dispatcher.Post(std::make_unique<EventListEmail>());
   std::atomic<Result> answer{S_OK};
-  dispatcher.Cancel(handle, [&answer](Result result) { answer = result; });
+  dispatcher.Cancel(handle, [&answer](Result result) { answer.store(result); });
   dispatcher.AwaitIdle();
   EXPECT_EQ(engine.cancelled(), std::vector<const IEvent*>{handle});
   EXPECT_EQ(answer.load(), E_CANCEL_REFUSED);

@@ -41,7 +41,7 @@ std::vector<std::string> AttachmentsOf(IMessage& message) {
   std::vector<std::string> found;
   std::unique_ptr<ITable> table;
   EXPECT_EQ(message.GetAttachmentTable(table), S_OK);
-  table->SetColumns({PR_ATTACH_FILENAME, PR_ATTACH_SIZE});
+  EXPECT_EQ(table->SetColumns({PR_ATTACH_FILENAME, PR_ATTACH_SIZE}), S_OK);
   std::vector<PropRow> rows;
   while (table->QueryRows(1, rows) == S_OK && !rows.empty()) {
     found.push_back(rows[0][0].AsText() + " " + std::to_string(rows[0][1].AsLong()));

@@ -53,10 +53,8 @@ TEST_F(MaildirTest, FolderNamesAreCheckedBeforeTheyBecomeDirectories) {
 TEST_F(MaildirTest, AttachmentNamesAndHeaderTextsStayInsideTheMessage) {
   const EntryId id = WriteMail(*Folder(PR_CE_IPM_INBOX_ENTRYID), "Hi\r\nBcc: evil@example.com",
                                "body\n", {{"../../passwd", "a\nX-Evil: 1", 2, 4, "data"}});
-  std::size_t files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
     EXPECT_EQ(entry.path().filename().string().find("passwd"), std::string::npos);
-    files += entry.is_regular_file() ? 1 : 0;
   }
   std::unique_ptr<IMessage> message;
   ASSERT_EQ(store_->OpenMessage(id, message), S_OK);

@@ -95,9 +95,10 @@ TEST_F(MaildirRoundTripTest, TheStoreReadsBackEveryProperty) {
 
   std::unique_ptr<ITable> attachments;
   ASSERT_EQ(message->GetAttachmentTable(attachments), S_OK);
-  attachments->SetColumns({PR_ATTACH_NUM, PR_ATTACH_FILENAME, PR_ATTACH_TRANSPORT_NAME,
-                           PR_ATTACH_SIZE, PROP_ATTACH_ORDER, PROP_ATTACH_STATUS,
-                           PR_ATTACH_METHOD});
+  ASSERT_EQ(attachments->SetColumns({PR_ATTACH_NUM, PR_ATTACH_FILENAME, PR_ATTACH_TRANSPORT_NAME,
+                                     PR_ATTACH_SIZE, PROP_ATTACH_ORDER, PROP_ATTACH_STATUS,
+                                     PR_ATTACH_METHOD}),
+            S_OK);
   std::vector<PropRow> found;
   while (attachments->QueryRows(1, rows) == S_OK && !rows.empty()) found.push_back(rows[0]);
   ASSERT_EQ(found.size(), 2u);

@@ -136,7 +136,7 @@ TYPED_TEST(StoreConformanceTest, RecipientsAndAttachmentsAreKeptInOrder) {
   EXPECT_EQ(rows[0][0].AsLong(), MAPI_TO);
   EXPECT_EQ(rows[1][2].AsText(), "c@example.com");
   ASSERT_EQ(again->GetAttachmentTable(table), S_OK);
-  table->SetColumns({PR_ATTACH_NUM, PR_ATTACH_FILENAME});
+  EXPECT_EQ(table->SetColumns({PR_ATTACH_NUM, PR_ATTACH_FILENAME}), S_OK);
   ASSERT_EQ(table->QueryRows(1, rows), S_OK);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][0].AsLong(), 0);

@@ -49,6 +49,10 @@ constexpr PropTag PR_MESSAGE_ATTACHMENTS = 0x0E13000D;
 constexpr PropTag PROP_SERVICE_MAIL_ID = 0x10100003;    // the service's identity of the mail
 constexpr PropTag PROP_BODY_FULL_LENGTH = 0x10070003;   // announced body length, UTF-8 bytes
 constexpr PropTag PROP_HANDED_TO_SERVICE = 0x00340003;  // 1 while in a send request
+// When the client stored the mail: a received mail when it was written, a
+// sent one when it was marked sent. Old-mail cleaning counts age from it and
+// deletes nothing without it.
+constexpr PropTag PROP_STORED_TIME = 0x10110040;
 
 // Recipient properties.
 constexpr PropTag PR_RECIPIENT_TYPE = 0x0C150003;

@@ -181,7 +181,10 @@ TEST_F(SupervisionTest, TheTickCleansOldMail) {
   std::unique_ptr<IMessage> old;
   ASSERT_EQ(inbox->CreateMessage(old), S_OK);
   const FileTime monthAgo = clock_->UtcNow() - FileTime{30} * 86400 * kFileTimeTicksPerSecond;
-  ASSERT_EQ(old->SetProps({PropValue::Time(PR_MESSAGE_DELIVERY_TIME, monthAgo)}), S_OK);
+  // A mail the client stored a month ago.
+  ASSERT_EQ(old->SetProps({PropValue::Time(PR_MESSAGE_DELIVERY_TIME, monthAgo),
+                           PropValue::Time(PROP_STORED_TIME, monthAgo)}),
+            S_OK);
   ASSERT_EQ(old->SaveChanges(), S_OK);
   old.reset();
   Tick();

@@ -59,6 +59,13 @@ Result OrvantideApp::Initialize() {
 
 void OrvantideApp::LoadSettings() {
   const std::string& dir = options_.programDirectory;
+  // A save stopped midway (a kill, a power cut) leaves its temporary file
+  // beside the file it was to replace; nothing else would ever remove it.
+  for (const std::string& name :
+       RemoveLeftoverTemporaryFiles(dir, {kConfigFile, kFilterFile, kFolderFile, kLocalFile,
+                                          kStatisticFile, kCatalogueFile, kErrorMarkFile})) {
+    logPair("A temporary file that a stopped save left was removed: ", name);
+  }
   site_ = LoadSiteSettings(dir);
   settings_ = std::make_unique<Settings>();
   auto s = settings_->Lock();

@@ -43,7 +43,8 @@ void OrvantideApp::OnTimer() {
   if (!running_.load()) return;
   SupervisionPass();
   VersionCheck();
-  CleanOldMailIfDue(*messageService_, *settings_, options_.programDirectory);
+  if (site_.cleanOldMail)
+    CleanOldMailIfDue(*messageService_, *settings_, options_.programDirectory);
   PowerProtection();
   PeriodicPoll();
 }

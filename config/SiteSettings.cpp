@@ -72,6 +72,8 @@ void TakePort(const XMLElement& root, const char* name, std::int32_t& out) {
   }
 }
 
+bool IsSwitch(std::string_view text) { return text == "0" || text == "1"; }
+
 void TakeSite(const XMLElement& root, SiteSettings& site) {
   TakeText(root, "service_host", IsHostName, site.serviceHost);
   TakePort(root, "service_port", site.servicePort);
@@ -81,6 +83,9 @@ void TakeSite(const XMLElement& root, SiteSettings& site) {
   TakeText(root, "probe_url", IsProbeUrl, site.probeUrl);
   TakeText(root, "verification_sms", IsPhoneNumber, site.verificationSmsNumber);
   TakeText(root, "maildir", IsDirectoryPath, site.maildir);
+  std::string clean = site.cleanOldMail ? "1" : "0";
+  TakeText(root, "clean_old_mail", IsSwitch, clean);
+  site.cleanOldMail = clean == "1";
 }
 
 }  // namespace

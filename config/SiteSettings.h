@@ -1,6 +1,7 @@
 // Values of this installation that the client does not store itself: the
 // service host and port, the push-tunnel port, the WAP gateway proxy, the
-// probe URL, the verification SMS number and the mail directory. Built-in
+// probe URL, the verification SMS number, the mail directory and whether old
+// mail is cleaned. Built-in
 // defaults, optionally overridden by a read-only site.xml in the program
 // directory:
 //
@@ -13,6 +14,7 @@
 //       <probe_url value="http://10.0.0.172/"/>
 //       <verification_sms value="10658000"/>
 //       <maildir value="mail/"/>
+//       <clean_old_mail value="1"/>
 //   </site>
 #pragma once
 
@@ -39,12 +41,16 @@ struct SiteSettings {
   // Where the message stores live: relative to the program directory,
   // absolute, or below the home directory ("~/").
   std::string maildir = "mail/";
+  // Whether the application's tick deletes old mail that the client stored
+  // ("clean_time"); "0" switches that cleaning off (the reset's purge
+  // stays).
+  bool cleanOldMail = true;
 };
 
 // Reads `dir` + "site.xml" (never writes it). A missing file gives the
 // defaults; a broken one the defaults and one log line. Each value is
 // checked (ports 1..65535, host names, an http URL, a phone number, a path
-// without control characters); an
+// without control characters, "0" or "1"); an
 // invalid or absent value keeps its default, an invalid one is logged.
 SiteSettings LoadSiteSettings(const std::string& dir);
 

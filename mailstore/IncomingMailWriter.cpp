@@ -78,6 +78,7 @@ Result WriteHead(IMessage& message, const IncomingMail& mail) {
   std::vector<PropValue> values;
   if (mail.identity) values.push_back(PropValue::Long(PROP_SERVICE_MAIL_ID, *mail.identity));
   values.push_back(PropValue::Time(PR_MESSAGE_DELIVERY_TIME, time));
+  values.push_back(PropValue::Time(PROP_STORED_TIME, Clock().UtcNow()));
   values.push_back(PropValue::Text(PR_SUBJECT, mail.subject));
   if (mail.from) {
     const std::vector<MailAddress> senders = ParseAddressList(*mail.from);

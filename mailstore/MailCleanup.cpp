@@ -18,16 +18,19 @@ const char* RoleName(PropTag role) {
   return "";
 }
 
-// Whether the message is to go: always when purging, else when it is older
-// than `days` days.
+// Whether the message is to go: always when purging; otherwise only a mail
+// the client stored itself, once it has been held longer than `days` days.
+// Its Date says nothing of that (a mail may arrive long after it was
+// written), and a file that another program put there has no time of
+// storing and is never deleted.
 bool IsDue(IMessage& message, int days, FileTime now) {
   if (days < 0) return true;
   std::vector<PropValue> values;
-  if (message.GetProps({PR_MESSAGE_DELIVERY_TIME}, values) != S_OK ||
-      !values[0].Holds(PR_MESSAGE_DELIVERY_TIME)) {
+  if (message.GetProps({PROP_STORED_TIME}, values) != S_OK || !values[0].Holds(PROP_STORED_TIME)) {
     return false;
   }
-  // Signed: a mail dated in the future is young, not old.
+  // Signed: a time of storing in the future (the clock was set back) is
+  // young, not old.
   const std::int64_t ageMinutes =
       (static_cast<std::int64_t>(now) - static_cast<std::int64_t>(values[0].AsTime())) /
       kTicksPerMinute;

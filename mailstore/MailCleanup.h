@@ -18,8 +18,9 @@ int CleanupDays(std::int32_t cleanTime);
 
 // With `days` = -1 deletes every message of Drafts, Outbox, Inbox, Deleted
 // Items and Sent Items; otherwise deletes the messages of Inbox, Deleted
-// Items and Sent Items older than `days` days. The Inbox's subfolders are
-// not visited. A message that cannot be opened or has no delivery time is
+// Items and Sent Items that the client stored more than `days` days ago
+// (PROP_STORED_TIME). The Inbox's subfolders are not visited. A message
+// that cannot be opened or has no time of storing (another program's) is
 // kept; a folder that cannot be opened is skipped with a log line; failed
 // deletions are passed over.
 Result CleanClientStore(IMsgStore& store, int days);

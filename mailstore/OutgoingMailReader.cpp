@@ -163,10 +163,11 @@ Result OutgoingMailReader::MarkMailSent(const std::string& entryId, const MailAc
       "\"" + CutAt(account.displayName, kSenderNameBytes) + "\"<" + account.address + ">";
   // Set while the message is where the answer found it: afterwards it may
   // no longer exist.
-  result = message.SetProps({PropValue::Long(PR_MESSAGE_FLAGS, MSGFLAG_FROMME),
-                             PropValue::Long(PROP_HANDED_TO_SERVICE, 0),
-                             PropValue::Time(PR_MESSAGE_DELIVERY_TIME, Clock().UtcNow()),
-                             PropValue::Text(PR_SENDER_EMAIL_ADDRESS, sender)});
+  const FileTime now = Clock().UtcNow();
+  result = message.SetProps(
+      {PropValue::Long(PR_MESSAGE_FLAGS, MSGFLAG_FROMME),
+       PropValue::Long(PROP_HANDED_TO_SERVICE, 0), PropValue::Time(PR_MESSAGE_DELIVERY_TIME, now),
+       PropValue::Time(PROP_STORED_TIME, now), PropValue::Text(PR_SENDER_EMAIL_ADDRESS, sender)});
   if (result == S_OK) result = message.SaveChanges();
   if (result != S_OK) return result;
   if (keep) return MoveMessageToRole(*mail.store, message, mail.id, PR_IPM_SENTMAIL_ENTRYID);

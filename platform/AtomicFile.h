@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
@@ -13,6 +14,14 @@ namespace orv {
 // false, leaving any previous file untouched, when a step fails.
 [[nodiscard]] bool ReplaceFileAtomically(const std::string& path, std::string_view content,
                                          mode_t mode = 0644);
+
+// Removes the temporary files that a replacement of `dir` (ending in "/") +
+// NAME left behind when it was stopped midway (a kill, a power cut), for
+// each NAME of `names`: regular files named NAME + ".tmp-" + six letters or
+// digits, as the replacement names them. Nothing else is touched. Returns
+// the names removed, in order.
+std::vector<std::string> RemoveLeftoverTemporaryFiles(const std::string& dir,
+                                                      const std::vector<std::string>& names);
 
 // Reads a whole file. Returns false when it cannot be opened or read, or is
 // larger than `maxBytes`.

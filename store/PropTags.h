@@ -54,6 +54,10 @@ constexpr PropTag PROP_HANDED_TO_SERVICE = 0x00340003;  // 1 while in a send req
 // when it may be asked for again.
 constexpr PropTag PROP_FETCH_FAILURES = 0x10210003;
 constexpr PropTag PROP_FETCH_RETRY_AT = 0x10220040;
+// When the client stored the mail: a received mail when it was written, a
+// sent one when it was marked sent. Old-mail cleaning counts age from it and
+// deletes nothing without it.
+constexpr PropTag PROP_STORED_TIME = 0x10110040;
 
 // Recipient properties.
 constexpr PropTag PR_RECIPIENT_TYPE = 0x0C150003;

@@ -80,6 +80,24 @@ TEST_F(LifecycleTest, ANormalRunLeavesNoMarkAndAMarkLeftBehindIsTold) {
   EXPECT_FALSE(Exists(dir_.File(kErrorMarkFile)));
 }
 
+// A kill during a save leaves the save's temporary file; the next start
+// removes it before the settings are read, and only names such a save makes.
+TEST_F(LifecycleTest, TheStartRemovesTemporaryFilesThatStoppedSavesLeft) {
+  const char* const left[] = {"local.xml.tmp-Qw3rT9", "config.xml.tmp-000000",
+                              "error.mark.tmp-abcdef"};
+  const char* const kept[] = {"local.xml.tmp-Qw3rT", "local.xml.tmp-Qw3rT9x", "mine.xml.tmp-Qw3rT9",
+                              "local.xml.tmp-Qw3.T9"};
+  for (const char* name : left) ASSERT_TRUE(ReplaceFileAtomically(dir_.File(name), "<local>"));
+  for (const char* name : kept) ASSERT_TRUE(ReplaceFileAtomically(dir_.File(name), "mine"));
+  Start();
+  for (const char* name : left) EXPECT_FALSE(Exists(dir_.File(name))) << name;
+  for (const char* name : kept) EXPECT_TRUE(Exists(dir_.File(name))) << name;
+  std::string log;
+  ASSERT_TRUE(ReadWholeFile(dir_.File("log.txt"), log));
+  EXPECT_NE(log.find("A temporary file that a stopped save left was removed: local.xml.tmp-Qw3rT9"),
+            std::string::npos);
+}
+
 TEST_F(LifecycleTest, AnApplicationThatNeverStartedLeavesTheMarkAlone) {
   ASSERT_TRUE(ReplaceFileAtomically(dir_.File(kErrorMarkFile), ""));
   OrvantideApp(Options()).Shutdown();

@@ -36,6 +36,32 @@ class SupervisionTest : public test::AppFixture {
     s->system.powerPercent = percent;
   }
   std::size_t LowBatteryMessages() { return mainWindow_.messages(UM_LOW_BATTERY).size(); }
+  // The Inbox of the client's store, with a mail the client stored a month
+  // ago, before the first cleaning ("last_sp" 0).
+  std::unique_ptr<IMapiFolder> InboxWithOldMail() {
+    app_->GetSettings().Lock()->lastCleanupTime = 0;
+    std::unique_ptr<IMsgSession> session;
+    std::unique_ptr<IMsgStore> store;
+    EXPECT_EQ(OpenMessagingSession(*store_, session), S_OK);
+    EXPECT_EQ(FindClientStore(*session, store), S_OK);
+    std::unique_ptr<IMapiFolder> inbox;
+    EXPECT_EQ(OpenStoreFolder(*store, PR_CE_IPM_INBOX_ENTRYID, inbox), S_OK);
+    std::unique_ptr<IMessage> old;
+    EXPECT_EQ(inbox->CreateMessage(old), S_OK);
+    const FileTime monthAgo = clock_->UtcNow() - FileTime{30} * 86400 * kFileTimeTicksPerSecond;
+    EXPECT_EQ(old->SetProps({PropValue::Time(PR_MESSAGE_DELIVERY_TIME, monthAgo),
+                             PropValue::Time(PROP_STORED_TIME, monthAgo)}),
+              S_OK);
+    EXPECT_EQ(old->SaveChanges(), S_OK);
+    return inbox;
+  }
+  static std::size_t Rows(IMapiFolder& folder) {
+    std::unique_ptr<ITable> table;
+    EXPECT_EQ(folder.GetContentsTable(table), S_OK);
+    std::vector<PropRow> rows;
+    EXPECT_EQ(table->QueryRows(10, rows), S_OK);
+    return rows.size();
+  }
 };
 
 TEST_F(SupervisionTest, PushModeInWorkingTimeStartsAStoppedService) {
@@ -171,26 +197,20 @@ TEST_F(SupervisionTest, TheVersionCheckRunsAboutEveryTwoDaysWhileLoggedIn) {
 
 TEST_F(SupervisionTest, TheTickCleansOldMail) {
   Start();
-  app_->GetSettings().Lock()->lastCleanupTime = 0;
-  std::unique_ptr<IMsgSession> session;
-  std::unique_ptr<IMsgStore> store;
-  ASSERT_EQ(OpenMessagingSession(*store_, session), S_OK);
-  ASSERT_EQ(FindClientStore(*session, store), S_OK);
-  std::unique_ptr<IMapiFolder> inbox;
-  ASSERT_EQ(OpenStoreFolder(*store, PR_CE_IPM_INBOX_ENTRYID, inbox), S_OK);
-  std::unique_ptr<IMessage> old;
-  ASSERT_EQ(inbox->CreateMessage(old), S_OK);
-  const FileTime monthAgo = clock_->UtcNow() - FileTime{30} * 86400 * kFileTimeTicksPerSecond;
-  ASSERT_EQ(old->SetProps({PropValue::Time(PR_MESSAGE_DELIVERY_TIME, monthAgo)}), S_OK);
-  ASSERT_EQ(old->SaveChanges(), S_OK);
-  old.reset();
+  const std::unique_ptr<IMapiFolder> inbox = InboxWithOldMail();
   Tick();
-  std::unique_ptr<ITable> table;
-  ASSERT_EQ(inbox->GetContentsTable(table), S_OK);
-  std::vector<PropRow> rows;
-  ASSERT_EQ(table->QueryRows(10, rows), S_OK);
-  EXPECT_TRUE(rows.empty());
+  EXPECT_EQ(Rows(*inbox), 0u);
   EXPECT_EQ(app_->GetSettings().Lock()->lastCleanupTime, clock_->UtcNow());
+}
+
+TEST_F(SupervisionTest, CleaningSwitchedOffInSiteXmlKeepsOldMail) {
+  ASSERT_TRUE(
+      ReplaceFileAtomically(dir_.File("site.xml"), "<site><clean_old_mail value=\"0\"/></site>"));
+  Start();
+  const std::unique_ptr<IMapiFolder> inbox = InboxWithOldMail();
+  Tick();
+  EXPECT_EQ(Rows(*inbox), 1u);
+  EXPECT_EQ(app_->GetSettings().Lock()->lastCleanupTime, 0u);
 }
 
 TEST_F(SupervisionTest, ALowBatteryIsToldToTheMainWindowEveryTick) {

@@ -25,6 +25,7 @@ void ExpectBuiltIn(const SiteSettings& site) {
   EXPECT_EQ(site.probeUrl, builtIn.probeUrl);
   EXPECT_EQ(site.verificationSmsNumber, builtIn.verificationSmsNumber);
   EXPECT_EQ(site.maildir, "mail/");
+  EXPECT_TRUE(site.cleanOldMail);
 }
 
 class SiteSettingsTest : public ::testing::Test {
@@ -60,6 +61,7 @@ TEST_F(SiteSettingsTest, EveryValueIsTakenFromTheFile) {
       "    <probe_url value=\"http://10.1.1.1/probe\"/>\n"
       "    <verification_sms value=\"+8610658001\"/>\n"
       "    <maildir value=\"~/Mail/墨隼 stores/\"/>\n"
+      "    <clean_old_mail value=\"0\"/>\n"
       "</site>\n";
   WriteSite(content);
   const SiteSettings site = LoadSiteSettings(dir_.path());
@@ -71,6 +73,7 @@ TEST_F(SiteSettingsTest, EveryValueIsTakenFromTheFile) {
   EXPECT_EQ(site.probeUrl, "http://10.1.1.1/probe");
   EXPECT_EQ(site.verificationSmsNumber, "+8610658001");
   EXPECT_EQ(site.maildir, "~/Mail/墨隼 stores/");
+  EXPECT_FALSE(site.cleanOldMail);
   EXPECT_EQ(ReadFile(dir_.File(kSiteFile)), content);
   EXPECT_FALSE(test::Exists(dir_.File("log.txt")));
 }
@@ -114,6 +117,7 @@ TEST_P(SiteInvalidValueTest, KeepsTheDefaultAndNamesTheElementInTheLog) {
   EXPECT_EQ(site.probeUrl, expected.probeUrl);
   EXPECT_EQ(site.verificationSmsNumber, expected.verificationSmsNumber);
   EXPECT_EQ(site.maildir, expected.maildir);
+  EXPECT_EQ(site.cleanOldMail, expected.cleanOldMail);
   EXPECT_NE(Log().find(c.element), std::string::npos);
 }
 
@@ -128,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                       InvalidCase{"probe_url", "ftp://10.0.0.1/"},
                       InvalidCase{"probe_url", "http://10.0.0.1/a b"},
                       InvalidCase{"verification_sms", "1065a"}, InvalidCase{"verification_sms", ""},
-                      InvalidCase{"maildir", ""}, InvalidCase{"maildir", "mail&#10;x"}));
+                      InvalidCase{"maildir", ""}, InvalidCase{"maildir", "mail&#10;x"},
+                      InvalidCase{"clean_old_mail", "off"}, InvalidCase{"clean_old_mail", ""}));
 
 }  // namespace
 }  // namespace orv

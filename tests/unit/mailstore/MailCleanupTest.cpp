@@ -1,17 +1,24 @@
-// Old mail goes by "clean_time" every two days or so; the purge of a reset
-// empties every standard folder; the Inbox's RSS subfolder is never touched.
+// Old mail goes by "clean_time" every two days or so, counted from the time
+// the client stored it, and only mail the client stored goes; the purge of
+// a reset empties every standard folder; the Inbox's RSS subfolder is never
+// touched.
 #include <gtest/gtest.h>
 
 #include "base/Log.h"
 #include "config/SettingsFiles.h"
 #include "mailstore/ClientStore.h"
+#include "mailstore/IncomingMailWriter.h"
 #include "mailstore/MailCleanup.h"
+#include "mailstore/MailTime.h"
+#include "mailstore/OutgoingMailReader.h"
 #include "platform/AtomicFile.h"
 #include "store/memory/MemoryService.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
+#include "tests/unit/mailstore/MailTestSupport.h"
 #include "tests/unit/store/StoreTestSupport.h"
+#include "tests/unit/store/maildir/MaildirFixture.h"
 
 namespace orv {
 namespace {
@@ -34,14 +41,17 @@ class MailCleanupTest : public ::testing::Test {
     rss_ = test::IdOf(*rss);
   }
 
-  // A message in `folder` dated `ageMs` ago (in the future when negative),
-  // or without a delivery time.
+  // A message in `folder` that the client stored `ageMs` ago (in the future
+  // when negative), or one without a time of storing. Its Date is always
+  // today's: cleaning goes by the time of storing alone.
   EntryId Mail(std::unique_ptr<IMapiFolder> folder, std::int64_t ageMs, bool dated = true) {
     std::unique_ptr<IMessage> message;
     EXPECT_EQ(folder->CreateMessage(message), S_OK);
+    EXPECT_EQ(message->SetProps({PropValue::Time(PR_MESSAGE_DELIVERY_TIME, clock_->UtcNow())}),
+              S_OK);
     if (dated) {
       const FileTime at = clock_->UtcNow() - static_cast<FileTime>(ageMs * 10'000);
-      EXPECT_EQ(message->SetProps({PropValue::Time(PR_MESSAGE_DELIVERY_TIME, at)}), S_OK);
+      EXPECT_EQ(message->SetProps({PropValue::Time(PROP_STORED_TIME, at)}), S_OK);
     }
     EXPECT_EQ(message->SaveChanges(), S_OK);
     return test::IdOf(*message);
@@ -193,6 +203,85 @@ TEST_F(CleanOldMailIfDueTest, WithoutTheStoreTheTimeIsNotStoredAndTheNextTickTri
   service_.SetLogonResult(S_OK);
   Tick();
   EXPECT_EQ(LastCleanup(), clock_->UtcNow());
+}
+
+// On the Maildir store, as the client runs: received mail through the
+// writer, sent mail through the reader, and files that a mail program put
+// into the folders itself. clean_time 3 keeps a week.
+struct ClockFirst {
+  test::ClockScope clock_;  // installed before the store opens
+};
+
+class MaildirCleanupTest : public ClockFirst, public test::MaildirTest {
+ protected:
+  MaildirCleanupTest() { settings_.Lock()->activeStatus = 1; }
+
+  // A mail received now whose Date is `dateAgeMs` before now.
+  void Receive(std::int64_t dateAgeMs, std::int32_t identity) {
+    IncomingMailWriter writer(*service_, settings_, alert_);
+    IncomingMail mail;
+    mail.hasHead = true;
+    mail.identity = identity;
+    mail.time = FormatMailTime(clock_->UtcNow() - static_cast<FileTime>(dateAgeMs * 10'000), 0);
+    mail.subject = "s";
+    mail.from = "a@example.com";
+    ASSERT_EQ(writer.WriteNewMail(mail, false), S_OK);
+  }
+  // The first tick after installation ("last_sp" 0): the cleaning is due.
+  void FirstTick() {
+    settings_.Lock()->lastCleanupTime = 0;
+    CleanOldMailIfDue(*service_, settings_, dir_.path());
+  }
+  std::size_t Count(PropTag role) { return test::MessageIds(*Folder(role)).size(); }
+
+  Settings settings_;
+  test::RecordingAlert alert_;
+};
+
+TEST_F(MaildirCleanupTest, AMailReceivedNowButDatedTenDaysAgoSurvivesTheFirstTick) {
+  Receive(10 * kDay, 41);
+  FirstTick();
+  EXPECT_EQ(Count(PR_CE_IPM_INBOX_ENTRYID), 1u);
+  EXPECT_EQ(AllFiles("").size(), 1u);
+}
+
+TEST_F(MaildirCleanupTest, FilesThatAnotherProgramPutIntoTheFoldersAreNeverDeleted) {
+  const std::string old =
+      "Date: Wed, 1 Jan 2020 10:00:00 +0000\r\nFrom: me@example.com\r\n"
+      "Subject: kept by hand\r\n\r\nmine\r\n";
+  Deliver("", "1577872800.M1P1.host:2,S", old, "cur");
+  Deliver(".Trash", "1577872800.M2P1.host:2,S", old, "cur");
+  Deliver(".Sent", "1577872800.M3P1.host", old);
+  clock_->Advance(400 * kDay);
+  FirstTick();
+  EXPECT_EQ(Files("", "cur"), std::vector<std::string>{"1577872800.M1P1.host:2,S"});
+  EXPECT_EQ(Files(".Trash", "cur"), std::vector<std::string>{"1577872800.M2P1.host:2,S"});
+  EXPECT_EQ(Files(".Sent", "new"), std::vector<std::string>{"1577872800.M3P1.host"});
+}
+
+TEST_F(MaildirCleanupTest, MailTheClientStoredIsDeletedAWeekAfterItWasStored) {
+  Receive(0, 42);
+  // Sent by the client and kept in Sent: its age counts from the send.
+  Deliver(".Outbox", "1767225600.M4P1.host", "To: b@example.com\r\nSubject: t\r\n\r\nx\r\n");
+  OutgoingMailReader reader(*service_);
+  const std::vector<EntryId> outbox = test::MessageIds(*Folder(PR_IPM_OUTBOX_ENTRYID));
+  ASSERT_EQ(outbox.size(), 1u);
+  MailAccount account;
+  account.displayName = "李雷";
+  account.address = "lilei@163.com";
+  ASSERT_EQ(reader.MarkMailSent(EntryIdToText(outbox[0]), account, true), S_OK);
+  ASSERT_EQ(Count(PR_IPM_SENTMAIL_ENTRYID), 1u);
+
+  clock_->Advance(7 * kDay);
+  FirstTick();
+  EXPECT_EQ(Count(PR_CE_IPM_INBOX_ENTRYID), 1u);
+  EXPECT_EQ(Count(PR_IPM_SENTMAIL_ENTRYID), 1u);
+  clock_->Advance(kMinute);
+  FirstTick();
+  EXPECT_EQ(Count(PR_CE_IPM_INBOX_ENTRYID), 0u);
+  EXPECT_EQ(Count(PR_IPM_SENTMAIL_ENTRYID), 0u);
+  EXPECT_TRUE(AllFiles("").empty());
+  EXPECT_TRUE(AllFiles(".Sent").empty());
 }
 
 }  // namespace

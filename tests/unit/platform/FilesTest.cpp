@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/ProgramDirectory.h"
@@ -43,6 +45,32 @@ TEST(AtomicFileTest, AFailedReplacementReportsFailure) {
     ++entries;
   }
   EXPECT_EQ(entries, 1);  // no temporary file left behind
+}
+
+// A replacement killed between creating its temporary file and the rename
+// leaves NAME.tmp-XXXXXX; only such names of the files asked for go.
+TEST(AtomicFileTest, LeftoversOfStoppedReplacementsAreRemovedAndNothingElse) {
+  test::TempDir dir;
+  const std::vector<std::string> ours = {"local.xml.tmp-a1B2c3", "config.xml.tmp-ZZZZZZ"};
+  const std::vector<std::string> others = {"local.xml",
+                                           "local.xml.tmp-a1B2c",
+                                           "local.xml.tmp-a1B2c3d",
+                                           "local.xml.tmp-a1.2c3",
+                                           "notes.xml.tmp-a1B2c3",
+                                           "local.xml.tmp_a1B2c3",
+                                           "xlocal.xml.tmp-a1B2c3",
+                                           "local.xml.tmp-a1B2c3~"};
+  for (const std::string& name : ours) std::ofstream(dir.File(name)) << "<local>half";
+  for (const std::string& name : others) std::ofstream(dir.File(name)) << "kept";
+  std::filesystem::create_directory(dir.File("config.xml.tmp-dir123"));
+  EXPECT_EQ(RemoveLeftoverTemporaryFiles(dir.path(), {"local.xml", "config.xml"}),
+            (std::vector<std::string>{"config.xml.tmp-ZZZZZZ", "local.xml.tmp-a1B2c3"}));
+  for (const std::string& name : ours)
+    EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+  for (const std::string& name : others)
+    EXPECT_TRUE(std::filesystem::exists(dir.File(name))) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("config.xml.tmp-dir123")));
+  EXPECT_TRUE(RemoveLeftoverTemporaryFiles(dir.File("missing/"), {"local.xml"}).empty());
 }
 
 TEST(AtomicFileTest, ReadingRefusesMissingAndOversizedFiles) {

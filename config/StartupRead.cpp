@@ -32,6 +32,7 @@ void StartupRead(const std::string& dir, SettingsData& data) {
   LoadOrCreate(dir, kStatisticFile, data, LoadStatistic, SaveStatistic);
   LoadOrCreate(dir, kLocalFile, data, LoadLocal, SaveLocal);
   LoadCatalogue(dir, data);  // a failed read leaves the catalogue empty; nothing is written
+  LoadWaitList(dir, data);   // a missing list is an empty one; the first mail that waits writes it
 }
 
 }  // namespace orv

@@ -16,7 +16,7 @@ Result ResetClient(IApplication& app) {
   static_cast<void>(ChangeSettings(app.GetSettings(), dir, [](SettingsEdit& s) {
     s->Reset();
     s.Save({SettingsFile::kStatistic, SettingsFile::kLocal, SettingsFile::kConfig,
-            SettingsFile::kFilter});
+            SettingsFile::kFilter, SettingsFile::kWaitList});
   }));
   const Result purged = app.CleanClientStore(-1);
   if (purged != S_OK) {

@@ -25,7 +25,7 @@ class SaveOrder {
   // directory or file that may not be written, E_FAIL for anything else.
   using FileWriter =
       std::function<Result(const std::string& path, std::string_view text, mode_t mode)>;
-  static constexpr int kFiles = 6;
+  static constexpr int kFiles = 7;  // one per SettingsFile
 
   SaveOrder();
   SaveOrder(const SaveOrder&) = delete;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "base/Log.h"
 #include "config/RssCatalogue.h"
 #include "config/SiteSettings.h"
 #include "config/SystemLanguage.h"
@@ -67,6 +68,7 @@ void SettingsData::Reset() {
   lastProfileTime = 0;
   imsi.clear();
   mailInProgress.clear();
+  waitingMail.clear();
   partnerId = "0";
   platform = "POCKETPC";
   osVersion = "6.0";
@@ -176,6 +178,31 @@ bool SettingsData::RemoveFilter(std::string_view identity) {
 }
 
 void SettingsData::RemoveAllFilters() { filters.clear(); }
+
+WaitingMail* SettingsData::FindWaitingMail(std::string_view identity) {
+  const auto found =
+      std::find_if(waitingMail.begin(), waitingMail.end(),
+                   [&](const WaitingMail& mail) { return mail.identity == identity; });
+  return found != waitingMail.end() ? &*found : nullptr;
+}
+
+void SettingsData::KeepWaitingMail(WaitingMail mail) {
+  if (WaitingMail* known = FindWaitingMail(mail.identity)) {
+    *known = std::move(mail);
+    return;
+  }
+  if (waitingMail.size() >= kMaxWaitingMail) {
+    logPair("Too many mails wait to be fetched again; this one is given up: ",
+            waitingMail.front().identity);
+    waitingMail.erase(waitingMail.begin());
+  }
+  waitingMail.push_back(std::move(mail));
+}
+
+bool SettingsData::RemoveWaitingMail(std::string_view identity) {
+  return std::erase_if(waitingMail,
+                       [&](const WaitingMail& mail) { return mail.identity == identity; }) > 0;
+}
 
 Result SettingsData::AddFolder(FolderRecord folder) { return Append(folders, std::move(folder)); }
 

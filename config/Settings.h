@@ -154,6 +154,23 @@ struct PimSyncCounts {
   std::int32_t tasksReceived = 0;
 };
 
+// A received mail that waits to be fetched again: one asked for whose
+// answer was not stored yet, or one the store refused. Kept in
+// mailwait.xml, so that a restart fetches it again.
+struct WaitingMail {
+  std::string identity;  // the service's
+  bool rss = false;      // it goes to the Inbox's RSS folder
+  // 0 while its answer has not come; otherwise the store's code that
+  // refused it.
+  Result code = 0;
+  // The back-off, never saved: a restart tries every waiting mail at once.
+  std::int32_t tries = 0;
+  std::int64_t nextTryMs = 0;  // on the clock's steady time
+};
+
+// The list of waiting mail holds at most this many; the oldest go first.
+constexpr std::size_t kMaxWaitingMail = 1000;
+
 // The session id is kept whole up to this many characters.
 constexpr std::size_t kSessionIdMaxLength = 1023;
 
@@ -183,7 +200,8 @@ struct SettingsData {
   std::string clientVersion = "4.1.2";
   std::string upgradeAddress;  // never saved
   std::string partnerId = "0";
-  std::string mailInProgress;  // local.xml email_id_fetching
+  std::string mailInProgress;            // local.xml email_id_fetching
+  std::vector<WaitingMail> waitingMail;  // mailwait.xml, oldest first
   FileTime lastCleanupTime = 0;
   FileTime lastProfileTime = 0;
   std::int32_t language = 0;
@@ -242,6 +260,14 @@ struct SettingsData {
   bool ReplaceFilter(SenderFilter filter);
   bool RemoveFilter(std::string_view identity);
   void RemoveAllFilters();
+
+  // The waiting mail `identity`, or null. Valid until the list changes.
+  WaitingMail* FindWaitingMail(std::string_view identity);
+  // Adds `mail` (or replaces the entry of the same identity); beyond
+  // kMaxWaitingMail the oldest entry is dropped, with a log line.
+  void KeepWaitingMail(WaitingMail mail);
+  // Removes the entry of `identity`; false when there was none.
+  bool RemoveWaitingMail(std::string_view identity);
 
   Result AddFolder(FolderRecord folder);
   // Copies every member, the spare string included.

@@ -25,6 +25,8 @@ inline constexpr char kFolderFile[] = "folder.xml";
 inline constexpr char kLocalFile[] = "local.xml";
 inline constexpr char kStatisticFile[] = "statistic.xml";
 inline constexpr char kCatalogueFile[] = "rss.xml";
+// Not one of the six: the received mail that waits to be fetched again.
+inline constexpr char kWaitListFile[] = "mailwait.xml";
 
 // Saves return 0 when the file was written, else the cause (STG_E_MEDIUMFULL
 // for a full disk, E_ACCESSDENIED, E_OUTOFMEMORY, E_FAIL), logged by file
@@ -36,6 +38,7 @@ inline constexpr char kCatalogueFile[] = "rss.xml";
 [[nodiscard]] Result SaveLocal(const std::string& dir, const SettingsData& data);
 [[nodiscard]] Result SaveStatistic(const std::string& dir, const SettingsData& data);
 [[nodiscard]] Result SaveCatalogue(const std::string& dir, const SettingsData& data);
+[[nodiscard]] Result SaveWaitList(const std::string& dir, const SettingsData& data);
 
 // Loads return whether the file was read. A missing or broken file changes
 // nothing in the record. A list that the file holds replaces the list in
@@ -47,10 +50,13 @@ inline constexpr char kCatalogueFile[] = "rss.xml";
 [[nodiscard]] bool LoadStatistic(const std::string& dir, SettingsData& data);
 // A failed read leaves the catalogue empty.
 [[nodiscard]] bool LoadCatalogue(const std::string& dir, SettingsData& data);
+// The list read replaces the record's (at most kMaxWaitingMail entries).
+[[nodiscard]] bool LoadWaitList(const std::string& dir, SettingsData& data);
 
-// The read at start: loads the five settings files and rss.xml; a file that
-// was not read (missing, or broken and set aside) is written afresh from
-// the record, except rss.xml, which is never written here. No file is
+// The read at start: loads the five settings files, rss.xml and
+// mailwait.xml; a file that was not read (missing, or broken and set
+// aside) is written afresh from the record, except rss.xml and
+// mailwait.xml, which are never written here. No file is
 // written because another one failed.
 void StartupRead(const std::string& dir, SettingsData& data);
 

@@ -26,6 +26,8 @@ FileKind KindOf(SettingsFile file) {
       return {kLocalFile, 0644};
     case SettingsFile::kStatistic:
       return {kStatisticFile, 0644};
+    case SettingsFile::kWaitList:
+      return {kWaitListFile, 0644};
     case SettingsFile::kCatalogue:
       break;
   }
@@ -44,6 +46,8 @@ std::string TextOf(SettingsFile file, const SettingsData& data) {
       return LocalText(data);
     case SettingsFile::kStatistic:
       return StatisticText(data);
+    case SettingsFile::kWaitList:
+      return WaitListText(data);
     case SettingsFile::kCatalogue:
       break;
   }

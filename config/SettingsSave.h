@@ -16,7 +16,7 @@
 
 namespace orv {
 
-enum class SettingsFile { kConfig, kFilter, kFolder, kLocal, kStatistic, kCatalogue };
+enum class SettingsFile { kConfig, kFilter, kFolder, kLocal, kStatistic, kCatalogue, kWaitList };
 
 class SettingsSave {
  public:

@@ -13,5 +13,6 @@ std::string FilterText(const SettingsData& data);
 std::string FolderText(const SettingsData& data);
 std::string LocalText(const SettingsData& data);
 std::string StatisticText(const SettingsData& data);
+std::string WaitListText(const SettingsData& data);
 
 }  // namespace orv

@@ -32,6 +32,8 @@ void StartupRead(const std::string& dir, SettingsData& data) {
   LoadOrCreate(dir, kStatisticFile, data, LoadStatistic, SaveStatistic);
   LoadOrCreate(dir, kLocalFile, data, LoadLocal, SaveLocal);
   (void)LoadCatalogue(dir, data);  // a failed read leaves the catalogue empty; nothing is written
+  (void)LoadWaitList(dir,
+                     data);  // a missing list is an empty one; the first mail that waits writes it
 }
 
 }  // namespace orv

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +59,14 @@ class SyncEngine final : public IEngineController,
   static constexpr std::int64_t kUnreadableRetryMs = 2000;
   // A new-mail fetch is given up after this many transport failures.
   static constexpr int kMaxFetchFailures = 3;
+  // The pause before a waiting mail is asked for again after `tries`
+  // earlier tries: none before the first, then 1, 2, 5, 10 and 30 minutes,
+  // then hourly.
+  static constexpr std::int64_t WaitingMailBackOffMs(std::int32_t tries) {
+    constexpr std::int64_t kMinutes[] = {0, 1, 2, 5, 10, 30, 60};
+    constexpr std::int32_t kLast = static_cast<std::int32_t>(std::size(kMinutes)) - 1;
+    return kMinutes[tries < 0 ? 0 : (tries > kLast ? kLast : tries)] * 60 * 1000;
+  }
 
   explicit SyncEngine(EngineParts parts);
   // Uninitializes when that has not been done.
@@ -157,7 +166,8 @@ class SyncEngine final : public IEngineController,
   void LoginSucceeded();
   void KeepAliveSucceeded();
   void ServiceReached();
-  void QueueInterruptedFetch(const std::string& identity);
+  void QueueFetchOnce(const std::string& identity, bool rss);
+  void QueueWaitingMail();
   bool CancelClaimsCurrent(bool succeededOnly);
 
   // Cancel (SyncEngineCancel.cpp).

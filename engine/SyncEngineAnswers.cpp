@@ -6,6 +6,7 @@
 #include "engine/SyncEngine.h"
 #include "events/EventKinds.h"
 #include "events/Events.h"
+#include "platform/Clock.h"
 
 namespace orv {
 
@@ -152,11 +153,15 @@ void SyncEngine::OnOperationResult(Result code) {
 void SyncEngine::LoginSucceeded() {
   bool push = true;
   std::string interrupted;
+  bool interruptedRss = false;
   {
     auto s = settings_.Lock();
     s->loggedIn = true;
     push = s->system.noopInterval == 1;
     interrupted = s->mailInProgress;
+    // The waiting list knows where the mail goes (local.xml does not).
+    const WaitingMail* waiting = s->FindWaitingMail(interrupted);
+    interruptedRss = waiting != nullptr && waiting->rss;
   }
   Set(kLoggedIn);
   sessionProven_ = false;  // a fresh session, not yet used
@@ -174,15 +179,40 @@ void SyncEngine::LoginSucceeded() {
   }
   service_.Clear(ServiceState::kNetworkFailure | ServiceState::kNoActiveAccount);
   service_.Set(ServiceState::kAccountActive | ServiceState::kWorking | ServiceState::kLoggedInOnce);
-  if (!interrupted.empty()) QueueInterruptedFetch(interrupted);
+  if (!interrupted.empty()) QueueFetchOnce(interrupted, interruptedRss);
+  QueueWaitingMail();
   ServiceReached();
 }
 
-// The login is the current event, so only a waiting fetch of the same mail
-// can repeat this one; a second fetch would write the mail twice.
-void SyncEngine::QueueInterruptedFetch(const std::string& identity) {
+// The login or keep-alive is the current event, so only a waiting fetch of
+// the same mail can repeat this one; a second fetch would only be answered
+// with a mail that the store then holds already.
+void SyncEngine::QueueFetchOnce(const std::string& identity, bool rss) {
   if (queue_.any([&](const IEvent& event) { return IsNewMailFetchOf(event, identity); })) return;
-  queue_.push(std::make_unique<EventFetchNewEmail>(identity, false, kPriorityNormal));
+  queue_.push(std::make_unique<EventFetchNewEmail>(identity, rss, kPriorityNormal));
+}
+
+// Mail that waits to be fetched again (its answer never came, or the store
+// refused it, as a full disk does) is asked for again at a login or
+// keep-alive once its back-off has passed; the back-off grows with each
+// try, so a full disk is not asked to take the same mails every minute.
+void SyncEngine::QueueWaitingMail() {
+  const std::int64_t now = Clock().SteadyMs();
+  std::vector<WaitingMail> due;
+  std::size_t waiting = 0;
+  {
+    auto s = settings_.Lock();
+    waiting = s->waitingMail.size();
+    for (WaitingMail& mail : s->waitingMail) {
+      if (mail.nextTryMs > now) continue;
+      ++mail.tries;
+      mail.nextTryMs = now + WaitingMailBackOffMs(mail.tries);
+      due.push_back(mail);
+    }
+  }
+  if (waiting == 0) return;
+  logNumber("Mails waiting to be fetched again: ", static_cast<long long>(waiting));
+  for (const WaitingMail& mail : due) QueueFetchOnce(mail.identity, mail.rss);
 }
 
 void SyncEngine::KeepAliveSucceeded() {
@@ -192,6 +222,7 @@ void SyncEngine::KeepAliveSucceeded() {
     service_.Set(ServiceState::kWorking);
   }
   RescheduleTimer(kHealthyInterval);
+  QueueWaitingMail();
   if (transportFailed_) ServiceReached();
 }
 

@@ -63,10 +63,14 @@ void SettingsSeeds(const std::string& dir) {
   Save(dir + "/rss",
        std::string("\x05") +
            "<rss>\n    <c name=\"news\">\n        <f name=\"a\"/>\n    </c>\n</rss>\n");
-  Save(dir + "/site", std::string("\x06") +
+  Save(dir + "/mailwait",
+       std::string("\x06") +
+           "<mailwait>\n    <mail identity=\"41\" kind=\"rss\" code=\"-2147286928\"/>\n"
+           "</mailwait>\n");
+  Save(dir + "/site", std::string("\x07") +
                           "<site>\n    <service_host value=\"mail.example.cn\"/>\n"
                           "    <service_port value=\"8080\"/>\n</site>\n");
-  Save(dir + "/password", std::string("\x07") + "k+8jbCiY\r\nudR9IS==");
+  Save(dir + "/password", std::string("\x08") + "k+8jbCiY\r\nudR9IS==");
 }
 
 // The first three bytes choose the operation, the result code and the

@@ -1,8 +1,8 @@
 // fuzz_settings: arbitrary bytes as a settings file that another program (or
 // a damaged disk) left in the program directory. The first byte chooses the
 // file: config.xml, filter.xml, folder.xml, local.xml, statistic.xml,
-// rss.xml or site.xml, each loaded (and saved again from what was taken),
-// or the stored password encoding, decoded and encoded again.
+// rss.xml, mailwait.xml or site.xml, each loaded (and saved again from what
+// was taken), or the stored password encoding, decoded and encoded again.
 #include <unistd.h>
 
 #include <cstddef>
@@ -42,6 +42,7 @@ const File kFiles[] = {
     {orv::kLocalFile, orv::LoadLocal, orv::SaveLocal},
     {orv::kStatisticFile, orv::LoadStatistic, orv::SaveStatistic},
     {orv::kCatalogueFile, orv::LoadCatalogue, orv::SaveCatalogue},
+    {orv::kWaitListFile, orv::LoadWaitList, orv::SaveWaitList},
 };
 constexpr std::size_t kFileCount = sizeof(kFiles) / sizeof(kFiles[0]);
 

@@ -24,8 +24,9 @@ class IIncomingMailWriter {
  public:
   virtual ~IIncomingMailWriter() = default;
   // Writes `mail` into the Inbox, or with `rss` into its RSS subfolder, and
-  // raises the new-mail alert. 0 also when the mail has no head (nothing is
-  // written); on a failure nothing is left of the mail.
+  // raises the new-mail alert. 0 also when the mail has no head and when the
+  // store holds a mail of its service number already (nothing is written);
+  // on a failure nothing is left of the mail.
   virtual Result WriteNewMail(const IncomingMail& mail, bool rss) = 0;
   // Appends `piece`, asked for from `position` (UTF-8 bytes), to the body
   // of the stored message `entryId` (base64 entry-ID text) when the body

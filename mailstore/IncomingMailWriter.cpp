@@ -217,6 +217,17 @@ Result IncomingMailWriter::WriteNewMail(const IncomingMail& mail, bool rss) {
   result = OpenTargetFolder(*opened.store, rss, folder);
   if (result != S_OK) return result;
   if (!mail.hasHead) return S_OK;
+  // A mail fetched again after the store took it (the program ended before
+  // its fetch was recorded as done) is not written a second time.
+  if (mail.identity) {
+    EntryId held;
+    result = opened.store->FindMessage(PROP_SERVICE_MAIL_ID, *mail.identity, held);
+    if (result == S_OK) {
+      logNumber("A new mail that the store holds already is not written again: ", *mail.identity);
+      return S_OK;
+    }
+    if (result != MAPI_E_NOT_FOUND) return result;
+  }
   std::unique_ptr<IMessage> message;
   result = folder->CreateMessage(message);
   if (result != S_OK) return result;

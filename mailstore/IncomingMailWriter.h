@@ -25,7 +25,8 @@ class IncomingMailWriter final : public IIncomingMailWriter {
   // gives the time of receipt; the sender is the first `from` entry (none:
   // no sender). In complete-download mode the attachments still incomplete
   // are marked for download once the mail is saved. On success the alert
-  // of "alert_type" is raised.
+  // of "alert_type" is raised. A mail whose service number the store holds
+  // already (in any folder) is not written again and raises no alert.
   // When the store cannot be opened its own code is returned.
   Result WriteNewMail(const IncomingMail& mail, bool rss) override;
   // The text of the piece after the stored body; a character cut off at the

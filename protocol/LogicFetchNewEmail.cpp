@@ -1,3 +1,5 @@
+#include <string>
+
 #include "base/Log.h"
 #include "config/SettingsChange.h"
 #include "protocol/Envelope.h"
@@ -43,13 +45,39 @@ Result LogicFetchNewEmail::Build(Request& request) {
       break;
   }
   // A mail in progress that local.xml could not take (the failed save is
-  // logged) is still fetched: the record holds it for this run.
+  // logged) is still fetched: the record holds it for this run. The waiting
+  // list, written first, keeps where the mail goes until it is stored; a
+  // mail already waiting keeps its back-off.
   static_cast<void>(
       ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& s) {
+        if (s->FindWaitingMail(event_.identity) == nullptr) {
+          s->KeepWaitingMail({event_.identity, event_.rss});
+          s.Save({SettingsFile::kWaitList});
+        }
         s->mailInProgress = event_.identity;
         s.Save({SettingsFile::kLocal});
       }));
   return S_OK;
+}
+
+// The mail waits with the store's code until a later login or keep-alive
+// fetches it again.
+void LogicFetchNewEmail::KeepWaiting(Result refused) {
+  std::size_t waiting = 0;
+  // A list that could not be written (logged by file name) still holds the
+  // mail for this run.
+  static_cast<void>(
+      ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& s) {
+        const WaitingMail* known = s->FindWaitingMail(event_.identity);
+        WaitingMail mail = known != nullptr ? *known : WaitingMail{event_.identity, event_.rss};
+        mail.code = refused;
+        s->KeepWaitingMail(std::move(mail));
+        waiting = s->waitingMail.size();
+        s.Save({SettingsFile::kWaitList});
+      }));
+  logNumber("A new mail could not be stored and waits to be fetched again (" +
+                std::to_string(waiting) + " waiting): ",
+            refused);
 }
 
 Result LogicFetchNewEmail::Handle(const Response& response) {
@@ -58,14 +86,15 @@ Result LogicFetchNewEmail::Handle(const Response& response) {
   Result written = context_.incomingMail != nullptr ? ReadIncomingMail(response, mail) : E_FAIL;
   if (written == S_OK) written = context_.incomingMail->WriteNewMail(mail, event_.rss);
   if (written != S_OK) {
-    logNumber("A new mail could not be stored; it is fetched again after the next login: ",
-              written);
+    KeepWaiting(written);
     return S_OK;
   }
   return ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& s) {
     s->mailInProgress.clear();
     if (!event_.rss) ++s->statistics.mailIn;
+    const bool waited = s->RemoveWaitingMail(event_.identity);
     s.Save({SettingsFile::kLocal});
+    if (waited) s.Save({SettingsFile::kWaitList});
   });
 }
 

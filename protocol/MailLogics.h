@@ -32,8 +32,10 @@ class LogicListEmail final : public LogicBase<EventListEmail> {
 
 // Fetching a new mail: its head and as much of its body (and attachments)
 // as the "download" setting asks for. The mail is the mail in progress
-// (local.xml "email_id_fetching") from the request until it is stored, so a
-// mail that did not arrive is fetched again after the next login.
+// (local.xml "email_id_fetching") from the request until it is stored, and
+// it waits in mailwait.xml, with its kind, until then: a mail whose answer
+// did not come or that the store refused (a full disk) is fetched again at
+// a later login or keep-alive (SyncEngine).
 class LogicFetchNewEmail final : public LogicBase<EventFetchNewEmail> {
  public:
   using LogicBase::LogicBase;
@@ -44,10 +46,12 @@ class LogicFetchNewEmail final : public LogicBase<EventFetchNewEmail> {
  private:
   Result Build(Request& request) override;
   // Success: the writer stores the mail; once it is stored the mail in
-  // progress is cleared and, unless it is RSS, the received-mail counter
-  // grows. A mail that could not be stored stays the mail in progress.
-  // A failure code changes nothing. No log entry, no screen message.
+  // progress is cleared, the mail no longer waits and, unless it is RSS,
+  // the received-mail counter grows. A mail that could not be stored stays
+  // the mail in progress and waits with the store's code (one log line that
+  // says how many wait). A failure code changes nothing. No screen message.
   Result Handle(const Response& response) override;
+  void KeepWaiting(Result refused);
 };
 
 // Fetching the rest of a body that the user asked for.

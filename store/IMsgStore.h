@@ -23,6 +23,10 @@ class IMsgStore {
   // Every object is opened for reading and writing.
   virtual Result OpenFolder(const EntryId& id, std::unique_ptr<IMapiFolder>& folder) = 0;
   virtual Result OpenMessage(const EntryId& id, std::unique_ptr<IMessage>& message) = 0;
+  // The entry ID of a message of the store, in any folder, whose 32-bit
+  // property `tag` is `value` (the first that the store finds);
+  // MAPI_E_NOT_FOUND when there is none.
+  virtual Result FindMessage(PropTag tag, std::int32_t value, EntryId& id) = 0;
   // Tells `sink` about every change of the store's objects whose event type
   // is in `eventMask`, made by any session of this process or (where the
   // store lives on disk) by another program. Notifications are posted to

@@ -66,6 +66,13 @@ std::string MessageIdOfFile(const std::string& path) {
 
 }  // namespace
 
+// The store names the Message-ID of a message it writes after the unique
+// part of its file name; a copy that another program made has a name of
+// its own.
+bool IsOwnFile(const std::string& unique, const std::string& messageId) {
+  return messageId == OwnMessageId(unique);
+}
+
 MaildirCore::MaildirCore(std::string mailRoot, std::string displayName)
     : mailRoot_(std::move(mailRoot)),
       displayName_(std::move(displayName)),
@@ -429,12 +436,16 @@ void MaildirCore::Index(const Arrival& arrival) {
   static_cast<void>(index_.InsertMessage(
       {entry.identity, entry.unique, entry.folder, entry.messageId, entry.seq}));
   Added(entry);
-  if (rebuilding_) {
-    // A failed write has its log line; the message stays, without what the
-    // rebuild could not keep (as if its file had not carried it).
+  // A file this store wrote whose index row was lost (the process ended
+  // between the rename and the index commit) gets its properties back from
+  // its headers, as a rebuild gives them: otherwise it would count as
+  // another program's mail. A failed write has its log line; the message
+  // stays, without what could not be kept (as if its file had not carried
+  // it).
+  if (rebuilding_ || IsOwnFile(arrival.unique, arrival.messageId)) {
     static_cast<void>(RebuildProps(entry));
-    return;
   }
+  if (rebuilding_) return;
   const EntryId id = MessageId(entry.identity);
   Notify(fnevObjectCreated, MAPI_MESSAGE, id, FolderId(entry.folder));
   // Whatever puts a message into the Outbox asks for it to be sent.

@@ -24,6 +24,11 @@ namespace orv {
 class MaildirTempFile;
 class MaildirWatcher;
 
+// The Message-ID of a message this store writes under `unique`.
+inline std::string OwnMessageId(const std::string& unique) { return unique + "@orvantide"; }
+// True when the file `unique` with `messageId` is one this store wrote.
+bool IsOwnFile(const std::string& unique, const std::string& messageId);
+
 struct MaildirEntry {
   std::uint64_t identity = 0;
   std::string unique;

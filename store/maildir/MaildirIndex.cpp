@@ -27,6 +27,7 @@ CREATE TABLE IF NOT EXISTS prop(
   tag INTEGER NOT NULL,
   value,
   PRIMARY KEY(identity, attachment, tag)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS prop_by_value ON prop(tag, value);
 CREATE TABLE IF NOT EXISTS alias(
   alias INTEGER PRIMARY KEY,
   identity INTEGER NOT NULL);
@@ -264,6 +265,17 @@ Result MaildirIndex::SetProp(std::uint64_t identity, std::int32_t attachment,
 bool MaildirIndex::HasProps(std::uint64_t identity) {
   Statement select(db_, "SELECT 1 FROM prop WHERE identity = ? LIMIT 1");
   return select.Bind(1, AsSigned(identity)).Step() == SQLITE_ROW;
+}
+
+Result MaildirIndex::FindMessages(PropTag tag, std::int32_t value,
+                                  std::vector<std::uint64_t>& identities) {
+  Statement select(db_, "SELECT identity FROM prop WHERE tag = ? AND value = ? AND attachment = ?");
+  select.Bind(1, static_cast<std::int64_t>(tag)).Bind(2, value).Bind(3, kMessageLevel);
+  int step;
+  while ((step = select.Step()) == SQLITE_ROW) {
+    identities.push_back(static_cast<std::uint64_t>(select.Integer(0)));
+  }
+  return step == SQLITE_DONE ? S_OK : MAPI_E_DISK_ERROR;
 }
 
 Result MaildirIndex::Begin() {

@@ -57,6 +57,9 @@ class MaildirIndex {
   [[nodiscard]] Result SetProp(std::uint64_t identity, std::int32_t attachment,
                                const PropValue& value);
   [[nodiscard]] bool HasProps(std::uint64_t identity);
+  // The messages whose own (not an attachment's) property `tag` is `value`.
+  [[nodiscard]] Result FindMessages(PropTag tag, std::int32_t value,
+                                    std::vector<std::uint64_t>& identities);
 
   // Every write that fails is logged once, with the call and SQLite's
   // message, and answers STG_E_MEDIUMFULL (a full disk) or

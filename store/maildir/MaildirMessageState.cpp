@@ -355,7 +355,7 @@ Result MaildirMessageState::SaveNew() {
   StoredProps stored;
   Result result = ReadStored(stored);
   if (result != S_OK) return result;
-  std::unique_ptr<MimeMessage> made = MimeMessage::Create(newUnique + "@orvantide");
+  std::unique_ptr<MimeMessage> made = MimeMessage::Create(OwnMessageId(newUnique));
   result = ApplyContent(*made, stored);
   if (result == S_OK) result = WriteAddedParts(stored);
   const std::string folderPath = core->FolderPath(newFolder);
@@ -371,7 +371,7 @@ Result MaildirMessageState::SaveNew() {
 
   const MaildirEntry entry{identity,        newUnique,
                            newFolder,       inNew,
-                           newFlags,        newUnique + "@orvantide",
+                           newFlags,        OwnMessageId(newUnique),
                            core->NextSeq(), ComposeMaildirFileName(newUnique, newFlags, inNew)};
   MaildirIndex& index = core->index();
   result = index.Begin();

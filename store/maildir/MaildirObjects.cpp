@@ -60,6 +60,21 @@ Result MaildirStore::OpenMessage(const EntryId& id, std::unique_ptr<IMessage>& m
   return OpenMaildirMessage(core_, id, message);
 }
 
+// The index finds the messages; one whose file has gone is not held.
+Result MaildirStore::FindMessage(PropTag tag, std::int32_t value, EntryId& id) {
+  Lock guard(core_->mutex());
+  core_->Refresh();
+  std::vector<std::uint64_t> identities;
+  const Result result = core_->index().FindMessages(tag, value, identities);
+  if (result != S_OK) return result;
+  for (const std::uint64_t identity : identities) {
+    if (core_->Find(identity) == nullptr) continue;
+    id = core_->MessageId(identity);
+    return S_OK;
+  }
+  return MAPI_E_NOT_FOUND;
+}
+
 Result MaildirStore::Advise(std::uint32_t eventMask, std::shared_ptr<IAdviseSink> sink,
                             MessageLoop& deliverOn, std::uint32_t& connection) {
   if (!sink || eventMask == 0) return E_INVALIDARG;

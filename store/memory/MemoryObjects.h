@@ -31,6 +31,7 @@ class MemoryStore final : public IMsgStore {
   Result GetProps(const std::vector<PropTag>& tags, std::vector<PropValue>& values) override;
   Result OpenFolder(const EntryId& id, std::unique_ptr<IMapiFolder>& folder) override;
   Result OpenMessage(const EntryId& id, std::unique_ptr<IMessage>& message) override;
+  Result FindMessage(PropTag tag, std::int32_t value, EntryId& id) override;
   Result Advise(std::uint32_t eventMask, std::shared_ptr<IAdviseSink> sink, MessageLoop& deliverOn,
                 std::uint32_t& connection) override;
   Result Unadvise(std::uint32_t connection) override;

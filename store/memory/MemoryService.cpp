@@ -142,6 +142,21 @@ Result MemoryStore::OpenMessage(const EntryId& id, std::unique_ptr<IMessage>& me
   return S_OK;
 }
 
+Result MemoryStore::FindMessage(PropTag tag, std::int32_t value, EntryId& id) {
+  Lock lock(state_->mutex);
+  for (const Identity identity : store_->messageOrder) {
+    const auto message = store_->messages.find(identity);
+    if (message == store_->messages.end()) continue;
+    const auto prop = message->second.props.find(tag);
+    if (prop != message->second.props.end() && prop->second.Holds(tag) &&
+        prop->second.AsLong() == value) {
+      id = store_->IdOf(MAPI_MESSAGE, identity);
+      return S_OK;
+    }
+  }
+  return MAPI_E_NOT_FOUND;
+}
+
 Result MemoryStore::Advise(std::uint32_t eventMask, std::shared_ptr<IAdviseSink> sink,
                            MessageLoop& deliverOn, std::uint32_t& connection) {
   if (!sink || eventMask == 0) return E_INVALIDARG;

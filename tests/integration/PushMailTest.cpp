@@ -1,8 +1,10 @@
 // Push mail end to end: a mail handed to orvantide-service with `deliver`
 // reaches the client's Maildir over real TCP through the tunnel's MESSAGE,
-// the list and the fetch; flagging it in a mail program brings the rest.
+// the list and the fetch; flagging it in a mail program brings the rest;
+// mail the store refused waits and comes at the next keep-alive.
 // The Maildir is read back with Python's mailbox module.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -114,6 +116,16 @@ class PushMailTest : public ::testing::Test {
   }
 
   const std::string photo_ = test::PatternBytes(300 * 1024);
+  // Runs `sql` on the store's index through a connection of its own.
+  void OnIndex(const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((client_->app().GetMailDirectory() + "墨隼.db").c_str(), &db),
+              SQLITE_OK);
+    const int status = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(status, SQLITE_OK) << sql;
+  }
+
   test::TempDir serviceDir_;
   test::TempDir clientDir_;
   test::ServiceProcess service_{serviceDir_.path()};
@@ -188,6 +200,40 @@ TEST_F(PushMailTest, AnAttachmentDownloadCutByARestartGoesOnFromTheBytesHeld) {
   // The four pieces that were missing, each once.
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpFetch), 4);
   EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
+}
+
+// The store refuses every new mail (its index cannot be written, as on a
+// full disk): each delivered mail waits, and the service lists it only
+// once. Once the store can write again, the next keep-alive brings them all.
+TEST_F(PushMailTest, MailTheStoreRefusedArrivesAtTheNextKeepAlive) {
+  Start(2);
+  OnIndex(
+      "CREATE TRIGGER refuse BEFORE INSERT ON message "
+      "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;");
+  for (const char* subject : {"one", "two", "three"}) {
+    ASSERT_EQ(
+        service_.CommandWithInput({"deliver", "alice"},
+                                  std::string("From: bob@example.com\r\nTo: alice@example.com\r\n"
+                                              "Subject: ") +
+                                      subject + "\r\n\r\nbody\r\n"),
+        0);
+  }
+  ASSERT_TRUE(Eventually([&] {
+    return client_->ClientLog().find("waits to be fetched again (3 waiting)") != std::string::npos;
+  })) << client_->ClientLog();
+  EXPECT_TRUE(Files().empty());
+
+  OnIndex("DROP TRIGGER refuse");
+  ASSERT_EQ(client_->app().GetEventReporter().PostEvent(std::make_unique<EventNoop>()), S_OK);
+  ASSERT_TRUE(Eventually([&] {
+    const std::string read = Read();
+    return Files().size() == 3 && read.find("subject: one") != std::string::npos &&
+           read.find("subject: two") != std::string::npos &&
+           read.find("subject: three") != std::string::npos;
+  })) << Read();
+  EXPECT_NE(client_->ClientLog().find("Mails waiting to be fetched again: 3"), std::string::npos);
+  EXPECT_TRUE(client_->app().GetSettings().Lock()->waitingMail.empty());
+  EXPECT_EQ(client_->app().GetSettings().Lock()->mailInProgress, "");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ class ClientResetTest : public test::AppFixture {
   void SetUp() override {
     Start();
     app_->GetSettings().Lock()->statistics.mailIn = 7;
+    app_->GetSettings().Lock()->KeepWaitingMail({"8", true});
     std::ofstream(dir_.File(std::string(kPimBackupFolder) + "/1.vcf")) << "BEGIN:VCARD";
   }
   bool Exists(const std::string& name) { return ::access(dir_.File(name).c_str(), F_OK) == 0; }
@@ -31,6 +32,10 @@ class ClientResetTest : public test::AppFixture {
     ASSERT_TRUE(LoadStatistic(dir_.path(), saved));
     EXPECT_EQ(saved.statistics.mailIn, 0u);
     EXPECT_TRUE(Exists("filter.xml"));
+    // No mail of the old account waits to be fetched.
+    saved.KeepWaitingMail({"old"});
+    ASSERT_TRUE(LoadWaitList(dir_.path(), saved));
+    EXPECT_TRUE(saved.waitingMail.empty());
   }
 };
 

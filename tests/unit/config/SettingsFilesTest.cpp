@@ -408,6 +408,58 @@ TEST_F(SettingsFilesTest, AFailedSaveReportsFailureAndLogsTheFileName) {
   EXPECT_EQ(log.find("hunter2"), std::string::npos);
 }
 
+// The mail that waits to be fetched again: identity, kind and the store's
+// code, oldest first; the back-off is not saved, entries without an
+// identity are not read, and the list keeps at most its limit.
+TEST_F(SettingsFilesTest, TheWaitListKeepsEachMailWithItsKindAndCode) {
+  SettingsData data;
+  data.KeepWaitingMail({"41", false, STG_E_MEDIUMFULL, 3, 99});
+  data.KeepWaitingMail({"42", true});
+  ASSERT_EQ(SaveWaitList(dir_.path(), data), S_OK);
+  EXPECT_EQ(File(kWaitListFile),
+            "<mailwait>\n"
+            "    <mail identity=\"41\" kind=\"inbox\" code=\"" +
+                std::to_string(STG_E_MEDIUMFULL) +
+                "\"/>\n"
+                "    <mail identity=\"42\" kind=\"rss\" code=\"0\"/>\n"
+                "</mailwait>\n");
+  SettingsData loaded;
+  loaded.KeepWaitingMail({"old", false});
+  ASSERT_TRUE(LoadWaitList(dir_.path(), loaded));
+  ASSERT_EQ(loaded.waitingMail.size(), 2u);
+  EXPECT_EQ(loaded.waitingMail[0].identity, "41");
+  EXPECT_FALSE(loaded.waitingMail[0].rss);
+  EXPECT_EQ(loaded.waitingMail[0].code, STG_E_MEDIUMFULL);
+  EXPECT_EQ(loaded.waitingMail[0].tries, 0);
+  EXPECT_EQ(loaded.waitingMail[0].nextTryMs, 0);
+  EXPECT_TRUE(loaded.waitingMail[1].rss);
+
+  test::WriteFile(dir_.File(kWaitListFile),
+                  "<mailwait><mail kind=\"rss\"/><mail identity=\"\"/><mail identity=\"7\"/>"
+                  "</mailwait>");
+  ASSERT_TRUE(LoadWaitList(dir_.path(), loaded));
+  ASSERT_EQ(loaded.waitingMail.size(), 1u);
+  EXPECT_EQ(loaded.waitingMail[0].identity, "7");
+  EXPECT_FALSE(loaded.waitingMail[0].rss);
+}
+
+TEST_F(SettingsFilesTest, TheWaitListDropsItsOldestMailBeyondItsLimit) {
+  SettingsData data;
+  for (std::size_t i = 0; i <= kMaxWaitingMail; ++i) data.KeepWaitingMail({std::to_string(i)});
+  ASSERT_EQ(data.waitingMail.size(), kMaxWaitingMail);
+  EXPECT_EQ(data.waitingMail.front().identity, "1");
+  EXPECT_NE(
+      File("log.txt").find("Too many mails wait to be fetched again; this one is given up: 0"),
+      std::string::npos);
+  // A mail that waits again keeps its place and takes the new values.
+  data.KeepWaitingMail({"5", true, E_FAIL});
+  EXPECT_EQ(data.waitingMail.size(), kMaxWaitingMail);
+  EXPECT_TRUE(data.FindWaitingMail("5")->rss);
+  EXPECT_TRUE(data.RemoveWaitingMail("5"));
+  EXPECT_FALSE(data.RemoveWaitingMail("5"));
+  EXPECT_EQ(data.FindWaitingMail("5"), nullptr);
+}
+
 TEST_F(SettingsFilesTest, AnEmptyCatalogueWritesNoFile) {
   const SettingsData data;
   EXPECT_EQ(SaveCatalogue(dir_.path(), data), S_OK);

@@ -17,6 +17,14 @@ class EngineAnswerTest : public EngineFixture {
     const auto sent = service_.Sent();
     return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), label));
   }
+  std::size_t LogCount(const std::string& text) {
+    const std::string log = Log();
+    std::size_t count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+      ++count;
+    }
+    return count;
+  }
 };
 
 TEST_F(EngineAnswerTest, ExpiredSessionLogsInAgainAndSendsTheEventAgain) {
@@ -215,6 +223,70 @@ TEST_F(EngineAnswerTest, InterruptedMailAlreadyWaitingIsNotQueuedTwice) {
   ASSERT_TRUE(AwaitSentAndIdle(4));
   EXPECT_EQ(CountSent("FetchNewEmail:m1"), 2u);
   EXPECT_EQ(service_.Sent().size(), 4u);
+}
+
+// The waiting list says where an interrupted mail goes: an RSS mail fetched
+// again goes to the RSS folder.
+TEST_F(EngineAnswerTest, InterruptedRssMailIsFetchedAgainAsRss) {
+  {
+    auto s = settings_.Lock();
+    s->mailInProgress = "r4";
+    s->KeepWaitingMail({"r4", true});
+  }
+  MakeEngine();
+  LogIn();
+  ASSERT_TRUE(AwaitSentAndIdle(2));
+  EXPECT_EQ(service_.Sent(), Labels({"Login", "FetchNewEmail:r4:rss"}));
+}
+
+// Every mail that waits (the store refused it, or its answer never came)
+// is asked for again at the login and at keep-alives, each after a
+// back-off that grows with its tries; the log says how many wait.
+TEST_F(EngineAnswerTest, WaitingMailIsFetchedAgainAtLoginsAndKeepAlivesWithABackOff) {
+  {
+    auto s = settings_.Lock();
+    s->KeepWaitingMail({"w1", false, STG_E_MEDIUMFULL});
+    s->KeepWaitingMail({"w2", true, STG_E_MEDIUMFULL});
+  }
+  MakeEngine();
+  LogIn();
+  ASSERT_TRUE(AwaitSentAndIdle(3));
+  EXPECT_EQ(CountSent("FetchNewEmail:w1"), 1u);
+  EXPECT_EQ(CountSent("FetchNewEmail:w2:rss"), 1u);
+  EXPECT_EQ(LogCount("Mails waiting to be fetched again: 2"), 1u);
+
+  // The fake answers do not store them: both still wait. A keep-alive
+  // within their first back-off of one minute asks for nothing.
+  ASSERT_EQ(Post(std::make_unique<EventNoop>()), S_OK);
+  ASSERT_TRUE(AwaitSentAndIdle(4));
+  EXPECT_EQ(service_.Sent().back(), "Noop");
+  EXPECT_EQ(LogCount("Mails waiting to be fetched again: 2"), 2u);
+
+  clock_->Advance(SyncEngine::WaitingMailBackOffMs(1));
+  ASSERT_EQ(Post(std::make_unique<EventNoop>()), S_OK);
+  ASSERT_TRUE(AwaitSentAndIdle(7));
+  EXPECT_EQ(CountSent("FetchNewEmail:w1"), 2u);
+  EXPECT_EQ(CountSent("FetchNewEmail:w2:rss"), 2u);
+
+  // The second back-off is two minutes: one minute later nothing is due.
+  clock_->Advance(SyncEngine::WaitingMailBackOffMs(1));
+  ASSERT_EQ(Post(std::make_unique<EventNoop>()), S_OK);
+  ASSERT_TRUE(AwaitSentAndIdle(8));
+  EXPECT_EQ(service_.Sent().back(), "Noop");
+  clock_->Advance(SyncEngine::WaitingMailBackOffMs(1));
+  ASSERT_EQ(Post(std::make_unique<EventNoop>()), S_OK);
+  ASSERT_TRUE(AwaitSentAndIdle(11));
+  EXPECT_EQ(CountSent("FetchNewEmail:w1"), 3u);
+}
+
+TEST(WaitingMailBackOff, GrowsToHourly) {
+  const std::int64_t minute = 60 * 1000;
+  EXPECT_EQ(SyncEngine::WaitingMailBackOffMs(1), minute);
+  EXPECT_EQ(SyncEngine::WaitingMailBackOffMs(2), 2 * minute);
+  EXPECT_EQ(SyncEngine::WaitingMailBackOffMs(3), 5 * minute);
+  EXPECT_EQ(SyncEngine::WaitingMailBackOffMs(5), 30 * minute);
+  EXPECT_EQ(SyncEngine::WaitingMailBackOffMs(6), 60 * minute);
+  EXPECT_EQ(SyncEngine::WaitingMailBackOffMs(40), 60 * minute);
 }
 
 struct LoginCase {

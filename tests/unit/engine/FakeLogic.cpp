@@ -78,7 +78,7 @@ class FakeLogic final : public ILogic {
 
 std::string Label(const IEvent& event) {
   if (const auto* fetch = dynamic_cast<const EventFetchNewEmail*>(&event)) {
-    return "FetchNewEmail:" + fetch->identity;
+    return "FetchNewEmail:" + fetch->identity + (fetch->rss ? ":rss" : "");
   }
   if (const auto* config = dynamic_cast<const EventFetchMailConfig*>(&event)) {
     return "FetchMailConfig:" + config->address;

@@ -7,6 +7,7 @@
 
 #include "base/Log.h"
 #include "mailstore/IncomingMailWriter.h"
+#include "platform/AtomicFile.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
@@ -135,7 +136,7 @@ TEST_F(IncomingMailWriterTest, ABodyNotInUtf8IsUtf16) {
 TEST_F(IncomingMailWriterTest, CompleteDownloadMarksOnlyTheIncompleteAttachments) {
   for (const std::int32_t download : {2, 3}) {
     SetDownload(download);
-    IncomingMail mail = Headed(7);
+    IncomingMail mail = Headed(download);
     mail.attachments = {Announced("a", 2, 3, "abc"), Announced("b", 3, 70000)};
     ASSERT_EQ(Write(mail), S_OK);
   }
@@ -147,6 +148,21 @@ TEST_F(IncomingMailWriterTest, CompleteDownloadMarksOnlyTheIncompleteAttachments
   EXPECT_EQ(Long(*Attachment(*mode3, 1), PROP_ATTACH_STATUS), 0x2011000);
   // The complete one is not asked for again.
   EXPECT_EQ(Long(*Attachment(*mode3, 0), PROP_ATTACH_STATUS), ATTACH_STATUS_CLIENT);
+}
+
+// The store holds the mail of that service number already, in whichever
+// folder: nothing is written again and no alert is raised.
+TEST_F(IncomingMailWriterTest, AMailTheStoreHoldsIsNotWrittenAgain) {
+  ASSERT_EQ(Write(Headed(12)), S_OK);
+  ASSERT_EQ(Write(Headed(12)), S_OK);
+  ASSERT_EQ(Write(Headed(12), true), S_OK);
+  EXPECT_EQ(account_.Inbox().size(), 1u);
+  EXPECT_TRUE(test::MessageIds(*account_.RssFolder()).empty());
+  EXPECT_EQ(alert_.calls().size(), 1u);
+  std::string log;
+  ASSERT_TRUE(ReadWholeFile(dir_.File("log.txt"), log));
+  EXPECT_NE(log.find("A new mail that the store holds already is not written again: 12"),
+            std::string::npos);
 }
 
 TEST_F(IncomingMailWriterTest, RssMailGoesToTheRssFolder) {
@@ -174,7 +190,8 @@ TEST_F(IncomingMailWriterTest, TheAlertFollowsTheAlertType) {
     }
     test::RecordingAlert alert;
     IncomingMailWriter writer(account_.service(), settings_, alert);
-    ASSERT_EQ(writer.WriteNewMail(Headed(1), false), S_OK);
+    // A mail of its own each time: one the store holds raises nothing.
+    ASSERT_EQ(writer.WriteNewMail(Headed(100 + c.type), false), S_OK);
     EXPECT_EQ(alert.calls(), c.calls) << c.type;
   }
 }

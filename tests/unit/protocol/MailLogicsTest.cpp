@@ -244,7 +244,7 @@ TEST_F(NewMailTest, AMailTheStoreCouldNotTakeIsLoggedOnceWithTheStoresCode) {
         "identity=\"25\"", "<head time=\"Wed, 1 Oct 2008 11:04:05 +0800\" subject=\"hi\"/>"));
   };
   const std::string line =
-      "A new mail could not be stored; it is fetched again after the next login: " +
+      "A new mail could not be stored and waits to be fetched again (1 waiting): " +
       std::to_string(STG_E_MEDIUMFULL);
   EventFetchNewEmail fetch("25", false);
   for (const bool opens : {true, false}) {
@@ -261,6 +261,82 @@ TEST_F(NewMailTest, AMailTheStoreCouldNotTakeIsLoggedOnceWithTheStoresCode) {
   }
   account_.service().SetLogonResult(S_OK);
   EXPECT_TRUE(account_.Inbox().empty());
+}
+
+// A full disk refuses eight mails in a row: every one of them waits in
+// mailwait.xml with its kind and the store's code, and once there is room
+// again a new run fetches each of them into its folder.
+TEST_F(NewMailTest, EveryMailTheStoreRefusesWaitsUntilItIsStored) {
+  account_.service().SetSaveResult(STG_E_MEDIUMFULL);
+  const auto fetchAll = [&](const std::vector<WaitingMail>& mails) {
+    for (const WaitingMail& mail : mails) {
+      EventFetchNewEmail fetch(mail.identity, mail.rss);
+      LogicFetchNewEmail logic(fetch, MailContext());
+      Request request;
+      ASSERT_EQ(logic.BuildRequest(request), S_OK);
+      EXPECT_EQ(logic.HandleResponse(*Mail(mail.identity.c_str())), S_OK);
+    }
+  };
+  std::vector<WaitingMail> arriving;
+  for (int i = 0; i < 8; ++i) arriving.push_back({"4" + std::to_string(i), i % 3 == 2});
+  fetchAll(arriving);
+  EXPECT_TRUE(account_.Inbox().empty());
+  EXPECT_EQ(LogEntries().back(),
+            "A new mail could not be stored and waits to be fetched again (8 waiting): " +
+                std::to_string(STG_E_MEDIUMFULL));
+
+  Settings restarted;
+  ASSERT_TRUE(LoadWaitList(dir_.path(), *restarted.Lock()));
+  const std::vector<WaitingMail> waiting = restarted.Lock()->waitingMail;
+  ASSERT_EQ(waiting.size(), 8u);
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    EXPECT_EQ(waiting[i].identity, arriving[i].identity);
+    EXPECT_EQ(waiting[i].rss, arriving[i].rss) << i;
+    EXPECT_EQ(waiting[i].code, STG_E_MEDIUMFULL);
+  }
+
+  account_.service().SetSaveResult(S_OK);
+  fetchAll(waiting);
+  EXPECT_EQ(account_.Inbox().size(), 6u);
+  EXPECT_EQ(test::MessageIds(*account_.RssFolder()).size(), 2u);
+  EXPECT_EQ(settings_.Lock()->statistics.mailIn, 6u);
+  ASSERT_TRUE(LoadWaitList(dir_.path(), *restarted.Lock()));
+  EXPECT_TRUE(restarted.Lock()->waitingMail.empty());
+  EXPECT_EQ(LocalInProgress(), "");
+}
+
+// A mail asked for waits with its kind from the request on, so that a
+// restart before its answer fetches it into the right folder.
+TEST_F(NewMailTest, AMailAskedForWaitsWithItsKindUntilItsAnswerIsStored) {
+  EventFetchNewEmail fetch("26", true);
+  LogicFetchNewEmail logic(fetch, MailContext());
+  Request request;
+  ASSERT_EQ(logic.BuildRequest(request), S_OK);
+  Settings restarted;
+  ASSERT_TRUE(LoadWaitList(dir_.path(), *restarted.Lock()));
+  ASSERT_EQ(restarted.Lock()->waitingMail.size(), 1u);
+  EXPECT_EQ(restarted.Lock()->waitingMail[0].identity, "26");
+  EXPECT_TRUE(restarted.Lock()->waitingMail[0].rss);
+  EXPECT_EQ(restarted.Lock()->waitingMail[0].code, S_OK);
+  EXPECT_EQ(logic.HandleResponse(*Mail("26")), S_OK);
+  ASSERT_TRUE(LoadWaitList(dir_.path(), *restarted.Lock()));
+  EXPECT_TRUE(restarted.Lock()->waitingMail.empty());
+}
+
+// The store holds the mail already (a run ended after storing it and
+// before recording that): the fetch again writes nothing and ends the wait.
+TEST_F(NewMailTest, AMailTheStoreHoldsAlreadyIsNotWrittenAgain) {
+  for (int run = 0; run < 2; ++run) {
+    EventFetchNewEmail fetch("27", false);
+    LogicFetchNewEmail logic(fetch, MailContext());
+    Request request;
+    ASSERT_EQ(logic.BuildRequest(request), S_OK);
+    EXPECT_EQ(logic.HandleResponse(*Mail("27")), S_OK);
+  }
+  EXPECT_EQ(account_.Inbox().size(), 1u);
+  EXPECT_EQ(alert_.calls().size(), 1u);
+  EXPECT_EQ(LocalInProgress(), "");
+  EXPECT_TRUE(settings_.Lock()->waitingMail.empty());
 }
 
 TEST_F(NewMailTest, AFailureCodeOrATransportFailureChangesNothing) {

@@ -164,7 +164,8 @@ TEST_F(EveryOperationTest, SessionAndMailOperationsWriteTheirFilesWithoutTheLock
   EXPECT_EQ(WrittenBy(completion, "<mxml><response><sessionid>S1</sessionid></response></mxml>"),
             std::vector<std::string>{"local.xml"});
   EventFetchNewEmail fetch("m1", false);
-  EXPECT_EQ(WrittenBy(fetch, nullptr), std::vector<std::string>{"local.xml"});
+  // The mail waits (with its kind) before it becomes the mail in progress.
+  EXPECT_EQ(WrittenBy(fetch, nullptr), (std::vector<std::string>{"mailwait.xml", "local.xml"}));
 }
 
 }  // namespace

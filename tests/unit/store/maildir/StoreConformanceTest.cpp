@@ -94,6 +94,21 @@ TYPED_TEST(StoreConformanceTest, MessagesKeepTheirPropertiesAndTheirIdAcrossMove
   EXPECT_EQ(this->store_->OpenMessage(id, message), MAPI_E_NOT_FOUND);
 }
 
+TYPED_TEST(StoreConformanceTest, AMessageIsFoundByItsServiceNumberInAnyFolder) {
+  auto inbox = OpenRole(*this->store_, PR_CE_IPM_INBOX_ENTRYID);
+  auto trash = OpenRole(*this->store_, PR_IPM_WASTEBASKET_ENTRYID);
+  const EntryId id = IdOf(*this->NewMessage(*inbox, "numbered"));
+  EntryId found;
+  ASSERT_EQ(this->store_->FindMessage(PROP_SERVICE_MAIL_ID, 17, found), S_OK);
+  EXPECT_EQ(found, id);
+  EXPECT_EQ(this->store_->FindMessage(PROP_SERVICE_MAIL_ID, 18, found), MAPI_E_NOT_FOUND);
+  ASSERT_EQ(inbox->MoveMessages({id}, *trash), S_OK);
+  ASSERT_EQ(this->store_->FindMessage(PROP_SERVICE_MAIL_ID, 17, found), S_OK);
+  EXPECT_EQ(found, id);
+  ASSERT_EQ(trash->DeleteMessages({id}), S_OK);
+  EXPECT_EQ(this->store_->FindMessage(PROP_SERVICE_MAIL_ID, 17, found), MAPI_E_NOT_FOUND);
+}
+
 TYPED_TEST(StoreConformanceTest, StreamsReadWriteSeekToTheEndAndCommit) {
   auto inbox = OpenRole(*this->store_, PR_CE_IPM_INBOX_ENTRYID);
   auto message = this->NewMessage(*inbox, "stream");

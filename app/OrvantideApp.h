@@ -31,6 +31,7 @@
 #include "mailstore/IMailListener.h"
 #include "mailstore/IncomingMailWriter.h"
 #include "mailstore/OutgoingMailReader.h"
+#include "mailstore/SendQueue.h"
 #include "platform/Time.h"
 #include "store/IMessageService.h"
 
@@ -122,6 +123,7 @@ class OrvantideApp final : public ITimerObserver, public IApplication {
   std::unique_ptr<IMailAlert> alert_;
   std::unique_ptr<IncomingMailWriter> writer_;
   std::unique_ptr<OutgoingMailReader> reader_;
+  std::unique_ptr<SendQueue> sendQueue_;  // posts the mail of the Outbox
   std::unique_ptr<SyncEngine> engine_;
   std::unique_ptr<IMailListener> listener_;
   // Read and written by the tick only (and by Initialize before the first).

@@ -4,7 +4,8 @@
 // attachment the first piece of its download. The marks it keeps in
 // PR_MSG_STATUS (0x20) and PROP_ATTACH_STATUS (0x10) keep one request from
 // being posted twice. A mail of the user's moved into the Outbox becomes an
-// EventSendEmail, or goes back to Drafts when it cannot be sent now.
+// EventSendEmail; logged out it waits there for the queue of mail to send
+// (SendQueue); without a TO address it goes back to Drafts.
 #pragma once
 
 #include <vector>
@@ -43,7 +44,7 @@ class CEMailStoreAdviseSink final : public IAdviseSink {
   // sent when it has a TO address, else it goes back to Drafts.
   Result OnOutgoingMailMoved(const Notification& notification, IMessage& message,
                              const EntryId& id);
-  // Posts the send, unless the client is logged out (back to Drafts) or
+  // Posts the send, unless the client is logged out (the mail waits) or
   // the mail is already in a send request.
   Result Send(const Notification& notification, IMessage& message, const EntryId& id);
 

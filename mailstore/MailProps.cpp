@@ -18,6 +18,20 @@ std::optional<Bytes> ReadBinary(IMapiProp& object, PropTag tag) {
   return values[0].AsBinary();
 }
 
+std::optional<std::string> ReadText(IMapiProp& object, PropTag tag) {
+  std::vector<PropValue> values;
+  object.GetProps({tag}, values);
+  if (values.size() != 1 || !values[0].Holds(tag)) return std::nullopt;
+  return values[0].AsText();
+}
+
+std::optional<FileTime> ReadTime(IMapiProp& object, PropTag tag) {
+  std::vector<PropValue> values;
+  object.GetProps({tag}, values);
+  if (values.size() != 1 || !values[0].Holds(tag)) return std::nullopt;
+  return values[0].AsTime();
+}
+
 Result ReadStream(IMapiProp& object, PropTag tag, std::string& data) {
   data.clear();
   std::unique_ptr<IPropertyStream> stream;

@@ -49,6 +49,12 @@ constexpr PropTag PR_MESSAGE_ATTACHMENTS = 0x0E13000D;
 constexpr PropTag PROP_SERVICE_MAIL_ID = 0x10100003;    // the service's identity of the mail
 constexpr PropTag PROP_BODY_FULL_LENGTH = 0x10070003;   // announced body length, UTF-8 bytes
 constexpr PropTag PROP_HANDED_TO_SERVICE = 0x00340003;  // 1 while in a send request
+// A mail to send: its Message-ID (given before the first attempt), the
+// failed attempts, the time of the first failure and of the next attempt.
+constexpr PropTag PROP_SEND_MESSAGE_ID = 0x1020001F;
+constexpr PropTag PROP_SEND_FAILURES = 0x10210003;
+constexpr PropTag PROP_SEND_FIRST_FAILURE = 0x10220040;
+constexpr PropTag PROP_SEND_NEXT_TRY = 0x10230040;
 
 // Recipient properties.
 constexpr PropTag PR_RECIPIENT_TYPE = 0x0C150003;

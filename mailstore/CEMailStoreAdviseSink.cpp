@@ -63,12 +63,12 @@ Result CEMailStoreAdviseSink::OnOutgoingMailMoved(const Notification& notificati
 
 Result CEMailStoreAdviseSink::Send(const Notification& notification, IMessage& message,
                                    const EntryId& id) {
-  // Logged out, the queue of mail to send posts it after the next login.
+  if (notification.parentId != outbox_) return S_OK;
+  // Logged out, the queue of mail to send (the reporter in the program)
+  // holds it until the next login.
   if (!settings_.Lock()->loggedIn) {
     logText("A mail was put into the Outbox while the client is logged out: it waits there");
-    return S_OK;
   }
-  if (notification.parentId != outbox_) return S_OK;
   if (ReadLong(message, PROP_HANDED_TO_SERVICE) == 1) return E_FAIL;
   return reporter_.PostEvent(std::make_unique<EventSendEmail>(EntryIdToText(id)));
 }

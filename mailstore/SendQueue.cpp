@@ -100,6 +100,12 @@ Result SendQueue::PostEvent(std::unique_ptr<IEvent> event) {
   if (engine_ == nullptr) return E_FAIL;
   const auto* send = dynamic_cast<const EventSendEmail*>(event.get());
   if (send == nullptr) return engine_->PostEvent(std::move(event));
+  // Logged out it waits in the Outbox: the look counts it, the login
+  // posts it.
+  if (!settings_.Lock()->loggedIn) {
+    Wake();
+    return S_OK;
+  }
   const std::string entryId = send->entryId;
   if (!Claim(entryId)) return S_OK;
   const Result result = engine_->PostEvent(std::move(event));

@@ -60,7 +60,8 @@ class SendQueue final : public ISendQueue, public IEventReporter {
   void SendEnded(const std::string& entryId) override;
 
   // To the engine given to Start; an EventSendEmail for a mail posted and
-  // not yet ended is dropped (S_OK).
+  // not yet ended is dropped (S_OK), and one while logged out is held for
+  // the login (the queue looks at the Outbox again, S_OK).
   Result PostEvent(std::unique_ptr<IEvent> event) override;
   Result CancelEvent(const IEvent* event) override;
   void OnOperationResult(Result code) override;

@@ -175,11 +175,14 @@ class SendMailTest : public ::testing::Test {
     ASSERT_TRUE(Eventually([&] { return client_->operations().Count(kCatMail, kOpList) > lists; }));
   }
   // orvantide-sendmail, as a mail program runs it.
-  int Sendmail(const std::string& message) {
-    const std::string input = clientDir_.path() + "mail.txt";
+  // orvantide-sendmail, as a mail program runs it (for alice's client
+  // unless `dir` names another program directory).
+  int Sendmail(const std::string& message, std::string dir = {}) {
+    if (dir.empty()) dir = clientDir_.path();
+    const std::string input = dir + "mail.txt";
     std::ofstream(input) << message;
     const std::string command =
-        std::string(ORV_SENDMAIL_BINARY) + " -t -oi --dir " + clientDir_.path() + " < " + input;
+        std::string(ORV_SENDMAIL_BINARY) + " -t -oi --dir " + dir + " < " + input;
     return std::system(command.c_str());
   }
   std::string AliceRoot() { return client_->app().GetMailDirectory() + "墨隼/"; }
@@ -405,6 +408,22 @@ TEST_F(SendMailTest, AServiceOutOfReachGetsTheMailOnceAfterTheBackOff) {
   EXPECT_EQ(Count(".Drafts"), 0u);
   EXPECT_EQ(Recorded("runs"), "run\n");
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 3);
+}
+
+// orvantided, started while the service is out of reach, says on standard
+// error that a mail written meanwhile waits and why.
+TEST_F(SendMailTest, TheHeadlessClientSaysHowManyMailsWaitAndWhy) {
+  StartService(0);
+  StartBob();
+  service_.Stop();
+  bob_.reset();
+  bob_ = std::make_unique<HeadlessProcess>(bobDir_.path(), bobRuntime_.path(),
+                                           bobRuntime_.File("bob2.err"));
+  ASSERT_TRUE(bob_->Start());
+  ASSERT_TRUE(bob_->AwaitStderr("not logged in")) << bob_->Stderr();
+  ASSERT_EQ(
+      Sendmail("From: bob@example.net\nTo: out@example.org\nSubject: s\n\nb\n", bobDir_.path()), 0);
+  EXPECT_TRUE(bob_->AwaitStderr("1 mail in the Outbox: 1 until logged in")) << bob_->Stderr();
 }
 
 // Written while the client was not running: it waits in the Outbox and is

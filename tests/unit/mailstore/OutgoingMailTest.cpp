@@ -112,13 +112,16 @@ TEST_F(OutboxListenerTest, AMailWithoutAUsableToAddressGoesBackToDrafts) {
   EXPECT_TRUE(In(PR_IPM_OUTBOX_ENTRYID).empty());
 }
 
+// The queue of mail to send decides what a send posted while logged out
+// becomes; the mail stays in the Outbox.
 TEST_F(OutboxListenerTest, WhileLoggedOutAMailWaitsInTheOutbox) {
   settings_.Lock()->loggedIn = false;
   const EntryId id = Written(kToBob);
   Listen();
   MoveTo(id, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID);
   listener_.Stop();  // the move has been handled
-  EXPECT_EQ(reporter_.count(), 0u);
+  ASSERT_EQ(reporter_.count(), 1u);
+  EXPECT_EQ(reporter_.At<EventSendEmail>(0)->entryId, EntryIdToText(id));
   EXPECT_TRUE(InFolder(id, PR_IPM_OUTBOX_ENTRYID));
 }
 

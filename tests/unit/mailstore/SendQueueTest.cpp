@@ -81,6 +81,24 @@ TEST_F(SendQueueTest, MailWaitsWhileLoggedOutAndIsPostedOnceLoggedIn) {
   EXPECT_EQ(reporter_.count(), 1u);
 }
 
+// What the listener posts while logged out is held, counted and posted
+// after the login.
+TEST_F(SendQueueTest, ASendPostedWhileLoggedOutIsHeldUntilTheLogin) {
+  queue_.Start(reporter_);
+  ASSERT_TRUE(Eventually([&] { return clock_->Waiters() >= 1; }));
+  const std::string mail = Outgoing();
+  EXPECT_EQ(queue_.PostEvent(std::make_unique<EventSendEmail>(mail)), S_OK);
+  ASSERT_TRUE(Eventually([&] { return Reported({1, 1, 0, 0, 0}); }));
+  EXPECT_EQ(reporter_.count(), 0u);
+  settings_.Lock()->loggedIn = true;
+  queue_.LoggedIn();
+  ASSERT_TRUE(Eventually([&] { return reporter_.count() == 1; }));
+  EXPECT_EQ(Posted(0), mail);
+  // Posted by the listener too, once logged in: still one.
+  EXPECT_EQ(queue_.PostEvent(std::make_unique<EventSendEmail>(mail)), S_OK);
+  EXPECT_EQ(reporter_.count(), 1u);
+}
+
 TEST_F(SendQueueTest, AFailedMailIsPostedAgainWhenItsBackOffEnds) {
   settings_.Lock()->loggedIn = true;
   const std::string mail = Outgoing();

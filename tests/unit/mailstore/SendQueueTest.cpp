@@ -43,6 +43,16 @@ class SendQueueTest : public ::testing::Test {
     const EventSendEmail* event = reporter_.At<EventSendEmail>(i);
     return event != nullptr ? event->entryId : "";
   }
+  // The mail waits, counted as waiting for the login and not posted; the
+  // login posts it.
+  void AwaitWaitingUntilTheLoginThenItsPost(const std::string& mail) {
+    ASSERT_TRUE(Eventually([&] { return Reported({1, 1, 0, 0, 0}); }));
+    EXPECT_EQ(reporter_.count(), 0u);
+    settings_.Lock()->loggedIn = true;
+    queue_.LoggedIn();
+    ASSERT_TRUE(Eventually([&] { return reporter_.count() == 1; }));
+    EXPECT_EQ(Posted(0), mail);
+  }
   // What the send operation does with an attempt that fails.
   void FailAttempt(const std::string& entryId) {
     OutgoingMail mail;
@@ -66,13 +76,7 @@ class SendQueueTest : public ::testing::Test {
 TEST_F(SendQueueTest, MailWaitsWhileLoggedOutAndIsPostedOnceLoggedIn) {
   const std::string mail = Outgoing();
   queue_.Start(reporter_);
-  ASSERT_TRUE(Eventually([&] { return Reported({1, 1, 0, 0, 0}); }));
-  EXPECT_EQ(reporter_.count(), 0u);
-
-  settings_.Lock()->loggedIn = true;
-  queue_.LoggedIn();
-  ASSERT_TRUE(Eventually([&] { return reporter_.count() == 1; }));
-  EXPECT_EQ(Posted(0), mail);
+  AwaitWaitingUntilTheLoginThenItsPost(mail);
   ASSERT_TRUE(Eventually([&] { return Reported({1, 0, 0, 1, 0}); }));
   // Posted and not yet ended: another look posts nothing more.
   const std::uint64_t waits = clock_->WaitsBegun();
@@ -88,12 +92,7 @@ TEST_F(SendQueueTest, ASendPostedWhileLoggedOutIsHeldUntilTheLogin) {
   ASSERT_TRUE(Eventually([&] { return clock_->Waiters() >= 1; }));
   const std::string mail = Outgoing();
   EXPECT_EQ(queue_.PostEvent(std::make_unique<EventSendEmail>(mail)), S_OK);
-  ASSERT_TRUE(Eventually([&] { return Reported({1, 1, 0, 0, 0}); }));
-  EXPECT_EQ(reporter_.count(), 0u);
-  settings_.Lock()->loggedIn = true;
-  queue_.LoggedIn();
-  ASSERT_TRUE(Eventually([&] { return reporter_.count() == 1; }));
-  EXPECT_EQ(Posted(0), mail);
+  AwaitWaitingUntilTheLoginThenItsPost(mail);
   // Posted by the listener too, once logged in: still one.
   EXPECT_EQ(queue_.PostEvent(std::make_unique<EventSendEmail>(mail)), S_OK);
   EXPECT_EQ(reporter_.count(), 1u);

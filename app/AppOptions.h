@@ -1,6 +1,7 @@
 // What the application is built from. The program gives only the program
-// directory; tests replace the session, the operations, the store, the
-// listener, the new-mail alert and the battery's folder.
+// directory (and, without a window, where the state lines go); tests
+// replace the session, the operations, the store, the listener, the
+// new-mail alert and the battery's folder.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include "events/IEventReporter.h"
 #include "events/ILogicFactory.h"
 #include "mailstore/IMailListener.h"
+#include "mailstore/SendQueue.h"
 #include "platform/Battery.h"
 #include "store/IMessageService.h"
 #include "transport/ISession.h"
@@ -49,6 +51,9 @@ struct AppOptions {
   // Called after every change of the service-state bits, on the thread that
   // made it (see ServiceState); may be empty.
   std::function<void()> onServiceStateChange;
+  // Called on the queue's thread when the mail waiting in the Outbox
+  // changes (how many wait, and why); may be empty.
+  SendQueue::StateObserver onSendQueueChange;
 };
 
 }  // namespace orv

@@ -20,6 +20,7 @@
 #include "mailstore/MailCleanup.h"
 #include "mailstore/MailDirectory.h"
 #include "mailstore/MailListener.h"
+#include "mailstore/SendQueue.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "protocol/LogicFactory.h"
@@ -50,7 +51,8 @@ Result OrvantideApp::Initialize() {
 
   const Result account = EnsureClientAccount(*messageService_);
   if (account != S_OK) logNumber("The client's mail account could not be made: ", account);
-  reader_->ReturnMailLeftInOutbox();
+  reader_->ReleaseMailLeftInOutbox();
+  sendQueue_->Start(*engine_);
   StartListener();
   MakePimBackupFolder();
   running_.store(true);
@@ -98,6 +100,8 @@ void OrvantideApp::OpenStore() {
                                                         std::make_unique<ForceFeedbackMotor>());
   writer_ = std::make_unique<IncomingMailWriter>(*messageService_, *settings_, *alert_);
   reader_ = std::make_unique<OutgoingMailReader>(*messageService_);
+  sendQueue_ = std::make_unique<SendQueue>(*messageService_, *settings_);
+  sendQueue_->SetObserver(options_.onSendQueueChange);
 }
 
 // Printed under the settings lock, written after it: a screen that reads a
@@ -120,9 +124,9 @@ Result OrvantideApp::StartEngine() {
     session = std::make_unique<SyncSession>(*settings_, sessionOptions, std::move(tunnel));
   }
   auto makeFactory = [this](IEventReporter& reporter) -> std::unique_ptr<ILogicFactory> {
-    std::unique_ptr<ILogicFactory> factory =
-        std::make_unique<LogicFactory>(reporter, *settings_, connecter_.get(),
-                                       options_.programDirectory, writer_.get(), reader_.get());
+    std::unique_ptr<ILogicFactory> factory = std::make_unique<LogicFactory>(
+        reporter, *settings_, connecter_.get(), options_.programDirectory, writer_.get(),
+        reader_.get(), sendQueue_.get());
     return options_.wrapFactory ? options_.wrapFactory(std::move(factory), reporter)
                                 : std::move(factory);
   };
@@ -147,8 +151,8 @@ Result OrvantideApp::StartEngine() {
 void OrvantideApp::StartListener() {
   std::unique_ptr<IMailListener> listener =
       options_.makeMailListener
-          ? options_.makeMailListener(*messageService_, *engine_, *settings_)
-          : std::make_unique<MailListener>(*messageService_, *engine_, *settings_);
+          ? options_.makeMailListener(*messageService_, *sendQueue_, *settings_)
+          : std::make_unique<MailListener>(*messageService_, *sendQueue_, *settings_);
   if (!listener) return;
   if (const Result started = listener->Start(); started != S_OK) {
     logNumber("The mail listener could not start: ", started);
@@ -186,12 +190,14 @@ void OrvantideApp::Shutdown() {
   }
   if (listener) listener->Stop();
   listener.reset();
+  if (sendQueue_) sendQueue_->Stop();
   if (engine_) {
     (void)engine_->Stop();  // refused while an event runs; Uninitialize ends the engine anyway
     engine_->Uninitialize();
   }
   engine_.reset();
   connecter_.reset();
+  sendQueue_.reset();
   reader_.reset();
   writer_.reset();
   alert_.reset();

@@ -32,6 +32,7 @@
 #include "mailstore/IMailListener.h"
 #include "mailstore/IncomingMailWriter.h"
 #include "mailstore/OutgoingMailReader.h"
+#include "mailstore/SendQueue.h"
 #include "platform/Time.h"
 #include "store/IMessageService.h"
 
@@ -123,6 +124,7 @@ class OrvantideApp final : public ITimerObserver, public IApplication {
   std::unique_ptr<IMailAlert> alert_;
   std::unique_ptr<IncomingMailWriter> writer_;
   std::unique_ptr<OutgoingMailReader> reader_;
+  std::unique_ptr<SendQueue> sendQueue_;  // posts the mail of the Outbox
   std::unique_ptr<SyncEngine> engine_;
   // Set once it has started, taken out before it stops; under
   // listenerLock_ (a leaf), since the engine asks for it from its threads.

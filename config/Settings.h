@@ -177,6 +177,12 @@ constexpr std::size_t kSessionIdMaxLength = 1023;
 // The subscription catalogue: a TinyXML document whose root is `rss`.
 class RssCatalogue;
 
+// What the service's login answer announced beyond the basic protocol.
+struct ServiceExtensions {
+  bool messageIds = false;        // a send request may carry the mail's Message-ID
+  std::int64_t requestLimit = 0;  // the largest request it takes, in bytes; 0: not said
+};
+
 // The record itself, in the order of its members. Reached only through
 // Settings::Lock().
 struct SettingsData {
@@ -212,8 +218,9 @@ struct SettingsData {
   TrafficStatistics statistics;
   std::unique_ptr<RssCatalogue> catalogue;  // never null
   std::vector<FolderRecord> folders;
-  bool lastRunFailed = false;  // never saved
-  std::string sessionId;       // never saved; at most kSessionIdMaxLength characters
+  bool lastRunFailed = false;           // never saved
+  std::string sessionId;                // never saved; at most kSessionIdMaxLength characters
+  ServiceExtensions serviceExtensions;  // never saved; replaced by every login
 
   // The order of the files' saves (SettingsSave.h); not part of the record.
   mutable SaveOrder saveOrder;

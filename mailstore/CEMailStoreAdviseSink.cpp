@@ -64,13 +64,12 @@ Result CEMailStoreAdviseSink::OnOutgoingMailMoved(const Notification& notificati
 
 Result CEMailStoreAdviseSink::Send(const Notification& notification, IMessage& message,
                                    const EntryId& id) {
-  if (!settings_.Lock()->loggedIn) {
-    logText("A mail was put into the Outbox while the client is logged out: back to Drafts");
-    const Result moved = MoveMessageToRole(store_, message, id, PR_CE_IPM_DRAFTS_ENTRYID);
-    if (moved != S_OK) logNumber("The mail stays in the Outbox: ", moved);
-    return E_FAIL;
-  }
   if (notification.parentId != outbox_) return S_OK;
+  // Logged out, the queue of mail to send (the reporter in the program)
+  // holds it until the next login.
+  if (!settings_.Lock()->loggedIn) {
+    logText("A mail was put into the Outbox while the client is logged out: it waits there");
+  }
   if (ReadLong(message, PROP_HANDED_TO_SERVICE) == 1) return E_FAIL;
   return reporter_.PostEvent(std::make_unique<EventSendEmail>(EntryIdToText(id)));
 }

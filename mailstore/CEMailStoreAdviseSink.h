@@ -4,8 +4,10 @@
 // attachment the first piece of its download. The marks it keeps in
 // PR_MSG_STATUS (0x20) and PROP_ATTACH_STATUS (0x10) keep one request from
 // being posted twice; a download that ended unfinished waits for its retry
-// time (DownloadRequests.h). A mail of the user's moved into the Outbox becomes an
-// EventSendEmail, or goes back to Drafts when it cannot be sent now.
+// time (DownloadRequests.h). A mail of the user's moved into the Outbox
+// becomes an EventSendEmail, also while logged out (the queue of mail to
+// send, SendQueue, holds it then); without a TO address it goes back to
+// Drafts.
 #pragma once
 
 #include <vector>
@@ -44,8 +46,8 @@ class CEMailStoreAdviseSink final : public IAdviseSink {
   // sent when it has a TO address, else it goes back to Drafts.
   Result OnOutgoingMailMoved(const Notification& notification, IMessage& message,
                              const EntryId& id);
-  // Posts the send, unless the client is logged out (back to Drafts) or
-  // the mail is already in a send request.
+  // Posts the send (logged out, with a log line that it waits), unless the
+  // mail is already in a send request.
   Result Send(const Notification& notification, IMessage& message, const EntryId& id);
 
   IMsgStore& store_;

@@ -16,14 +16,22 @@ class IOutgoingMailReader {
  public:
   virtual ~IOutgoingMailReader() = default;
   // Reads message `entryId` (base64 entry-ID text) into `mail`. On success
-  // the message is marked as handed to the service.
+  // the message is marked as handed to the service; it has its Message-ID
+  // from then on.
   virtual Result ReadMailToSend(const std::string& entryId, OutgoingMail& mail) = 0;
   // The service took the mail: it becomes a sent mail of `account`, kept in
   // Sent with `keep`, else deleted.
   virtual Result MarkMailSent(const std::string& entryId, const MailAccount& account,
                               bool keep) = 0;
-  // The mail was not sent: back into Drafts, still unsent.
+  // The service refused the mail: back into Drafts, still unsent.
   virtual Result ReturnMailToDrafts(const std::string& entryId) = 0;
+  // The attempt failed before the service answered (`why`): the mail stays
+  // in the Outbox and is due again after the back-off; after two days of
+  // failures it is given up (GiveUp).
+  virtual Result RetryLater(const std::string& entryId, Result why) = 0;
+  // The mail can never be sent as it is (`reason`, one sentence): back into
+  // Drafts, and a notice in the Inbox says which mail and why.
+  virtual Result GiveUp(const std::string& entryId, const std::string& reason) = 0;
 };
 
 }  // namespace orv

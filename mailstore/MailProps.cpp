@@ -4,18 +4,38 @@
 
 namespace orv {
 
-std::optional<std::int32_t> ReadLong(IMapiProp& object, PropTag tag) {
+namespace {
+
+// The value of `tag`, when the object has it.
+std::optional<PropValue> ReadOne(IMapiProp& object, PropTag tag) {
   std::vector<PropValue> values;
-  (void)object.GetProps({tag}, values);  // a failure leaves no value, checked below
+  // A property that cannot be read comes back as an error value, which
+  // Holds tells apart; the call's own result adds nothing to that.
+  static_cast<void>(object.GetProps({tag}, values));
   if (values.size() != 1 || !values[0].Holds(tag)) return std::nullopt;
-  return values[0].AsLong();
+  return values[0];
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ReadLong(IMapiProp& object, PropTag tag) {
+  const std::optional<PropValue> value = ReadOne(object, tag);
+  return value ? std::optional<std::int32_t>(value->AsLong()) : std::nullopt;
 }
 
 std::optional<Bytes> ReadBinary(IMapiProp& object, PropTag tag) {
-  std::vector<PropValue> values;
-  (void)object.GetProps({tag}, values);  // a failure leaves no value, checked below
-  if (values.size() != 1 || !values[0].Holds(tag)) return std::nullopt;
-  return values[0].AsBinary();
+  const std::optional<PropValue> value = ReadOne(object, tag);
+  return value ? std::optional<Bytes>(value->AsBinary()) : std::nullopt;
+}
+
+std::optional<std::string> ReadText(IMapiProp& object, PropTag tag) {
+  const std::optional<PropValue> value = ReadOne(object, tag);
+  return value ? std::optional<std::string>(value->AsText()) : std::nullopt;
+}
+
+std::optional<FileTime> ReadTime(IMapiProp& object, PropTag tag) {
+  const std::optional<PropValue> value = ReadOne(object, tag);
+  return value ? std::optional<FileTime>(value->AsTime()) : std::nullopt;
 }
 
 Result ReadStream(IMapiProp& object, PropTag tag, std::string& data) {

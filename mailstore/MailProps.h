@@ -22,6 +22,10 @@ std::optional<std::int32_t> ReadLong(IMapiProp& object, PropTag tag);
 
 // A binary property (an entry ID), when the object has it.
 std::optional<Bytes> ReadBinary(IMapiProp& object, PropTag tag);
+// A text property (not a stream), when the object has it.
+std::optional<std::string> ReadText(IMapiProp& object, PropTag tag);
+// A time property, when the object has it.
+std::optional<FileTime> ReadTime(IMapiProp& object, PropTag tag);
 
 // The whole value of a stream property; an empty text when it is missing.
 Result ReadStream(IMapiProp& object, PropTag tag, std::string& data);

@@ -1,6 +1,6 @@
-// A mail of the Outbox as the send operation needs it: the subject, the
-// recipients, the body and the attachments whose data could be read, as
-// the store holds them (the operation bounds and formats them).
+// A mail of the Outbox as the send operation needs it: its Message-ID, the
+// subject, the recipients, the body and the attachments whose data could be
+// read, as the store holds them (the operation bounds and formats them).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,7 @@ struct OutgoingAttachment {
 };
 
 struct OutgoingMail {
+  std::string messageId;  // "<...>", the same at every attempt
   std::string subject;
   std::vector<OutgoingRecipient> recipients;  // in the order of the recipient table
   std::string body;

@@ -1,12 +1,17 @@
 #include "mailstore/OutgoingMailReader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <random>
 #include <string_view>
 
 #include "base/Log.h"
 #include "base/Utf8.h"
 #include "mailstore/ClientStore.h"
 #include "mailstore/MailProps.h"
+#include "mailstore/SendBackoff.h"
+#include "mailstore/SendNotice.h"
 #include "platform/Clock.h"
 #include "store/EntryId.h"
 
@@ -29,6 +34,29 @@ Result OpenMail(IMessageService& service, const std::string& entryId, OpenedMail
   Result result = OpenClientStore(service, mail.session, mail.store);
   if (result == S_OK) result = mail.store->OpenMessage(mail.id, mail.message);
   return result;
+}
+
+// A Message-ID no other mail has: the time, a counter and a random number.
+std::string NewMessageId() {
+  static std::atomic<unsigned> counter{0};
+  static const unsigned long long random =
+      std::random_device{}() ^ (static_cast<unsigned long long>(std::random_device{}()) << 32);
+  char text[96];
+  std::snprintf(text, sizeof(text), "<%lld.%u.%016llx@orvantide>",
+                static_cast<long long>(UnixMsFromFileTime(Clock().UtcNow())), counter++, random);
+  return text;
+}
+
+// Whether the back-off of an earlier failure still holds the mail.
+bool NotYetDue(IMapiProp& message) {
+  const std::optional<FileTime> next = ReadTime(message, PROP_SEND_NEXT_TRY);
+  return next && *next > Clock().UtcNow();
+}
+
+// The retry marks of a mail that starts afresh.
+std::vector<PropValue> NoRetry() {
+  return {PropValue::Long(PROP_HANDED_TO_SERVICE, 0), PropValue::Long(PROP_SEND_FAILURES, 0),
+          PropValue::Time(PROP_SEND_FIRST_FAILURE, 0), PropValue::Time(PROP_SEND_NEXT_TRY, 0)};
 }
 
 std::string CutAt(std::string_view text, std::size_t maxBytes) {
@@ -126,7 +154,7 @@ Result OutgoingMailReader::ReadMailToSend(const std::string& entryId, OutgoingMa
   EntryId outbox;
   const std::optional<Bytes> parent = ReadBinary(message, PR_PARENT_ENTRYID);
   if (RoleFolderId(*opened.store, PR_IPM_OUTBOX_ENTRYID, outbox) != S_OK || parent != outbox ||
-      ReadLong(message, PROP_HANDED_TO_SERVICE) == 1) {
+      ReadLong(message, PROP_HANDED_TO_SERVICE) == 1 || NotYetDue(message)) {
     return MAPI_E_NOT_FOUND;
   }
 
@@ -150,7 +178,12 @@ Result OutgoingMailReader::ReadMailToSend(const std::string& entryId, OutgoingMa
   if (result == MAPI_E_NOT_FOUND) result = S_OK;  // no body: an empty one
   if (result == S_OK) result = ReadAttachments(message, mail.attachments);
   if (result != S_OK) return result;
-  return message.SetProps({PropValue::Long(PROP_HANDED_TO_SERVICE, 1)});
+  // Given once, before the first attempt: every repeat carries the same
+  // one, so a service that took the mail knows it again.
+  mail.messageId = ReadText(message, PROP_SEND_MESSAGE_ID).value_or("");
+  if (mail.messageId.empty()) mail.messageId = NewMessageId();
+  return message.SetProps({PropValue::Long(PROP_HANDED_TO_SERVICE, 1),
+                           PropValue::Text(PROP_SEND_MESSAGE_ID, mail.messageId)});
 }
 
 Result OutgoingMailReader::MarkMailSent(const std::string& entryId, const MailAccount& account,
@@ -181,7 +214,7 @@ Result OutgoingMailReader::MarkMailSent(const std::string& entryId, const MailAc
 Result OutgoingMailReader::ReturnMailToDrafts(const std::string& entryId) {
   OpenedMail mail;
   Result result = OpenMail(service_, entryId, mail);
-  if (result == S_OK) result = mail.message->SetProps({PropValue::Long(PROP_HANDED_TO_SERVICE, 0)});
+  if (result == S_OK) result = mail.message->SetProps(NoRetry());
   if (result == S_OK) {
     result = MoveMessageToRole(*mail.store, *mail.message, mail.id, PR_CE_IPM_DRAFTS_ENTRYID);
   }
@@ -190,7 +223,64 @@ Result OutgoingMailReader::ReturnMailToDrafts(const std::string& entryId) {
   return result;
 }
 
-int OutgoingMailReader::ReturnMailLeftInOutbox() {
+Result OutgoingMailReader::RetryLater(const std::string& entryId, Result why) {
+  OpenedMail mail;
+  Result result = OpenMail(service_, entryId, mail);
+  if (result != S_OK) return result;
+  IMessage& message = *mail.message;
+  const FileTime now = Clock().UtcNow();
+  const std::int32_t failures = ReadLong(message, PROP_SEND_FAILURES).value_or(0) + 1;
+  FileTime first = ReadTime(message, PROP_SEND_FIRST_FAILURE).value_or(0);
+  if (first == 0) first = now;
+  const std::int64_t failingMs = UnixMsFromFileTime(now) - UnixMsFromFileTime(first);
+  if (failingMs >= kSendGiveUpMs) {
+    mail = {};
+    return GiveUp(entryId, "the service could not be reached for two days (last failure " +
+                               std::to_string(why) + ")");
+  }
+  const std::int64_t delayMs = SendRetryDelayMs(failures);
+  result = message.SetProps(
+      {PropValue::Long(PROP_HANDED_TO_SERVICE, 0), PropValue::Long(PROP_SEND_FAILURES, failures),
+       PropValue::Time(PROP_SEND_FIRST_FAILURE, first),
+       PropValue::Time(PROP_SEND_NEXT_TRY, FileTimeFromUnixMs(UnixMsFromFileTime(now) + delayMs))});
+  if (result != S_OK) {
+    logNumber("A mail that was not sent could not be kept for a later attempt: ", result);
+    return result;
+  }
+  logNumber("A mail could not be sent and waits in the Outbox; minutes to the next attempt: ",
+            static_cast<std::int32_t>(delayMs / kMinuteMs));
+  return S_OK;
+}
+
+Result OutgoingMailReader::GiveUp(const std::string& entryId, const std::string& reason) {
+  OpenedMail mail;
+  Result result = OpenMail(service_, entryId, mail);
+  if (result != S_OK) return result;
+  UnsentMail unsent;
+  unsent.subject = ReadText(*mail.message, PR_SUBJECT).value_or("");
+  std::vector<OutgoingRecipient> recipients;
+  if (ReadRecipients(*mail.message, recipients) == S_OK) {
+    for (const OutgoingRecipient& recipient : recipients) {
+      if (recipient.kind != RecipientKind::kTo) continue;
+      if (!unsent.to.empty()) unsent.to += ", ";
+      unsent.to += recipient.address;
+    }
+  }
+  result = mail.message->SetProps(NoRetry());
+  if (result == S_OK) {
+    result = MoveMessageToRole(*mail.store, *mail.message, mail.id, PR_CE_IPM_DRAFTS_ENTRYID);
+  }
+  if (result != S_OK) {
+    logNumber("A mail given up could not be put back into Drafts: ", result);
+    return result;
+  }
+  logPair("A mail was given up and went back to Drafts: ", reason);
+  result = WriteSendNotice(*mail.store, unsent, reason);
+  if (result != S_OK) logNumber("The notice of a mail given up could not be written: ", result);
+  return result;
+}
+
+int OutgoingMailReader::ReleaseMailLeftInOutbox() {
   std::unique_ptr<IMsgSession> session;
   std::unique_ptr<IMsgStore> store;
   std::unique_ptr<IMapiFolder> outbox;
@@ -205,12 +295,24 @@ int OutgoingMailReader::ReturnMailLeftInOutbox() {
   while (table->QueryRows(1, rows) == S_OK && rows.size() == 1) {
     left.push_back(rows[0][0].AsBinary());
   }
-  int returned = 0;
-  for (const EntryId& id : left) returned += ReturnMailToDrafts(EntryIdToText(id)) == S_OK;
-  if (returned > 0) {
-    logNumber("Mail an earlier run left in the Outbox went back to Drafts: ", returned);
+  int released = 0;
+  for (const EntryId& id : left) {
+    std::unique_ptr<IMessage> message;
+    if (store->OpenMessage(id, message) != S_OK ||
+        ReadLong(*message, PROP_HANDED_TO_SERVICE) != 1) {
+      continue;
+    }
+    const Result cleared = message->SetProps({PropValue::Long(PROP_HANDED_TO_SERVICE, 0)});
+    if (cleared != S_OK) {
+      logNumber("A mail an earlier run was sending could not be queued again: ", cleared);
+      continue;
+    }
+    ++released;
   }
-  return returned;
+  if (released > 0) {
+    logNumber("Mail an earlier run was sending waits in the Outbox to be sent again: ", released);
+  }
+  return released;
 }
 
 }  // namespace orv

@@ -1,6 +1,7 @@
 // Reads a mail of the client's Outbox into the send request and settles it
 // after the service's answer: a sent mail goes to Sent (or is deleted), a
-// mail that was not sent goes back to Drafts. Each call opens a session and
+// refused one goes back to Drafts, one whose attempt failed waits in the
+// Outbox for the next attempt. Each call opens a session and
 // the client store of its own; the reader runs on the engine's thread.
 #pragma once
 
@@ -31,15 +32,19 @@ class OutgoingMailReader final : public IOutgoingMailReader {
   // Marks the mail sent (flags, not handed to the service, delivery time,
   // sender "NAME"<ADDRESS>) and then moves it to Sent or deletes it.
   Result MarkMailSent(const std::string& entryId, const MailAccount& account, bool keep) override;
-  // Clears the handed-to-service mark and moves the mail to Drafts.
+  // Clears the handed-to-service and retry marks and moves the mail to
+  // Drafts.
   Result ReturnMailToDrafts(const std::string& entryId) override;
+  // Counts the failure, keeps its first time and sets the next attempt
+  // (SendBackoff.h); two days after the first failure it gives up.
+  Result RetryLater(const std::string& entryId, Result why) override;
+  // To Drafts (marks cleared) and the notice into the Inbox.
+  Result GiveUp(const std::string& entryId, const std::string& reason) override;
 
-  // At start, before the listener runs: every mail an earlier run left in
-  // the Outbox goes back to Drafts, unsent. No notification will ever come
-  // for it, and one still marked as handed to the service (the run ended
-  // before the answer) is never posted again; in Drafts the user sees it
-  // and sends it when it did not arrive. Returns how many went back.
-  int ReturnMailLeftInOutbox();
+  // At start, before the queue runs: a mail an earlier run left marked as
+  // handed to the service (it ended before the answer) is waiting again,
+  // to be sent with the same Message-ID. Returns how many were released.
+  int ReleaseMailLeftInOutbox();
 
  private:
   IMessageService& service_;

@@ -1,7 +1,7 @@
 // What the factory hands to every operation object: the engine's reporter,
 // the settings record, the UI connector, the directory of the settings
-// files, the way to open a web address, the writer of received mail and the
-// reader of mail to send.
+// files, the way to open a web address, the writer of received mail, the
+// reader of mail to send and the queue that posts it.
 // All borrowed.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "events/IEventReporter.h"
 #include "mailstore/IIncomingMailWriter.h"
 #include "mailstore/IOutgoingMailReader.h"
+#include "mailstore/ISendQueue.h"
 #include "protocol/IUIConnecter.h"
 
 namespace orv {
@@ -27,6 +28,7 @@ struct LogicContext {
   UrlOpener openUrl;
   IIncomingMailWriter* incomingMail = nullptr;  // null when the client keeps no mail store
   IOutgoingMailReader* outgoingMail = nullptr;  // likewise
+  ISendQueue* sendQueue = nullptr;              // likewise
 };
 
 }  // namespace orv

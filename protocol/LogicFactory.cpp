@@ -35,9 +35,9 @@ const LogicEntry* FindEntry(const IEvent& event) {
 
 LogicFactory::LogicFactory(IEventReporter& reporter, Settings& settings, IUIConnecter* connecter,
                            std::string programDirectory, IIncomingMailWriter* incomingMail,
-                           IOutgoingMailReader* outgoingMail)
-    : context_{reporter, settings,     connecter,   std::move(programDirectory),
-               &OpenUrl, incomingMail, outgoingMail} {}
+                           IOutgoingMailReader* outgoingMail, ISendQueue* sendQueue)
+    : context_{reporter, settings,     connecter,    std::move(programDirectory),
+               &OpenUrl, incomingMail, outgoingMail, sendQueue} {}
 
 std::unique_ptr<ILogic> LogicFactory::CreateLogic(IEvent& event) {
   const LogicEntry* entry = FindEntry(event);

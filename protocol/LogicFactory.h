@@ -21,10 +21,11 @@ class LogicFactory final : public ILogicFactory {
   // `connecter` may be null (no user interface); `programDirectory` is where
   // the settings files are saved; `incomingMail` stores received mail (null:
   // the mail fetches fail, and a new mail stays the mail in progress);
-  // `outgoingMail` reads mail to send (null: nothing is sent).
+  // `outgoingMail` reads mail to send (null: nothing is sent); `sendQueue`
+  // hears of each login and each send that ended (null: no queue).
   LogicFactory(IEventReporter& reporter, Settings& settings, IUIConnecter* connecter,
                std::string programDirectory, IIncomingMailWriter* incomingMail = nullptr,
-               IOutgoingMailReader* outgoingMail = nullptr);
+               IOutgoingMailReader* outgoingMail = nullptr, ISendQueue* sendQueue = nullptr);
   LogicFactory(const LogicFactory&) = delete;
   LogicFactory& operator=(const LogicFactory&) = delete;
 

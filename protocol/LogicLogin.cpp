@@ -3,6 +3,7 @@
 #include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
+#include "protocol/ServiceExtensionsAnswer.h"
 #include "protocol/SessionId.h"
 #include "protocol/SessionLogics.h"
 
@@ -50,9 +51,11 @@ Result LogicLogin::Handle(const Response& response) {
     ReportResult(event_, E_WRONG_RESPONSE);
     return E_WRONG_RESPONSE;
   }
+  StoreServiceExtensions(context_.settings, response.document);
   LogOutcome(kTexts, S_OK);
   const Result saved = event_.completesRegistration ? CompleteRegistration() : S_OK;
   context_.reporter.OnOperationResult(S_OK);
+  if (context_.sendQueue != nullptr) context_.sendQueue->LoggedIn();
   ReportResult(event_, saved);
   return saved;
 }

@@ -6,6 +6,7 @@
 #include "events/Report.h"
 #include "protocol/Envelope.h"
 #include "protocol/Outcome.h"
+#include "protocol/ServiceExtensionsAnswer.h"
 #include "protocol/SessionId.h"
 #include "protocol/SessionLogics.h"
 
@@ -40,6 +41,7 @@ Result LogicRegister::Handle(const Response& response) {
     return code;
   }
   const bool session = StoreSessionId(context_.settings, response.document);
+  StoreServiceExtensions(context_.settings, response.document);
   const Result saved =
       ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& locked) {
         // The service has registered the user even when its answer opened no
@@ -63,6 +65,7 @@ Result LogicRegister::Handle(const Response& response) {
     return E_WRONG_RESPONSE;
   }
   context_.reporter.OnOperationResult(S_OK);
+  if (context_.sendQueue != nullptr) context_.sendQueue->LoggedIn();
   ReportResult(event_, saved);
   return saved;
 }

@@ -7,15 +7,27 @@
 #include "protocol/Envelope.h"
 #include "protocol/MailElement.h"
 #include "protocol/MailLogics.h"
+#include "transport/Container.h"
 
 namespace orv {
+namespace {
+
+// The largest request a service takes that does not say its own limit.
+constexpr std::int64_t kDefaultRequestLimit = 16 * 1024 * 1024;
+
+}  // namespace
 
 Result LogicSendEmail::BackToDrafts(Result failure) {
   if (context_.outgoingMail != nullptr) {
-    // It logs a mail it cannot return; the send's failure is reported either way.
-    (void)context_.outgoingMail->ReturnMailToDrafts(event_.entryId);
+    const Result returned = context_.outgoingMail->ReturnMailToDrafts(event_.entryId);
+    if (returned != S_OK) logNumber("A mail not sent stayed where it was: ", returned);
   }
-  return failure;
+  return Ended(failure);
+}
+
+Result LogicSendEmail::Ended(Result result) {
+  if (context_.sendQueue != nullptr) context_.sendQueue->SendEnded(event_.entryId);
+  return result;
 }
 
 Result LogicSendEmail::ChooseAccount() {
@@ -24,7 +36,8 @@ Result LogicSendEmail::ChooseAccount() {
   bool ask = false;
   {
     auto s = context_.settings.Lock();
-    if (!s->loggedIn) return BackToDrafts(E_FAIL);
+    // The mail waits in the Outbox; the queue posts it after the login.
+    if (!s->loggedIn) return Ended(E_FAIL);
     accounts = s->accounts;
     if (const MailAccount* found = s->DefaultAccount()) defaultAccount = *found;
     ask = s->sync.chooseAccountWhenSending;
@@ -71,23 +84,39 @@ Result LogicSendEmail::Build(Request& request) {
   tinyxml2::XMLElement* email = AppendElement(type, "email");
   OutgoingMail mail;
   Result written = context_.outgoingMail->ReadMailToSend(event_.entryId, mail);
-  if (written == S_OK) written = WriteOutgoingMail(email, request.parts, account_, mail);
+  const ServiceExtensions offered = context_.settings.Lock()->serviceExtensions;
+  if (written == S_OK) written = WriteOutgoingMail(email, request.parts, account_, mail, offered);
   // A mail that is gone, elsewhere or already being sent is not this
   // request's to settle; any other failure sends nothing and returns it.
   if (written == MAPI_E_NOT_FOUND) {
     logText("A mail to send was no longer waiting in the Outbox");
-    return written;
+    return Ended(written);
   }
   if (written != S_OK) {
     logNumber("A mail could not be read for sending and went back to Drafts: ", written);
     return BackToDrafts(written);
+  }
+  const std::int64_t limit = offered.requestLimit > 0 ? offered.requestLimit : kDefaultRequestLimit;
+  const std::int64_t size = plannedRequestSize(request);
+  if (size > limit) {
+    // It could never be sent as it is: said at once, not tried again.
+    const Result given = context_.outgoingMail->GiveUp(
+        event_.entryId, "it is larger than the service takes (" + std::to_string(size) +
+                            " bytes to send, the limit is " + std::to_string(limit) + " bytes)");
+    if (given != S_OK) logNumber("A mail too large to send stayed in the Outbox: ", given);
+    return Ended(E_FAIL);
   }
   return S_OK;
 }
 
 Result LogicSendEmail::Handle(const Response& response) {
   Result result = S_OK;
-  if (response.result != S_OK) {
+  if (response.result == E_WRONG_RESPONSE) {
+    // No answer that could be read: the service may have taken the mail,
+    // and only the same Message-ID again can tell; it is tried again.
+    logNumber("发送邮件失败", response.result);
+    result = context_.outgoingMail->RetryLater(event_.entryId, response.result);
+  } else if (response.result != S_OK) {
     logText("发送邮件失败");
     result = context_.outgoingMail->ReturnMailToDrafts(event_.entryId);
   } else {
@@ -103,12 +132,15 @@ Result LogicSendEmail::Handle(const Response& response) {
   }
   MessageRegistry& registry = MessageRegistry::Instance();
   registry.PostMessage(registry.FindWindow(kMainWindowClass), UM_MAIL_SENT, response.result, 0);
-  return result;
+  return Ended(result);
 }
 
 void LogicSendEmail::OnTransportError(Result code) {
   logNumber("发送邮件失败", code);
-  (void)BackToDrafts(code);  // that is `code`, which the line above logged
+  const Result kept = context_.outgoingMail->RetryLater(event_.entryId, code);
+  if (kept != S_OK)
+    logNumber("A mail whose send failed could not wait for another attempt: ", kept);
+  static_cast<void>(Ended(code));  // the failure is the transport's, logged above
 }
 
 }  // namespace orv

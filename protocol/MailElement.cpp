@@ -220,7 +220,8 @@ Result ReadAttachmentPiece(const Response& response, std::string& bytes) {
 }
 
 Result WriteOutgoingMail(tinyxml2::XMLElement* email, std::vector<PartRecord>& parts,
-                         const MailAccount& account, const OutgoingMail& mail) {
+                         const MailAccount& account, const OutgoingMail& mail,
+                         const ServiceExtensions& offered) {
   std::string to, cc, bcc;
   for (const OutgoingRecipient& recipient : mail.recipients) {
     std::string& list = recipient.kind == RecipientKind::kTo   ? to
@@ -241,6 +242,11 @@ Result WriteOutgoingMail(tinyxml2::XMLElement* email, std::vector<PartRecord>& p
   head->SetAttribute("to", to.c_str());
   if (!cc.empty()) head->SetAttribute("cc", cc.c_str());
   if (!bcc.empty()) head->SetAttribute("bcc", bcc.c_str());
+  // Only a service that knows the Message-ID gets it: for any other the
+  // request stays as it has always been.
+  if (offered.messageIds && !mail.messageId.empty()) {
+    head->SetAttribute("messageid", mail.messageId.c_str());
+  }
 
   Result result = AppendPart(parts, mail.body, 1);
   if (result != S_OK) return result;

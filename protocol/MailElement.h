@@ -37,11 +37,13 @@ Result ReadBodyPiece(const Response& response, BodyPiece& piece);
 Result ReadAttachmentPiece(const Response& response, std::string& bytes);
 
 // Fills `email` with `head` (account, time, subject, from, to, cc and bcc
-// when not empty; its `body` and `attachment` elements), `body` and one
+// when not empty, messageid when the service takes it (`offered`); its
+// `body` and `attachment` elements), `body` and one
 // `attachment` per attachment of `mail`, sent from `account`; `parts` gets
 // the body (index 1) and the attachment data (2, 3, ...), each with its
 // real length. The recipients' names and addresses are trimmed of blanks.
 Result WriteOutgoingMail(tinyxml2::XMLElement* email, std::vector<PartRecord>& parts,
-                         const MailAccount& account, const OutgoingMail& mail);
+                         const MailAccount& account, const OutgoingMail& mail,
+                         const ServiceExtensions& offered);
 
 }  // namespace orv

@@ -108,21 +108,26 @@ class LogicSendEmail final : public LogicBase<EventSendEmail> {
  public:
   using LogicBase::LogicBase;
 
-  // The mail goes back to Drafts; no message to the main window.
+  // The mail waits in the Outbox for another attempt after its back-off;
+  // no message to the main window.
   void OnTransportError(Result code) override;
 
  private:
-  // Refused before sending (logged out, no usable account, the mail could
-  // not be read): the mail goes back to Drafts and nothing is sent.
+  // Refused before sending (no usable account, the mail could not be
+  // read): the mail goes back to Drafts and nothing is sent. Logged out,
+  // it waits in the Outbox.
   Result Build(Request& request) override;
   // 0: "发邮件成功", the mail is marked sent, the sent counter grows.
-  // Otherwise "发送邮件失败" and back to Drafts. Both post UM_MAIL_SENT.
+  // Otherwise (the service refused it) "发送邮件失败" and back to Drafts.
+  // Both post UM_MAIL_SENT.
   Result Handle(const Response& response) override;
 
   // The account chosen for sending, or a failure after which the mail went
   // back to Drafts.
   Result ChooseAccount();
   Result BackToDrafts(Result failure);
+  // Tells the queue that this send ended; returns `result`.
+  Result Ended(Result result);
 
   MailAccount account_;  // kept between the request and the answer
 };

@@ -52,12 +52,18 @@ constexpr PropTag PROP_HANDED_TO_SERVICE = 0x00340003;  // 1 while in a send req
 // A download of the body (on the message) or of an attachment (on the
 // attachment) that ended before it was complete: how often in a row, and
 // when it may be asked for again.
-constexpr PropTag PROP_FETCH_FAILURES = 0x10210003;
-constexpr PropTag PROP_FETCH_RETRY_AT = 0x10220040;
+constexpr PropTag PROP_FETCH_FAILURES = 0x10240003;
+constexpr PropTag PROP_FETCH_RETRY_AT = 0x10250040;
 // When the client stored the mail: a received mail when it was written, a
 // sent one when it was marked sent. Old-mail cleaning counts age from it and
 // deletes nothing without it.
 constexpr PropTag PROP_STORED_TIME = 0x10110040;
+// A mail to send: its Message-ID (given before the first attempt), the
+// failed attempts, the time of the first failure and of the next attempt.
+constexpr PropTag PROP_SEND_MESSAGE_ID = 0x1020001F;
+constexpr PropTag PROP_SEND_FAILURES = 0x10210003;
+constexpr PropTag PROP_SEND_FIRST_FAILURE = 0x10220040;
+constexpr PropTag PROP_SEND_NEXT_TRY = 0x10230040;
 
 // Recipient properties.
 constexpr PropTag PR_RECIPIENT_TYPE = 0x0C150003;

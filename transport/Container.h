@@ -39,6 +39,10 @@ Result serialiseContainer(tinyxml2::XMLDocument& document, std::vector<PartRecor
 Result serialiseRequest(Request& request, std::unique_ptr<StreamBuffer>& body,
                         std::int64_t maxBodyBytes = kUnlimitedBody);
 
+// The size serialiseRequest would give `request` from the recorded lengths
+// (a compressed part counts as its plain length), without reading a part.
+std::int64_t plannedRequestSize(const Request& request);
+
 // Writes the container for `parts`, in index order. The indices must be
 // 0 .. N-1, each once, and every type 1, 2 or 3. A plain part copies exactly
 // `length` bytes of its data; a compressed one deflates exactly `length`

@@ -152,6 +152,12 @@ bool WithinLimit(std::int64_t size, std::int64_t maxBodyBytes) {
 
 }  // namespace
 
+std::int64_t plannedRequestSize(const Request& request) {
+  tinyxml2::XMLPrinter printer(nullptr, /*compact=*/true);
+  request.document.Print(&printer);
+  return PlannedSize(request.parts) + kPartHeaderBytes + (printer.CStrSize() - 1);
+}
+
 Result serialiseContainer(tinyxml2::XMLDocument& document, std::vector<PartRecord>& parts,
                           std::unique_ptr<StreamBuffer>& body, std::int64_t maxBodyBytes) {
   body.reset();

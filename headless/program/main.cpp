@@ -15,6 +15,7 @@
 #include "config/SettingsFiles.h"
 #include "device/StartupEntry.h"
 #include "headless/HeadlessClient.h"
+#include "headless/SendQueueText.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SecretInput.h"
 #include "platform/StopSignals.h"
@@ -104,6 +105,7 @@ int RunClient(const Arguments& args) {
   AppOptions options;
   options.programDirectory = args.dir;
   options.onServiceStateChange = [&client] { client.OnServiceStateChanged(); };
+  options.onSendQueueChange = [](const SendQueueState& state) { Say(DescribeSendQueue(state)); };
   OrvantideApp app(std::move(options));
   StopSignalThread signals([&client] { client.RequestStop(); });
   (void)app.Initialize();  // IsRunning tells whether it started; it logs why not

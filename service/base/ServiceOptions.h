@@ -33,6 +33,9 @@ struct ServiceOptions {
   // A sendmail-compatible program that takes mail for addresses outside
   // the service; empty: such mail waits in the outgoing queue.
   std::string sendmailPath;
+  // Whether the login answer announces what goes beyond the basic
+  // protocol (`extensions`: Message-IDs of sent mail, the request limit).
+  bool announceExtensions = true;
 };
 
 }  // namespace orv::service

@@ -44,6 +44,8 @@ Options:
   --sendmail PATH        a sendmail-compatible program (absolute path) that takes the
                          mail users send to addresses outside the service; without it
                          such mail waits in the outgoing queue (outbox list)
+  --no-extensions        answer logins as a service that offers nothing beyond the
+                         basic protocol (no Message-IDs of sent mail, no request limit)
   --quiet                log to DATA/service.log only, not to stderr
 )";
 
@@ -52,7 +54,7 @@ const std::vector<OptionSpec> kSpecs = {
     {"proxy", true},      {"keepalive", true},       {"session-idle", true},
     {"conn-idle", true},  {"max-connections", true}, {"max-request", true},
     {"max-header", true}, {"max-per-peer", true},    {"memory-budget", true},
-    {"sendmail", true},   {"quiet", false}};
+    {"sendmail", true},   {"quiet", false},          {"no-extensions", false}};
 
 constexpr double kMaxSeconds = 365.0 * 24 * 3600;
 // SIGTERM ends `serve` within two seconds; this leaves room for the exit.
@@ -168,6 +170,7 @@ int ParseServeOptions(const std::vector<std::string>& args, Console& console,
     return UsageError(console, "serve", "--data DIR is required");
   options.dataDir = *data;
   options.logToStderr = !parsed.Flag("quiet");
+  options.announceExtensions = !parsed.Flag("no-extensions");
   if (!ReadOptions(parsed, options, error)) return UsageError(console, "serve", error);
   if (const std::string* sendmail = parsed.Value("sendmail")) {
     if (sendmail->empty() || sendmail->front() != '/' || ::access(sendmail->c_str(), X_OK) != 0) {

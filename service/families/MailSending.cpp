@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "service/base/Credentials.h"
 #include "service/base/ServiceCodes.h"
 #include "service/base/ServiceTime.h"
 #include "service/families/HandlerOutcome.h"
@@ -16,6 +17,9 @@ namespace orv::service {
 namespace {
 
 using Element = tinyxml2::XMLElement;
+
+// A Message-ID longer than this is no client's.
+constexpr std::size_t kMaxMessageIdBytes = 250;
 
 bool SameAddress(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -105,7 +109,24 @@ Result HandleSendMail(ServiceContext& context, const MxmlCall& call, MxmlReply&)
                   E_ACCOUNT_STATE);
   }
 
+  // A mail the user's client sent before, and the service took, is the
+  // same mail: its first answer was lost. It is not delivered again.
+  const std::string messageId = Attribute(head, "messageid");
+  if (messageId.size() > kMaxMessageIdBytes || HasControlCharacter(messageId)) {
+    return Breach(context, call, "head/@messageid");
+  }
+  if (!messageId.empty()) {
+    bool known = false;
+    if (context.store.takenMail().Known(call.user, messageId, known) != S_OK) return E_FAIL;
+    if (known) {
+      context.log.Info(CallName(call) + " " + call.user + ": " + messageId +
+                       " was taken before, nothing delivered again");
+      return S_OK;
+    }
+  }
+
   SentMail mail;
+  mail.messageId = messageId;
   mail.time = Attribute(head, "time");
   mail.subject = Attribute(head, "subject");
   mail.from = FromOf(*account);
@@ -144,6 +165,12 @@ Result HandleSendMail(ServiceContext& context, const MxmlCall& call, MxmlReply&)
     if (!ParseDeliveredMail(built.bytes, delivered)) return E_FAIL;
     if (context.store.mails().Add(user, delivered) != S_OK) return E_FAIL;
     Announce(context, user, "MESSAGE");
+  }
+  // Delivered: a failed record is logged, not answered, or the client
+  // would keep a mail that has gone.
+  if (!messageId.empty() && context.store.takenMail().Record(call.user, messageId) != S_OK) {
+    context.log.Info(CallName(call) + " " + call.user + ": " + messageId +
+                     " could not be recorded as taken");
   }
   context.log.Info(CallName(call) + " " + call.user + ": delivered to " +
                    std::to_string(localUsers.size()) + " user(s) here, " +

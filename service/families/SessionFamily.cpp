@@ -32,6 +32,12 @@ Result IssueSession(ServiceContext& context, const std::string& name, MxmlReply&
   const Result created = context.store.sessions().Create(name, id);
   if (created != S_OK) return created;
   reply.AddText("sessionid", id);
+  if (context.options.announceExtensions) {
+    tinyxml2::XMLElement* extensions = reply.AddElement("extensions");
+    extensions->SetAttribute("messageid", 1);
+    extensions->SetAttribute("requestlimit",
+                             static_cast<std::int64_t>(context.options.http.maxBodyBytes));
+  }
   return S_OK;
 }
 

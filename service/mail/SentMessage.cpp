@@ -81,9 +81,16 @@ bool BuildSentMessage(const SentMail& mail, BuiltMessage& built) {
   g_mime_message_set_date(message.get(), date);
   g_date_time_unref(date);
   g_mime_message_set_subject(message.get(), mime::CleanHeaderText(mail.subject).c_str(), "utf-8");
-  gchar* id = g_mime_utils_generate_message_id("orvantide-service.invalid");
-  g_mime_message_set_message_id(message.get(), id);
-  g_free(id);
+  // The client's own Message-ID when it gave one: the mail is the same at
+  // every attempt, and replies thread under it.
+  std::string given = mime::CleanHeaderText(mail.messageId);
+  if (given.size() > 2 && given.front() == '<' && given.back() == '>') {
+    g_mime_message_set_message_id(message.get(), given.substr(1, given.size() - 2).c_str());
+  } else {
+    gchar* id = g_mime_utils_generate_message_id("orvantide-service.invalid");
+    g_mime_message_set_message_id(message.get(), id);
+    g_free(id);
+  }
 
   GPtr<GMimeObject> text(TextPart(mail.body));
   if (mail.attachments.empty()) {

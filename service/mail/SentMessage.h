@@ -20,6 +20,7 @@ struct SentMail {
   std::string time;  // "Wed,1 Oct 2008 11:04:05 +0800"; unreadable: now
   std::string subject;
   std::string from, to, cc, bcc;
+  std::string messageId;  // "<...>" as the client gave it; empty: one is made
   std::string body;
   std::vector<SentAttachment> attachments;
 };

@@ -107,6 +107,11 @@ CREATE TABLE IF NOT EXISTS mail_attachments(
   summary TEXT NOT NULL,
   data BLOB NOT NULL,
   PRIMARY KEY(user, identity, ord));
+CREATE TABLE IF NOT EXISTS taken_mail(
+  user TEXT NOT NULL,
+  message_id TEXT NOT NULL,
+  taken_ms INTEGER NOT NULL,
+  PRIMARY KEY(user, message_id));
 )sql";
 
 }  // namespace

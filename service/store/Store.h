@@ -2,7 +2,7 @@
 // pending notices, used tickets and the service's settings, and the
 // families' tables (FamilySchema.h): mailbox accounts, sync settings,
 // sender filters, error reports, the RSS catalogue, the news flash, the
-// users' mail and the outgoing queue.
+// users' mail, the outgoing queue and the Message-IDs of mail taken.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@
 #include "service/store/RssStore.h"
 #include "service/store/SessionStore.h"
 #include "service/store/SyncSettingsStore.h"
+#include "service/store/TakenMailStore.h"
 #include "service/store/TicketStore.h"
 #include "service/store/UserStore.h"
 
@@ -48,6 +49,7 @@ class Store {
   NewsFlashStore& newsFlash() { return newsFlash_; }
   MailStore& mails() { return mails_; }
   OutboxStore& outbox() { return outbox_; }
+  TakenMailStore& takenMail() { return takenMail_; }
 
  private:
   Store(std::unique_ptr<Database> db, const std::string& dataDir, std::int64_t sessionIdleMs);
@@ -66,6 +68,7 @@ class Store {
   NewsFlashStore newsFlash_;
   MailStore mails_;
   OutboxStore outbox_;
+  TakenMailStore takenMail_;
 };
 
 // The directory with a trailing "/".

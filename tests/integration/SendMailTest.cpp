@@ -1,8 +1,13 @@
 // Sending end to end over real TCP: a mail written with orvantide-sendmail
 // goes from the client's Outbox through orvantide-service to a --sendmail
 // stand-in and by push to another user's client, and the client keeps it
-// in Sent; a refusal or a connection cut while sending puts it back into
-// Drafts, from where it is sent again, once.
+// in Sent; a refusal puts it back into Drafts, from where it is sent again,
+// once. Mail written while the client is stopped, a service out of reach
+// and a connection cut before or after the service took the mail leave it
+// waiting in the Outbox, and the queue sends it once after its back-off
+// (on the manual clock). A mail too large for the service goes back to
+// Drafts at once with a notice; a service that offers no extensions gets
+// the request as it has always been.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,6 +22,7 @@
 #include "tests/integration/ClientHarness.h"
 #include "tests/integration/HeadlessProcess.h"
 #include "tests/integration/ServiceProcess.h"
+#include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/RunPython.h"
 #include "tests/support/ScriptedPeer.h"
@@ -42,16 +48,28 @@ for key in sorted(box.keys()):
     print("body:", repr(msg.get_body(preferencelist=("plain",)).get_content()))
 )py";
 
-// Between a client and the service's HTTP port: passes every exchange on,
-// except that it cuts the first `cuts` requests that send a mail after
-// half of their bytes reached the service, closing both connections.
+// Where a relay cuts a request that sends a mail.
+enum class Cut {
+  kHalfRequest,  // after half of its bytes reached the service
+  kAnswer,       // after the whole request: the service took it, its answer is lost
+};
+
+// Between a client and the service's HTTP port: passes every exchange on
+// (and keeps what passed), except that it cuts the first `cuts` requests
+// that send a mail, closing both connections.
 class CuttingRelay {
  public:
-  CuttingRelay(int servicePort, int cuts)
+  CuttingRelay(int servicePort, int cuts, Cut cut = Cut::kHalfRequest)
       : servicePort_(servicePort),
         cutsLeft_(cuts),
+        cut_(cut),
         server_([this](test::PeerConnection& client) { Relay(client); }) {}
   int port() const { return server_.port(); }
+  std::vector<std::string> requests() { return server_.requests(); }
+  std::vector<std::string> answers() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return answers_;
+  }
 
  private:
   void Relay(test::PeerConnection& client) {
@@ -60,18 +78,27 @@ class CuttingRelay {
     test::PeerConnection service(test::ConnectTo(servicePort_));
     const bool sendsMail =
         request.find("operation=\"Create\"><type value=\"Email\"") != std::string::npos;
-    if (sendsMail && cutsLeft_.fetch_sub(1) > 0) {
+    const bool cut = sendsMail && cutsLeft_.fetch_sub(1) > 0;
+    if (cut && cut_ == Cut::kHalfRequest) {
       service.Write(std::string_view(request).substr(0, request.size() / 2));
       return;  // both connections close here, the answer never comes
     }
     service.Write(request);
     std::string answer;
     service.AwaitClosedByClient(&answer);
+    if (cut) return;  // the service has answered; the client never hears it
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      answers_.push_back(answer);
+    }
     client.Write(answer);
   }
 
   const int servicePort_;
   std::atomic<int> cutsLeft_;
+  const Cut cut_;
+  std::mutex mutex_;
+  std::vector<std::string> answers_;
   test::ScriptedServer server_;
 };
 
@@ -79,7 +106,7 @@ class SendMailTest : public ::testing::Test {
  protected:
   // The service with a stand-in mail system that records each run, its
   // argv and its input, and exits with `status` (until told otherwise).
-  void StartService(int status) {
+  void StartService(int status, std::vector<std::string> extra = {}) {
     const std::string script = serviceDir_.path() + "sendmail.sh";
     std::ofstream(script) << "#!/bin/sh\necho run >> " << serviceDir_.path()
                           << "runs\nprintf '%s\\n' \"$@\" >> " << serviceDir_.path()
@@ -87,7 +114,8 @@ class SendMailTest : public ::testing::Test {
                           << serviceDir_.path() << "status)\n";
     ::chmod(script.c_str(), 0700);
     SetMailSystemStatus(status);
-    ASSERT_TRUE(service_.Start({}, {"--sendmail", script}));
+    extra.insert(extra.begin(), {"--sendmail", script});
+    ASSERT_TRUE(service_.Start({}, extra));
   }
   // Alice's client: registered (its tunnel open), with the mailbox account
   // alice@163.com from the service. Its exchanges go to `httpPort` (0: the
@@ -148,11 +176,14 @@ class SendMailTest : public ::testing::Test {
     ASSERT_TRUE(Eventually([&] { return client_->operations().Count(kCatMail, kOpList) > lists; }));
   }
   // orvantide-sendmail, as a mail program runs it.
-  int Sendmail(const std::string& message) {
-    const std::string input = clientDir_.path() + "mail.txt";
+  // orvantide-sendmail, as a mail program runs it (for alice's client
+  // unless `dir` names another program directory).
+  int Sendmail(const std::string& message, std::string dir = {}) {
+    if (dir.empty()) dir = clientDir_.path();
+    const std::string input = dir + "mail.txt";
     std::ofstream(input) << message;
     const std::string command =
-        std::string(ORV_SENDMAIL_BINARY) + " -t -oi --dir " + clientDir_.path() + " < " + input;
+        std::string(ORV_SENDMAIL_BINARY) + " -t -oi --dir " + dir + " < " + input;
     return std::system(command.c_str());
   }
   std::string AliceRoot() { return client_->app().GetMailDirectory() + "墨隼/"; }
@@ -195,6 +226,25 @@ class SendMailTest : public ::testing::Test {
     fs::rename(draft, AliceRoot() + ".Outbox/cur/" + draft.filename().string());
   }
 
+  // Waits until the queue has set its wait for the back-off of a mail
+  // that failed now, then lets that time pass.
+  void PassTheBackOff(std::int64_t ms) {
+    ManualClock& clock = clock_->clock();
+    ASSERT_TRUE(clock.AwaitDeadline(clock.SteadyMs() + ms)) << client_->ClientLog();
+    clock.Advance(ms);
+  }
+  // How many attempts failed and left the mail waiting in the Outbox.
+  int Failures() {
+    const std::string log = client_->ClientLog();
+    const std::string line = "A mail could not be sent and waits";
+    int count = 0;
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+    return count;
+  }
+
+  void SendThroughRelay(const std::vector<std::string>& extra, std::string& head, bool& announced);
+
+  std::unique_ptr<test::ClockScope> clock_;  // installed before the client, gone after it
   test::TempDir serviceDir_;
   test::TempDir clientDir_;
   test::TempDir bobDir_;
@@ -207,6 +257,11 @@ class SendMailTest : public ::testing::Test {
 
 constexpr char kMail[] =
     "From: alice@163.com\nTo: Out <out@example.org>\nSubject: =?utf-8?B?5ZGo5pyr?=\n\n周末见\n";
+
+// The attributes after `time` of the request for kMail.
+constexpr char kSentHeadTail[] =
+    "\" subject=\"周末\" from=\"&quot;alice&quot; &lt;alice@163.com&gt;\" "
+    "to=\"&quot;Out&quot; &lt;out@example.org&gt;\"";
 
 TEST_F(SendMailTest, AMailWrittenWithSendmailReachesTheMailSystemOnceAndIsKeptInSent) {
   Start(0);
@@ -267,24 +322,23 @@ TEST_F(SendMailTest, AMailToAUserHereAndOutsideArrivesByPushAndAtTheMailSystemOn
   EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
 }
 
-TEST_F(SendMailTest, AConnectionCutWhileSendingPutsTheMailIntoDraftsAndItCanBeSentAgain) {
+TEST_F(SendMailTest, AConnectionCutWhileSendingKeepsTheMailInTheOutboxUntilItIsSentOnce) {
+  clock_ = std::make_unique<test::ClockScope>();
   StartService(0);
   relay_ = std::make_unique<CuttingRelay>(service_.ports().http, 1);
   StartAlice(relay_->port());
   StartBob();
   ASSERT_EQ(Sendmail(kMailToBob), 0);
-  // Back in Drafts once its unsent flag is written back: a draft a mail
-  // program shows as not read.
-  ASSERT_TRUE(Eventually([&] { return Count(".Drafts") == 1 && !DraftSeen(); }))
-      << client_->ClientLog();
+  ASSERT_TRUE(Eventually([&] { return Failures() == 1; })) << client_->ClientLog();
   ASSERT_TRUE(Eventually([&] { return service_.CountInLog("http: body truncated") == 1; }));
-  EXPECT_EQ(Count(".Outbox"), 0u);
+  EXPECT_EQ(Count(".Outbox"), 1u);
+  EXPECT_EQ(Count(".Drafts"), 0u);
   EXPECT_EQ(Count(".Sent"), 0u);
   EXPECT_EQ(service_.CountInLog("Create Email alice"), 0);
   EXPECT_EQ(Recorded("runs"), "");
   EXPECT_EQ(Files(BobRoot(), "").size(), 0u);
 
-  MoveDraftToOutbox();
+  PassTheBackOff(60 * 1000);
   ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
   ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == 1; })) << BobLog();
   AwaitAnExchangeAfterTheSends();
@@ -295,6 +349,174 @@ TEST_F(SendMailTest, AConnectionCutWhileSendingPutsTheMailIntoDraftsAndItCanBeSe
   EXPECT_EQ(Recorded("runs"), "run\n");
   EXPECT_EQ(Recorded("args"), "-i\n-f\nalice@163.com\n--\nout@example.org\n");
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 2);
+}
+
+// The service took the mail and delivered it; its answer was lost. The
+// client sends it again with the same Message-ID, and the service answers
+// success without delivering it a second time.
+TEST_F(SendMailTest, ACutAfterTheServiceTookTheMailGivesOneDelivery) {
+  clock_ = std::make_unique<test::ClockScope>();
+  StartService(0);
+  relay_ = std::make_unique<CuttingRelay>(service_.ports().http, 1, Cut::kAnswer);
+  StartAlice(relay_->port());
+  StartBob();
+  ASSERT_EQ(Sendmail(kMailToBob), 0);
+  ASSERT_TRUE(Eventually([&] { return Failures() == 1; })) << client_->ClientLog();
+  ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == 1; })) << BobLog();
+  EXPECT_EQ(Recorded("runs"), "run\n");
+  EXPECT_EQ(Count(".Outbox"), 1u);
+
+  PassTheBackOff(60 * 1000);
+  ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
+  AwaitAnExchangeAfterTheSends();
+  EXPECT_EQ(Count(".Outbox"), 0u);
+  EXPECT_EQ(Count(".Drafts"), 0u);
+  EXPECT_EQ(service_.CountInLog("was taken before, nothing delivered again"), 1) << service_.Log();
+  EXPECT_EQ(service_.CountInLog("delivered to 1 user(s) here"), 1) << service_.Log();
+  EXPECT_EQ(Recorded("runs"), "run\n");
+  EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 2);
+  // Both requests carried the same Message-ID, and the mail handed on has it.
+  std::vector<std::string> ids;
+  for (const std::string& request : relay_->requests()) {
+    const auto at = request.find("messageid=\"&lt;");
+    if (at == std::string::npos) continue;
+    const auto start = at + std::string("messageid=\"&lt;").size();
+    ids.push_back(request.substr(start, request.find("&gt;", start) - start));
+  }
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(ids[0], ids[1]);
+  EXPECT_NE(Recorded("message").find("Message-Id: <" + ids[0] + ">"), std::string::npos)
+      << Recorded("message");
+}
+
+// The service is out of reach twice; each failure waits longer (1, then 2
+// minutes), and the mail arrives once when the service is back.
+TEST_F(SendMailTest, AServiceOutOfReachGetsTheMailOnceAfterTheBackOff) {
+  clock_ = std::make_unique<test::ClockScope>();
+  Start(0);
+  const test::ServicePorts ports = service_.ports();
+  service_.Stop();
+  ASSERT_EQ(Sendmail(kMail), 0);
+  ASSERT_TRUE(Eventually([&] { return Failures() == 1; })) << client_->ClientLog();
+  PassTheBackOff(60 * 1000);
+  ASSERT_TRUE(Eventually([&] { return Failures() == 2; })) << client_->ClientLog();
+  EXPECT_EQ(Count(".Outbox"), 1u);
+  ASSERT_TRUE(service_.Start(ports, {"--sendmail", serviceDir_.path() + "sendmail.sh"}));
+  PassTheBackOff(120 * 1000);
+  ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
+  AwaitAnExchangeAfterTheSends();
+  EXPECT_EQ(Count(".Outbox"), 0u);
+  EXPECT_EQ(Count(".Drafts"), 0u);
+  EXPECT_EQ(Recorded("runs"), "run\n");
+  EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 3);
+}
+
+// orvantided, started while the service is out of reach, says on standard
+// error that a mail written meanwhile waits and why.
+TEST_F(SendMailTest, TheHeadlessClientSaysHowManyMailsWaitAndWhy) {
+  StartService(0);
+  StartBob();
+  service_.Stop();
+  bob_.reset();
+  bob_ = std::make_unique<HeadlessProcess>(bobDir_.path(), bobRuntime_.path(),
+                                           bobRuntime_.File("bob2.err"));
+  ASSERT_TRUE(bob_->Start());
+  ASSERT_TRUE(bob_->AwaitStderr("not logged in")) << bob_->Stderr();
+  ASSERT_EQ(
+      Sendmail("From: bob@example.net\nTo: out@example.org\nSubject: s\n\nb\n", bobDir_.path()), 0);
+  EXPECT_TRUE(bob_->AwaitStderr("1 mail in the Outbox: 1 until logged in")) << bob_->Stderr();
+}
+
+// Written while the client was not running: it waits in the Outbox and is
+// sent once the client has logged in again.
+TEST_F(SendMailTest, AMailWrittenWhileTheClientIsStoppedIsSentAfterTheStart) {
+  Start(0);
+  const UserRecord user = client_->app().GetSettings().Lock()->user;
+  client_.reset();
+  ASSERT_EQ(Sendmail(kMail), 0);
+  client_ = std::make_unique<ClientHarness>(clientDir_.path());
+  ASSERT_EQ(client_->result(), S_OK);
+  EXPECT_EQ(Count(".Outbox"), 1u);
+  EXPECT_EQ(Count(".Drafts"), 0u);
+  ASSERT_EQ(client_->app().GetEventReporter().PostEvent(
+                std::make_unique<EventLogin>(user, client_->screen().handle())),
+            S_OK);
+  ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
+  AwaitAnExchangeAfterTheSends();
+  EXPECT_EQ(Count(".Outbox"), 0u);
+  EXPECT_EQ(Recorded("runs"), "run\n");
+  EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 1);
+}
+
+// 20 MB against the service's 16 MiB: not sent, back in Drafts at once,
+// and a notice in the Inbox names the limit.
+TEST_F(SendMailTest, AMailTooLargeForTheServiceGoesBackToDraftsWithANotice) {
+  Start(0);
+  const std::string attachment(20 * 1000 * 1000, 'x');
+  const std::string mail =
+      "From: alice@163.com\nTo: Out <out@example.org>\nSubject: big\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain\n\n"
+      "see the file\n--b\nContent-Type: application/octet-stream\n"
+      "Content-Disposition: attachment; filename=\"big.bin\"\n\n" +
+      attachment + "\n--b--\n";
+  ASSERT_EQ(Sendmail(mail), 0);
+  ASSERT_TRUE(Eventually([&] { return Count(".Drafts") == 1 && Count("") == 1; }))
+      << client_->ClientLog();
+  EXPECT_EQ(Count(".Outbox"), 0u);
+  EXPECT_EQ(service_.CountInLog("Create Email alice"), 0);
+  std::string notice;
+  ASSERT_TRUE(ReadWholeFile(Files(AliceRoot(), "").at(0).string(), notice));
+  EXPECT_NE(notice.find("Undelivered mail: big"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("16777216"), std::string::npos) << notice;
+}
+
+// The `head` element of the send request a mail written with sendmail
+// gives, through a relay that keeps what passes, and whether any answer
+// announced extensions. `extra`: more options of the service.
+void SendMailTest::SendThroughRelay(const std::vector<std::string>& extra, std::string& head,
+                                    bool& announced) {
+  StartService(0, extra);
+  relay_ = std::make_unique<CuttingRelay>(service_.ports().http, 0);
+  StartAlice(relay_->port());
+  ASSERT_EQ(Sendmail(kMail), 0);
+  ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
+  std::string sent;
+  for (const std::string& request : relay_->requests()) {
+    if (request.find("operation=\"Create\"><type value=\"Email\"") != std::string::npos) {
+      sent = request;
+    }
+  }
+  const auto at = sent.find("<head ");
+  ASSERT_NE(at, std::string::npos);
+  head = sent.substr(at, sent.find('>', at) - at);
+  announced = false;
+  for (const std::string& answer : relay_->answers()) {
+    announced = announced || answer.find("<extensions") != std::string::npos;
+  }
+}
+
+constexpr char kHeadStart[] = "<head account=\"alice@163.com\" time=\"";
+
+// A service started with --no-extensions announces nothing at login; the
+// client's request carries exactly the attributes it always had.
+TEST_F(SendMailTest, WithoutTheExtensionsTheRequestIsAsItHasAlwaysBeen) {
+  std::string head;
+  bool announced = true;
+  SendThroughRelay({"--no-extensions"}, head, announced);
+  EXPECT_FALSE(announced);
+  EXPECT_EQ(head.rfind(kHeadStart, 0), 0u) << head;
+  EXPECT_EQ(head.substr(head.find("\" subject=")), kSentHeadTail) << head;
+}
+
+// With the extensions the same mail carries its Message-ID, last.
+TEST_F(SendMailTest, WithTheExtensionsTheRequestCarriesTheMessageId) {
+  std::string head;
+  bool announced = false;
+  SendThroughRelay({}, head, announced);
+  EXPECT_TRUE(announced);
+  EXPECT_EQ(head.rfind(kHeadStart, 0), 0u) << head;
+  const std::string tail = head.substr(head.find("\" subject="));
+  EXPECT_EQ(tail.rfind(std::string(kSentHeadTail) + " messageid=\"&lt;", 0), 0u) << tail;
 }
 
 TEST_F(SendMailTest, AMailTheMailSystemRefusedReachesNoOneUntilItIsSentAgain) {

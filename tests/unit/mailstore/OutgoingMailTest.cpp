@@ -112,14 +112,17 @@ TEST_F(OutboxListenerTest, AMailWithoutAUsableToAddressGoesBackToDrafts) {
   EXPECT_TRUE(In(PR_IPM_OUTBOX_ENTRYID).empty());
 }
 
-TEST_F(OutboxListenerTest, WhileLoggedOutAMailGoesStraightBackToDrafts) {
+// The queue of mail to send decides what a send posted while logged out
+// becomes; the mail stays in the Outbox.
+TEST_F(OutboxListenerTest, WhileLoggedOutAMailWaitsInTheOutbox) {
   settings_.Lock()->loggedIn = false;
   const EntryId id = Written(kToBob);
   Listen();
   MoveTo(id, PR_CE_IPM_DRAFTS_ENTRYID, PR_IPM_OUTBOX_ENTRYID);
-  ASSERT_TRUE(Eventually([&] { return InFolder(id, PR_CE_IPM_DRAFTS_ENTRYID); }));
-  listener_.Stop();
-  EXPECT_EQ(reporter_.count(), 0u);
+  listener_.Stop();  // the move has been handled
+  ASSERT_EQ(reporter_.count(), 1u);
+  EXPECT_EQ(reporter_.At<EventSendEmail>(0)->entryId, EntryIdToText(id));
+  EXPECT_TRUE(InFolder(id, PR_IPM_OUTBOX_ENTRYID));
 }
 
 TEST_F(OutboxListenerTest, OnlyTheOutboxSendsAndAMailInARequestIsNotPostedAgain) {
@@ -229,22 +232,29 @@ TEST_F(SendRequestTest, AMailThatWasNotSentReturnsToDraftsUnsent) {
 }
 
 // An earlier run ended with mail in the Outbox: one in a send request it
-// never saw answered, one it never saw arrive. No notification comes for
-// either, so both go back to Drafts, unsent; Drafts stays as it was.
-TEST_F(SendRequestTest, MailAnEarlierRunLeftInTheOutboxGoesBackToDrafts) {
+// never saw answered, one it never saw arrive. Both wait in the Outbox to be
+// sent; the one in a request is released, with its Message-ID kept, so the
+// service knows it again. Drafts stays as it was.
+TEST_F(SendRequestTest, MailAnEarlierRunLeftInTheOutboxWaitsThereToBeSent) {
   const EntryId handed = Written(kToBob, "s", "b", {}, PR_IPM_OUTBOX_ENTRYID);
-  ASSERT_EQ(Read(handed), S_OK);
+  OutgoingMail first;
+  ASSERT_EQ(reader_.ReadMailToSend(EntryIdToText(handed), first), S_OK);
   const EntryId waiting = Written(kToBob, "w", "b", {}, PR_IPM_OUTBOX_ENTRYID);
   const EntryId draft = Written(kToBob);
-  EXPECT_EQ(reader_.ReturnMailLeftInOutbox(), 2);
-  EXPECT_TRUE(In(PR_IPM_OUTBOX_ENTRYID).empty());
+  EXPECT_EQ(reader_.ReleaseMailLeftInOutbox(), 1);
+  EXPECT_TRUE(InFolder(handed, PR_IPM_OUTBOX_ENTRYID));
+  EXPECT_TRUE(InFolder(waiting, PR_IPM_OUTBOX_ENTRYID));
+  EXPECT_TRUE(InFolder(draft, PR_CE_IPM_DRAFTS_ENTRYID));
   for (const EntryId& id : {handed, waiting, draft}) {
-    ASSERT_TRUE(InFolder(id, PR_CE_IPM_DRAFTS_ENTRYID));
     auto mail = account_.Open(id);
     EXPECT_EQ(Prop(*mail, PR_MESSAGE_FLAGS).AsLong(), MSGFLAG_FROMME | MSGFLAG_UNSENT);
     EXPECT_NE(Prop(*mail, PROP_HANDED_TO_SERVICE).AsLong(), 1);
   }
-  EXPECT_EQ(reader_.ReturnMailLeftInOutbox(), 0);
+  OutgoingMail again;
+  ASSERT_EQ(reader_.ReadMailToSend(EntryIdToText(handed), again), S_OK);
+  EXPECT_EQ(again.messageId, first.messageId);
+  EXPECT_EQ(reader_.ReleaseMailLeftInOutbox(), 1);
+  EXPECT_EQ(reader_.ReleaseMailLeftInOutbox(), 0);
 }
 
 // ---- the time text ----

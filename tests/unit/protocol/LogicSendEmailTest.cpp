@@ -9,6 +9,7 @@
 #include "protocol/LogicFactory.h"
 #include "protocol/MailLogics.h"
 #include "store/StoreRoles.h"
+#include "tests/support/ClockScope.h"
 #include "tests/support/Eventually.h"
 #include "tests/unit/mailstore/MailTestSupport.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
@@ -26,6 +27,15 @@ MailAccount Account(const std::string& identity, std::int32_t status, bool isDef
   return account;
 }
 
+// What the queue of mail to send hears from the operations.
+class QueueRecord final : public ISendQueue {
+ public:
+  void LoggedIn() override { ++logins; }
+  void SendEnded(const std::string& entryId) override { ended.push_back(entryId); }
+  int logins = 0;
+  std::vector<std::string> ended;
+};
+
 class LogicSendEmailTest : public test::LogicTest {
  protected:
   LogicSendEmailTest() {
@@ -40,7 +50,8 @@ class LogicSendEmailTest : public test::LogicTest {
     return EntryIdToText(id);
   }
   std::unique_ptr<ILogic> Make(IEvent& event) {
-    LogicFactory factory(reporter_, settings_, &connecter_, dir_.path(), nullptr, &reader_);
+    LogicFactory factory(reporter_, settings_, &connecter_, dir_.path(), nullptr, &reader_,
+                         &queue_);
     return factory.CreateLogic(event);
   }
   bool In(PropTag role, const std::string& entryId) {
@@ -50,12 +61,15 @@ class LogicSendEmailTest : public test::LogicTest {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
   }
   // The `head` of the built request's mail.
+  static const tinyxml2::XMLElement* Head(const Request& request) {
+    return request.document.RootElement()
+        ->FirstChildElement("request")
+        ->FirstChildElement("type")
+        ->FirstChildElement("email")
+        ->FirstChildElement("head");
+  }
   std::string SendingAddress(const Request& request) {
-    const tinyxml2::XMLElement* head = request.document.RootElement()
-                                           ->FirstChildElement("request")
-                                           ->FirstChildElement("type")
-                                           ->FirstChildElement("email")
-                                           ->FirstChildElement("head");
+    const tinyxml2::XMLElement* head = Head(request);
     return head != nullptr ? head->Attribute("account") : "";
   }
   std::vector<test::RecordedMessage> MailSentMessages() {
@@ -64,8 +78,28 @@ class LogicSendEmailTest : public test::LogicTest {
     return main_.messages(UM_MAIL_SENT);
   }
 
+  std::optional<FileTime> NextTry(const std::string& entryId) {
+    EntryId id;
+    if (!EntryIdFromText(entryId, id)) return std::nullopt;
+    std::unique_ptr<IMessage> message;
+    if (account_.store().OpenMessage(id, message) != S_OK) return std::nullopt;
+    std::vector<PropValue> values;
+    // A missing value is an error value, which Holds tells apart.
+    static_cast<void>(message->GetProps({PROP_SEND_NEXT_TRY}, values));
+    if (values.size() != 1 || !values[0].Holds(PROP_SEND_NEXT_TRY)) return std::nullopt;
+    return values[0].AsTime();
+  }
+  // The Message-ID attribute of the built request's head; empty without.
+  std::string MessageIdSent(const Request& request) {
+    const tinyxml2::XMLElement* head = Head(request);
+    const char* value = head != nullptr ? head->Attribute("messageid") : nullptr;
+    return value != nullptr ? value : "";
+  }
+
+  test::ClockScope clock_;
   test::MemoryAccount account_;
   OutgoingMailReader reader_{account_.service()};
+  QueueRecord queue_;
   test::MainWindowConnecter connecter_;
   // The main window's choice: the account it copies into the record.
   std::optional<MailAccount> choice_;
@@ -116,54 +150,137 @@ TEST_F(LogicSendEmailTest, WithoutSaveSentTheSentMailIsDeleted) {
   }
 }
 
-TEST_F(LogicSendEmailTest, AnErrorAnswerOrATransportFailureReturnsTheMailToDrafts) {
-  {
-    EventSendEmail event(Outgoing());
-    std::unique_ptr<ILogic> logic = Make(event);
-    Request request;
-    ASSERT_EQ(logic->BuildRequest(request), S_OK);
-    EXPECT_EQ(
-        logic->HandleResponse(*MakeResponse(500, "<mxml><response errorcode=\"500\"/></mxml>")),
-        S_OK);
-    EXPECT_TRUE(In(PR_CE_IPM_DRAFTS_ENTRYID, event.entryId));
-    EXPECT_EQ(LogEntries().back(), "发送邮件失败");
-    const auto told = MailSentMessages();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].wParam, 500);
-  }
-  {
-    EventSendEmail event(Outgoing());
-    std::unique_ptr<ILogic> logic = Make(event);
-    Request request;
-    ASSERT_EQ(logic->BuildRequest(request), S_OK);
-    logic->OnTransportError(E_SOCKET_RECV);
-    EXPECT_TRUE(In(PR_CE_IPM_DRAFTS_ENTRYID, event.entryId));
-    EXPECT_EQ(MailSentMessages().size(), 1u);  // only the first mail's
-  }
+TEST_F(LogicSendEmailTest, AnErrorAnswerReturnsTheMailToDrafts) {
+  EventSendEmail event(Outgoing());
+  std::unique_ptr<ILogic> logic = Make(event);
+  Request request;
+  ASSERT_EQ(logic->BuildRequest(request), S_OK);
+  EXPECT_EQ(logic->HandleResponse(*MakeResponse(500, "<mxml><response errorcode=\"500\"/></mxml>")),
+            S_OK);
+  EXPECT_TRUE(In(PR_CE_IPM_DRAFTS_ENTRYID, event.entryId));
+  EXPECT_EQ(LogEntries().back(), "发送邮件失败");
+  const auto told = MailSentMessages();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].wParam, 500);
   EXPECT_EQ(settings_.Lock()->statistics.mailOut, 0u);
   EXPECT_TRUE(test::MessageIds(*account_.Folder(PR_IPM_OUTBOX_ENTRYID)).empty());
+  EXPECT_EQ(queue_.ended, std::vector<std::string>{event.entryId});
+}
+
+TEST_F(LogicSendEmailTest, ATransportFailureKeepsTheMailInTheOutboxUntilItsBackOffEnds) {
+  EventSendEmail event(Outgoing());
+  std::unique_ptr<ILogic> logic = Make(event);
+  Request request;
+  ASSERT_EQ(logic->BuildRequest(request), S_OK);
+  const std::string messageId = MessageIdSent(request);
+  logic->OnTransportError(E_SOCKET_RECV);
+  EXPECT_TRUE(In(PR_IPM_OUTBOX_ENTRYID, event.entryId));
+  EXPECT_EQ(MailSentMessages().size(), 0u);
+  EXPECT_EQ(queue_.ended, std::vector<std::string>{event.entryId});
+  const FileTime failedAt = clock_->UtcNow();
+  ASSERT_EQ(NextTry(event.entryId), FileTimeFromUnixMs(UnixMsFromFileTime(failedAt) + 60'000));
+
+  // Not before its minute: an event posted meanwhile sends nothing.
+  clock_->Advance(59'000);
+  Request early;
+  EXPECT_EQ(Make(event)->BuildRequest(early), MAPI_E_NOT_FOUND);
+  clock_->Advance(1'000);
+  std::unique_ptr<ILogic> second = Make(event);
+  Request again;
+  ASSERT_EQ(second->BuildRequest(again), S_OK);
+  // An unreadable answer may hide a mail the service took: tried again,
+  // now after two minutes.
+  EXPECT_EQ(second->HandleResponse(*MakeResponse(E_WRONG_RESPONSE, "<mxml/>")), S_OK);
+  EXPECT_TRUE(In(PR_IPM_OUTBOX_ENTRYID, event.entryId));
+  EXPECT_EQ(NextTry(event.entryId),
+            FileTimeFromUnixMs(UnixMsFromFileTime(clock_->UtcNow()) + 120'000));
+  EXPECT_EQ(settings_.Lock()->statistics.mailOut, 0u);
+}
+
+TEST_F(LogicSendEmailTest, EveryAttemptCarriesTheSameMessageIdWhenTheServiceTakesIt) {
+  settings_.Lock()->serviceExtensions.messageIds = true;
+  EventSendEmail event(Outgoing());
+  std::unique_ptr<ILogic> logic = Make(event);
+  Request request;
+  ASSERT_EQ(logic->BuildRequest(request), S_OK);
+  const std::string messageId = MessageIdSent(request);
+  EXPECT_EQ(messageId.front(), '<');
+  EXPECT_NE(messageId.find('@'), std::string::npos);
+  EXPECT_EQ(messageId.back(), '>');
+  logic->OnTransportError(E_SOCKET_CONN);
+  clock_->Advance(60'000);
+  Request again;
+  ASSERT_EQ(Make(event)->BuildRequest(again), S_OK);
+  EXPECT_EQ(MessageIdSent(again), messageId);
+  // Another mail gets another.
+  EventSendEmail other(Outgoing());
+  Request third;
+  ASSERT_EQ(Make(other)->BuildRequest(third), S_OK);
+  EXPECT_NE(MessageIdSent(third), messageId);
+}
+
+TEST_F(LogicSendEmailTest, AServiceThatDoesNotTakeMessageIdsGetsNone) {
+  EventSendEmail event(Outgoing());
+  Request request;
+  ASSERT_EQ(Make(event)->BuildRequest(request), S_OK);
+  EXPECT_EQ(test::Compact(request.document).find("messageid"), std::string::npos);
+}
+
+TEST_F(LogicSendEmailTest, TwoDaysAfterItsFirstFailureTheMailIsGivenUpWithANotice) {
+  EventSendEmail event(Outgoing());
+  Request request;
+  std::unique_ptr<ILogic> logic = Make(event);
+  ASSERT_EQ(logic->BuildRequest(request), S_OK);
+  logic->OnTransportError(E_SOCKET_CONN);
+  int attempts = 1;
+  while (In(PR_IPM_OUTBOX_ENTRYID, event.entryId)) {
+    ASSERT_TRUE(NextTry(event.entryId).has_value());
+    clock_->SetUtc(*NextTry(event.entryId));
+    std::unique_ptr<ILogic> next = Make(event);
+    Request retry;
+    ASSERT_EQ(next->BuildRequest(retry), S_OK);
+    next->OnTransportError(E_SOCKET_CONN);
+    ++attempts;
+  }
+  // 1 + 2 + 5 + 10 + 30 minutes, then hourly up to 48 hours.
+  EXPECT_EQ(attempts, 54);
+  EXPECT_TRUE(In(PR_CE_IPM_DRAFTS_ENTRYID, event.entryId));
+  const std::vector<EntryId> inbox = test::MessageIds(*account_.Folder(PR_CE_IPM_INBOX_ENTRYID));
+  ASSERT_EQ(inbox.size(), 1u);
+  std::unique_ptr<IMessage> notice;
+  ASSERT_EQ(account_.store().OpenMessage(inbox[0], notice), S_OK);
+  EXPECT_EQ(test::Prop(*notice, PR_SUBJECT).AsText(), "Undelivered mail: s");
+  const std::string body = test::ReadStream(*notice, PR_BODY);
+  EXPECT_NE(body.find("bob@example.org"), std::string::npos) << body;
+  EXPECT_NE(body.find("two days"), std::string::npos) << body;
+}
+
+TEST_F(LogicSendEmailTest, LoggedOutTheMailWaitsInTheOutbox) {
+  settings_.Lock()->loggedIn = false;
+  EventSendEmail event(Outgoing());
+  Request request;
+  EXPECT_NE(Make(event)->BuildRequest(request), S_OK);
+  EXPECT_TRUE(request.parts.empty());
+  EXPECT_TRUE(In(PR_IPM_OUTBOX_ENTRYID, event.entryId));
+  EXPECT_EQ(queue_.ended, std::vector<std::string>{event.entryId});
 }
 
 TEST_F(LogicSendEmailTest, ARefusedMailGoesBackToDraftsAndNothingIsSent) {
   struct Case {
     const char* what;
-    bool loggedIn;
     std::vector<MailAccount> accounts;
     bool selectAccount;
     bool asksTheUser;
   };
   const std::vector<Case> cases = {
-      {"logged out", false, {Account("1", 0, true)}, true, false},
-      {"no default account", true, {Account("1", 0, false)}, true, true},
-      {"no account", true, {}, true, true},
-      {"default account not usable", true, {Account("1", 2, true)}, true, false},
+      {"no default account", {Account("1", 0, false)}, true, true},
+      {"no account", {}, true, true},
+      {"default account not usable", {Account("1", 2, true)}, true, false},
       {"two accounts, neither usable",
-       true,
        {Account("1", 2, true), Account("2", 1, false)},
        true,
        false},
       {"two accounts, default not usable, no choice",
-       true,
        {Account("1", 2, true), Account("2", 0, false)},
        false,
        false},
@@ -171,7 +288,6 @@ TEST_F(LogicSendEmailTest, ARefusedMailGoesBackToDraftsAndNothingIsSent) {
   for (const Case& c : cases) {
     {
       auto s = settings_.Lock();
-      s->loggedIn = c.loggedIn;
       s->accounts = c.accounts;
       s->sync.chooseAccountWhenSending = c.selectAccount;
     }

@@ -171,12 +171,13 @@ class SendElementTest : public ::testing::Test {
     return test::WrittenMail(*account_.Folder(role), recipients, subject, body, files);
   }
   // Writes the request of `id`: the printed `email` element.
-  Result Write(const EntryId& id, std::string& printed, MailAccount account = Sender()) {
+  Result Write(const EntryId& id, std::string& printed, MailAccount account = Sender(),
+               ServiceExtensions offered = {}) {
     tinyxml2::XMLElement* email = document_.NewElement("email");
     document_.InsertEndChild(email);
     OutgoingMail mail;
     Result result = reader_.ReadMailToSend(EntryIdToText(id), mail);
-    if (result == S_OK) result = WriteOutgoingMail(email, parts_, account, mail);
+    if (result == S_OK) result = WriteOutgoingMail(email, parts_, account, mail, offered);
     printed = Compact(email);
     return result;
   }
@@ -189,6 +190,25 @@ class SendElementTest : public ::testing::Test {
   tinyxml2::XMLDocument document_;
   std::vector<PartRecord> parts_;
 };
+
+// A service that takes Message-IDs gets the mail's as the head's last
+// attribute; everything else is as for any service.
+TEST_F(SendElementTest, AServiceThatTakesMessageIdsGetsItAsTheHeadsLastAttribute) {
+  const EntryId id =
+      Written({{MAPI_TO, "", "bob@example.org"}}, "s", "b", {}, PR_IPM_OUTBOX_ENTRYID);
+  ServiceExtensions offered;
+  offered.messageIds = true;
+  std::string printed;
+  ASSERT_EQ(Write(id, printed, Sender(), offered), S_OK);
+  const std::size_t at = printed.find(" messageid=\"&lt;");
+  ASSERT_NE(at, std::string::npos) << printed;
+  EXPECT_EQ(printed.substr(0, at),
+            "<email><head account=\"lilei@163.com\" time=\"Wed,1 Oct 2008 11:04:05 +0800\" "
+            "subject=\"s\" from=\"&quot;李雷&quot; &lt;lilei@163.com&gt;\" "
+            "to=\"&lt;bob@example.org&gt;\"");
+  EXPECT_NE(printed.find("@orvantide&gt;\"><body length=\"1\"/></head>"), std::string::npos)
+      << printed;
+}
 
 TEST_F(SendElementTest, AChineseMailWithTwoAttachmentsGivesTheGoldenDocument) {
   const EntryId id = Written({{MAPI_TO, " 韩梅梅 ", "hanmeimei@126.com"},

@@ -1,0 +1,107 @@
+// The message file object on its own: what it writes back after a change,
+// read from a file in memory.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "store/maildir/MimeMessage.h"
+
+namespace orv::test {
+namespace {
+
+int FileWith(const std::string& bytes) {
+  const int fd = ::memfd_create("mime-message-test", MFD_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+std::string ContentsOf(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  ::lseek(fd, 0, SEEK_SET);
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof(buffer))) > 0;) bytes.append(buffer, got);
+  return bytes;
+}
+
+std::unique_ptr<MimeMessage> Parsed(const std::string& bytes) {
+  const int fd = FileWith(bytes);
+  std::unique_ptr<MimeMessage> message;
+  EXPECT_EQ(MimeMessage::Parse(fd, message), S_OK);
+  ::close(fd);
+  return message;
+}
+
+std::string Written(const MimeMessage& message) {
+  const int fd = FileWith("");
+  EXPECT_EQ(message.WriteTo(fd), S_OK);
+  std::string bytes = ContentsOf(fd);
+  ::close(fd);
+  return bytes;
+}
+
+TEST(MimeMessageTest, AFileWrittenBackUnchangedIsTheSameFile) {
+  const std::string file =
+      std::string("X-A: 1\0 2\r\nno colon here\r\nSubject: s\r\n\r\nbody\r\n", 46);
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  message->SetServiceNumbers(std::nullopt, std::nullopt);  // as before: no change
+  EXPECT_EQ(Written(*message), file);
+}
+
+TEST(MimeMessageTest, AnAttachmentAddedToAMultipartWithoutBoundaryIsFoundAgain) {
+  const std::string file =
+      "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed\n\nwhat it held\n";
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  MimeAttachmentWrite attachment;
+  attachment.info.fileName = "a.bin";
+  attachment.data = {'d', 'a', 't', 'a'};
+  message->AddAttachment(attachment);
+  const std::string written = Written(*message);
+  EXPECT_EQ(written.find("(null)"), std::string::npos) << written;
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr);
+  const MimeContent content = again->ReadContent();
+  ASSERT_EQ(content.attachments.size(), 1u) << written;
+  EXPECT_EQ(content.attachments[0].fileName, "a.bin");
+  Bytes data;
+  ASSERT_EQ(again->AttachmentData(0, data), S_OK);
+  EXPECT_EQ(std::string(data.begin(), data.end()), "data");
+}
+
+TEST(MimeMessageTest, AnAttachmentAddedBesideABodyWithANulInItsHeadersLeavesTheBodyAlone) {
+  // The body's header is cut at the NUL when it is read; written again it
+  // must still end before the empty line, or the body's first line would
+  // become a header of its part.
+  const std::string file = std::string(
+      "Subject: s\nTo: a@example.com\0\0>\nContent-Description: \0x\n\n"
+      "Content-Type: application/octet-stream\nsecond line\n",
+      108);
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  const MimeContent before = message->ReadContent();
+  ASSERT_TRUE(before.body.has_value());
+  ASSERT_TRUE(before.attachments.empty());
+  MimeAttachmentWrite attachment;
+  attachment.info.fileName = "a.bin";
+  attachment.data = {'d'};
+  message->AddAttachment(attachment);
+  const std::string written = Written(*message);
+  // The header block of the file is kept, NUL bytes and all.
+  EXPECT_EQ(written.rfind(std::string("Subject: s\nTo: a@example.com\0\0>\n", 32), 0), 0u)
+      << written;
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr);
+  const MimeContent after = again->ReadContent();
+  EXPECT_EQ(after.body, before.body) << written;
+  ASSERT_EQ(after.attachments.size(), 1u) << written;
+  EXPECT_EQ(after.attachments[0].fileName, "a.bin");
+}
+
+}  // namespace
+}  // namespace orv::test

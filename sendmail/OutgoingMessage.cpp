@@ -223,16 +223,23 @@ HeaderFacts ReadHeader(const std::string& text, std::size_t headerLength) {
   return facts;
 }
 
-// Adds `added` to the Bcc field of `head`, or a Bcc field when it has none.
+// Adds `added` to the Bcc field of `head`, or a Bcc field when it has none
+// or when what is in it would swallow them (an open comment or group).
 void AddBcc(std::string& head, const HeaderFacts& facts, const std::vector<std::string>& added) {
   if (added.empty()) return;
   std::string list;
   for (const std::string& address : added) list += (list.empty() ? "" : ",\n ") + address;
   if (facts.bcc) {
-    head.insert(facts.bcc->end - 1, ",\n " + list);
-  } else {
-    head += "Bcc: " + list + "\n";
+    const std::vector<std::string> read = AddressesIn(Value(head, *facts.bcc) + ",\n " + list);
+    const bool kept = std::all_of(added.begin(), added.end(), [&](const std::string& address) {
+      return std::find(read.begin(), read.end(), Lower(address)) != read.end();
+    });
+    if (kept) {
+      head.insert(facts.bcc->end - 1, ",\n " + list);
+      return;
+    }
   }
+  head += "Bcc: " + list + "\n";
 }
 
 }  // namespace
@@ -260,6 +267,12 @@ int PrepareOutgoingMessage(const SendmailOptions& options, std::string& message,
                            std::string& error) {
   const std::string text = WithLfLineEnds(message);
   const std::size_t headerLength = HeaderLength(text);
+  // Readers of the header stop at a NUL byte: what follows it (a recipient
+  // added below, say) would be lost on the way.
+  if (text.find('\0') < headerLength) {
+    error = "the message has a NUL byte in its header";
+    return kExitDataErr;
+  }
   HeaderFacts facts = ReadHeader(text, headerLength);
   std::vector<std::string> added;
   for (const std::string& recipient : options.recipients) {

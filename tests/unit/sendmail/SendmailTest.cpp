@@ -120,6 +120,17 @@ TEST_F(SendmailTest, CommandLineRecipientsMissingFromToAndCcAreAddedAsBcc) {
                                                     "3 new@example.org"}));
 }
 
+TEST_F(SendmailTest, ABccFieldThatWouldSwallowThemGetsTheCommandLineRecipientsBesideIt) {
+  CreateAccount();
+  // An open comment in the message's Bcc runs to the end of the field.
+  ASSERT_EQ(Run({"-oi", "--", "new@example.org"},
+                "To: ann@example.com\nBcc: (old@example.net\nSubject: x\n\nbody\n"),
+            0)
+      << errors_;
+  EXPECT_NE(OnlyStored().find("\nBcc: (old@example.net\n"), std::string::npos);
+  EXPECT_EQ(Recipients(), (std::vector<std::string>{"1 ann@example.com", "3 new@example.org"}));
+}
+
 TEST_F(SendmailTest, AMessageWithoutDateAndMessageIdGetsThem) {
   CreateAccount();
   ASSERT_EQ(Run({"-f", "me@example.com", "-F", "张三", "to@example.com"}, "Subject: x\n\nbody\n"),
@@ -212,6 +223,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "not a plain mail address"},
         RefusedCase{{"-t"}, "Subject: none\n\nx\n", 65, "no recipients in To, Cc or Bcc"},
         RefusedCase{{"a@example.com"}, "", 65, "no message"},
+        // The recipient added to Bcc would follow the NUL and be lost.
+        RefusedCase{{"a@example.com", "hidden@example.org"},
+                    std::string("To: a@example.com\nBcc: b@example.org\0\0\n\nx\n", 42),
+                    65,
+                    "NUL byte in its header"},
         RefusedCase{
             {"a@example.com"}, std::string(64 * 1024 * 1024 + 1, 'x'), 65, "larger than 64 MiB"}));
 

@@ -631,7 +631,10 @@ Result MimeMessage::WriteTo(int fd) const {
         names.emplace_back("MIME-Version");
       }
     }
-    const std::string head = impl_->EditedHeaderBlock(names, crlf);
+    std::string head = impl_->EditedHeaderBlock(names, crlf);
+    // A file that is all header may end without a line end; new content
+    // begins after an empty line of its own.
+    if (impl_->rebuilt && !head.empty() && head.back() != '\n') head += crlf ? "\r\n" : "\n";
     written = g_mime_stream_write(stream.get(), head.data(), head.size()) ==
               static_cast<ssize_t>(head.size());
     if (written && !impl_->rebuilt) {

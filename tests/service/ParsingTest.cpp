@@ -8,6 +8,7 @@
 #include "service/families/Keywords.h"
 #include "service/families/Ticket.h"
 #include "service/mail/MailParser.h"
+#include "service/mail/SentMessage.h"
 #include "service/net/HttpReader.h"
 #include "service/net/HttpRequest.h"
 #include "service/net/ServiceHead.h"
@@ -320,6 +321,18 @@ TEST(DeliveredMailTest, AttachmentNamesHaveNoControlCharactersAndNoPath) {
   EXPECT_EQ(mail.attachments[0].fileName, "a [31m b _.._c_d.eml");
   EXPECT_EQ(mail.attachments[0].summary, "message/rfc822");
   EXPECT_EQ(mail.attachments[1].fileName, ".._x_y.bin");
+}
+
+TEST(SentMailTest, TheBodyArrivesWholeWithNulBytesAndAsUtf8) {
+  SentMail mail;
+  mail.to = "b@example.org";
+  mail.body = std::string("\xC3\xBF before\0after\n", 16);
+  BuiltMessage built;
+  ASSERT_TRUE(BuildSentMessage(mail, built));
+  EXPECT_NE(built.bytes.find("charset=utf-8"), std::string::npos) << built.bytes;
+  Mail delivered;
+  ASSERT_TRUE(ParseDeliveredMail(built.bytes, delivered));
+  EXPECT_EQ(delivered.body, mail.body);
 }
 
 }  // namespace

@@ -103,5 +103,23 @@ TEST(MimeMessageTest, AnAttachmentAddedBesideABodyWithANulInItsHeadersLeavesTheB
   EXPECT_EQ(after.attachments[0].fileName, "a.bin");
 }
 
+TEST(MimeMessageTest, AnAttachmentAddedToAFileThatIsAllHeaderStartsAfterAnEmptyLine) {
+  const std::string file = "Subject: s\nContent-Type: text/plain\nno colon, no line end";
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  MimeAttachmentWrite attachment;
+  attachment.info.fileName = "a.bin";
+  attachment.data = {'d'};
+  message->AddAttachment(attachment);
+  const std::string written = Written(*message);
+  EXPECT_EQ(written.rfind("Subject: s\n", 0), 0u) << written;
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr);
+  const MimeContent content = again->ReadContent();
+  EXPECT_EQ(content.subject, "s");
+  ASSERT_EQ(content.attachments.size(), 1u) << written;
+  EXPECT_EQ(content.attachments[0].fileName, "a.bin");
+}
+
 }  // namespace
 }  // namespace orv::test

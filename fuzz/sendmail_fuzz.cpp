@@ -23,9 +23,12 @@
 
 namespace {
 
-std::string Lower(std::string text) {
+// An address as mail readers compare it: without case, and without the
+// dot that may end its domain (GMime reads "a@b.cn." as "a@b.cn").
+std::string Comparable(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  while (!text.empty() && text.back() == '.') text.pop_back();
   return text;
 }
 
@@ -84,9 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result != orv::S_OK) __builtin_trap();
   const orv::MimeContent content = parsed->ReadContent();
   for (const std::string& recipient : options.recipients) {
-    const bool found = std::any_of(
-        content.recipients.begin(), content.recipients.end(),
-        [&](const orv::Recipient& r) { return Lower(r.emailAddress) == Lower(recipient); });
+    const bool found = std::any_of(content.recipients.begin(), content.recipients.end(),
+                                   [&](const orv::Recipient& r) {
+                                     return Comparable(r.emailAddress) == Comparable(recipient);
+                                   });
     if (!found) __builtin_trap();
   }
   return 0;

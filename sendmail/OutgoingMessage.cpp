@@ -183,15 +183,23 @@ int ReadOutgoingMessage(int fd, bool dotEndsMessage, std::string& message, std::
 
 namespace {
 
-// Maildir files end their lines with LF alone.
+// Maildir files end their lines with LF alone: carriage returns before a
+// line end (or at the end of the message) are dropped.
 std::string WithLfLineEnds(const std::string& message) {
   std::string text;
   text.reserve(message.size() + 1);
-  for (std::size_t i = 0; i < message.size(); ++i) {
-    if (message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n') continue;
-    text += message[i];
+  const auto endLine = [&text] {
+    while (!text.empty() && text.back() == '\r') text.pop_back();
+    text += '\n';
+  };
+  for (const char c : message) {
+    if (c == '\n') {
+      endLine();
+    } else {
+      text += c;
+    }
   }
-  if (!text.empty() && text.back() != '\n') text += '\n';
+  if (!text.empty() && text.back() != '\n') endLine();
   return text;
 }
 

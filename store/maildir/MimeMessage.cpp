@@ -263,13 +263,28 @@ struct MimeMessage::Impl {
   }
 
   // The top-level multipart/mixed, made when the message has none yet.
+  // Whether a multipart below `object` (or `object` itself, with `self`)
+  // has the boundary `boundary`.
+  static bool UsesBoundary(GMimeObject* object, const char* boundary, bool self) {
+    if (!GMIME_IS_MULTIPART(object)) return false;
+    GMimeMultipart* multipart = GMIME_MULTIPART(object);
+    const char* own = g_mime_multipart_get_boundary(multipart);
+    if (self && own != nullptr && std::strcmp(own, boundary) == 0) return true;
+    for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i) {
+      if (UsesBoundary(g_mime_multipart_get_part(multipart, i), boundary, true)) return true;
+    }
+    return false;
+  }
+
   GMimeMultipart* Mixed() {
     GMimeObject* top = g_mime_message_get_mime_part(message.get());
     if (top != nullptr && IsType(top, "multipart", "mixed")) {
-      // One without a boundary holds its content as its preamble; a part
-      // added to it needs a boundary of its own to be found again.
+      // One without a boundary holds its content as its preamble, and one
+      // whose boundary a multipart inside it uses too would end there: a
+      // part added to it needs a boundary of its own to be found again.
       GMimeMultipart* mixed = GMIME_MULTIPART(top);
-      if (g_mime_multipart_get_boundary(mixed) == nullptr) {
+      const char* boundary = g_mime_multipart_get_boundary(mixed);
+      if (boundary == nullptr || UsesBoundary(top, boundary, false)) {
         g_mime_multipart_set_boundary(mixed, nullptr);
       }
       return mixed;

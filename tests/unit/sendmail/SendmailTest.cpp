@@ -109,6 +109,15 @@ TEST_F(SendmailTest, DashTTakesToCcAndBccFromTheMessage) {
                                                     "2 carl@example.net", "3 dora@example.com"}));
 }
 
+TEST_F(SendmailTest, CarriageReturnsBeforeALineEndOrAtTheEndAreDropped) {
+  CreateAccount();
+  ASSERT_EQ(Run({"-oi", "a@example.com"}, "To: a@example.com\r\r\nSubject: x\r\n\r\nbody\r"), 0)
+      << errors_;
+  const std::string stored = OnlyStored();
+  EXPECT_EQ(stored.find('\r'), std::string::npos) << stored;
+  EXPECT_NE(stored.find("\nTo: a@example.com\nSubject: x\n\nbody\n"), std::string::npos) << stored;
+}
+
 TEST_F(SendmailTest, CommandLineRecipientsMissingFromToAndCcAreAddedAsBcc) {
   CreateAccount();
   ASSERT_EQ(Run({"-oi", "-oem", "--", "ANN@example.com", "new@example.org", "old@example.net"},

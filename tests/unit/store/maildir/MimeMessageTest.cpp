@@ -121,5 +121,25 @@ TEST(MimeMessageTest, AnAttachmentAddedToAFileThatIsAllHeaderStartsAfterAnEmptyL
   EXPECT_EQ(content.attachments[0].fileName, "a.bin");
 }
 
+TEST(MimeMessageTest, AnAttachmentAddedToAMultipartWhoseBoundaryIsUsedInsideIsFoundAgain) {
+  const std::string file =
+      "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
+      "--b\nContent-Type: multipart/alternative; boundary=b\n\n"
+      "--b\nContent-Type: text/html\n\n<p>x</p>\n--b--\n--b--\n";
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  const std::size_t before = message->ReadContent().attachments.size();
+  MimeAttachmentWrite attachment;
+  attachment.info.fileName = "a.bin";
+  attachment.data = {'d'};
+  message->AddAttachment(attachment);
+  const std::string written = Written(*message);
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr);
+  const MimeContent content = again->ReadContent();
+  ASSERT_EQ(content.attachments.size(), before + 1) << written;
+  EXPECT_EQ(content.attachments.back().fileName, "a.bin");
+}
+
 }  // namespace
 }  // namespace orv::test

@@ -122,10 +122,13 @@ TEST(MimeMessageTest, AnAttachmentAddedToAFileThatIsAllHeaderStartsAfterAnEmptyL
 }
 
 TEST(MimeMessageTest, AnAttachmentAddedToAMultipartWhoseBoundaryIsUsedInsideIsFoundAgain) {
+  // A multipart inside the alternative has the top one's boundary: a part
+  // added after that boundary would be read as the inner one's.
   const std::string file =
       "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
-      "--b\nContent-Type: multipart/alternative; boundary=b\n\n"
-      "--b\nContent-Type: text/html\n\n<p>x</p>\n--b--\n--b--\n";
+      "--b\nContent-Type: multipart/alternative; boundary=c\n\n"
+      "--c\nContent-Type: multipart/mixed; boundary=b\n\n"
+      "--b\nContent-Type: text/html\n\n<p>x</p>\n";
   auto message = Parsed(file);
   ASSERT_NE(message, nullptr);
   const std::size_t before = message->ReadContent().attachments.size();

@@ -226,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"-bs"}, "x\n", 64, "-bs"},
         RefusedCase{
             {"a@example.com\nBcc: evil@example.com"}, "x\n", 64, "not a plain mail address"},
+        RefusedCase{{"a@b@example.com"}, "x\n", 64, "not a plain mail address"},
         RefusedCase{{"-f", "me@example.com, evil@example.com", "a@example.com"},
                     "x\n",
                     64,

@@ -123,7 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!headersOnly) {
     if (change == 5 && after.body != before.body.value_or("") + text) __builtin_trap();
-    if (change == 6 && after.attachments.size() != before.attachments.size() + 1) {
+    // The new attachment is found again. (A part with two Content-Type
+    // headers may come back as an attachment of its own: GMime writes it
+    // with one of them.)
+    if (change == 6 && after.attachments.size() < before.attachments.size() + 1) {
       __builtin_trap();
     }
     return 0;

@@ -44,13 +44,14 @@ std::string PartData(std::vector<orv::PartRecord>& parts, const tinyxml2::XMLEle
   __builtin_trap();  // the request names a part it does not carry
 }
 
-// The text's lines with LF ends, without a line end after the last line.
+// The text's lines with LF ends, without the line ends after the last line
+// (a CR at the very end counts as one).
 std::string Lines(const std::string& text) {
   std::string lf;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') lf += text[i];
   }
-  if (!lf.empty() && lf.back() == '\n') lf.pop_back();
+  while (!lf.empty() && (lf.back() == '\n' || lf.back() == '\r')) lf.pop_back();
   return lf;
 }
 

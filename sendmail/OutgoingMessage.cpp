@@ -83,15 +83,17 @@ std::vector<std::string> AddressesIn(const std::string& value) {
 }
 
 // A command-line recipient must be one plain address: nothing in it may
-// start another header or another recipient, and it has one "@" (mail
-// readers take "a@b@c" as another address).
+// start another header or another recipient, and it has one "@" and none
+// of the other specials (mail readers take "a@b@c" or "a@b]c" as another
+// address).
 bool IsPlainAddress(const std::string& text) {
   return !text.empty() && text.size() <= 320 && std::count(text.begin(), text.end(), '@') == 1 &&
          std::none_of(text.begin(), text.end(),
                       [](char c) {
                         const auto byte = static_cast<unsigned char>(c);
                         return byte <= ' ' || byte == 0x7F || c == ',' || c == '<' || c == '>' ||
-                               c == ';' || c == '"' || c == '(' || c == ')';
+                               c == ';' || c == '"' || c == '(' || c == ')' || c == '[' ||
+                               c == ']' || c == ':' || c == '\\';
                       }) &&
          AddressesIn(text).size() == 1;
 }

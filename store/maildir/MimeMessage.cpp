@@ -76,15 +76,27 @@ std::string HeaderText(GMimeHeader* header, bool crlf) {
 // GMime keeps a header value only up to a NUL byte, and then without the
 // line's end: written again, such a header would run into the empty line
 // after it. Each header of `object` and of the parts below it ends its line.
+// Setting a value makes GMime read the header again (a Content-Type gives
+// the part its type), so the last copy of a mended header is set again
+// after it, as the parser read them.
 void EndHeaderLines(GMimeObject* object) {
   if (object == nullptr) return;
   GMimeHeaderList* list = g_mime_object_get_header_list(object);
-  for (int i = 0; i < g_mime_header_list_get_count(list); ++i) {
+  const int count = g_mime_header_list_get_count(list);
+  for (int i = 0; i < count; ++i) {
     GMimeHeader* header = g_mime_header_list_get_header_at(list, i);
     const char* raw = g_mime_header_get_raw_value(header);
     const std::size_t length = raw != nullptr ? std::strlen(raw) : 0;
-    if (length == 0 || raw[length - 1] != '\n') {
-      g_mime_header_set_raw_value(header, (std::string(raw != nullptr ? raw : "") + "\n").c_str());
+    if (length != 0 && raw[length - 1] == '\n') continue;
+    g_mime_header_set_raw_value(header, (std::string(raw != nullptr ? raw : "") + "\n").c_str());
+    for (int later = count - 1; later > i; --later) {
+      GMimeHeader* last = g_mime_header_list_get_header_at(list, later);
+      if (g_ascii_strcasecmp(g_mime_header_get_name(last), g_mime_header_get_name(header)) != 0) {
+        continue;
+      }
+      const std::string value = g_mime_header_get_raw_value(last);
+      g_mime_header_set_raw_value(last, value.c_str());
+      break;
     }
   }
   if (GMIME_IS_MULTIPART(object)) {

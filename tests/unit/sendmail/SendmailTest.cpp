@@ -227,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{
             {"a@example.com\nBcc: evil@example.com"}, "x\n", 64, "not a plain mail address"},
         RefusedCase{{"a@b@example.com"}, "x\n", 64, "not a plain mail address"},
+        RefusedCase{{"a@example.or]g"}, "x\n", 64, "not a plain mail address"},
         RefusedCase{{"-f", "me@example.com, evil@example.com", "a@example.com"},
                     "x\n",
                     64,

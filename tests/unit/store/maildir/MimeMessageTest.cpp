@@ -144,5 +144,23 @@ TEST(MimeMessageTest, AnAttachmentAddedToAMultipartWhoseBoundaryIsUsedInsideIsFo
   EXPECT_EQ(content.attachments.back().fileName, "a.bin");
 }
 
+TEST(MimeMessageTest, ABodyWrittenAgainBesideAContentTypeCutAtANulKeepsItsMultipart) {
+  // GMime reads the second Content-Type; mending the first one's line end
+  // must leave the part a multipart with its boundary.
+  const std::string file = std::string(
+      "Subject: s\nContent-Type: text/plain\0x\nContent-Type: multipart/mixed; boundary=b\n\n"
+      "--b\nContent-Type: text/plain\n\nbody\n--b--\n",
+      122);
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  ASSERT_EQ(message->ReadContent().body, "body");
+  message->SetBody("new body");
+  const std::string written = Written(*message);
+  EXPECT_EQ(written.find("(null)"), std::string::npos) << written;
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->ReadContent().body, "new body") << written;
+}
+
 }  // namespace
 }  // namespace orv::test

@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       message->SetServiceNumbers(7, static_cast<std::int32_t>(file.size()));
       break;
     case 5:
-      message->SetBody(before.body.value_or("") + text);
+      // A body is UTF-8 text (the subject need not be).
+      message->SetBody(before.body.value_or("") + "\xE4\xB8\xAD");
       headersOnly = false;
       break;
     case 6: {
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!headersOnly) {
-    if (change == 5 && after.body != before.body.value_or("") + text) __builtin_trap();
+    if (change == 5 && after.body != before.body.value_or("") + "\xE4\xB8\xAD") __builtin_trap();
     // The new attachment is found again. (A part with two Content-Type
     // headers may come back as an attachment of its own: GMime writes it
     // with one of them.)

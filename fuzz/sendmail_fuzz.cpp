@@ -3,7 +3,8 @@
 // ended by two), then the message on standard input. The arguments are
 // parsed and checked, the message read (a "." line ends it unless -i) and
 // prepared for the Outbox; a prepared message has LF line ends only, and
-// the store reads it with every recipient the command line named.
+// the store reads it with every recipient the command line named (as it
+// reads that address).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -19,17 +20,25 @@
 #include "platform/LogSink.h"
 #include "sendmail/OutgoingMessage.h"
 #include "sendmail/SendmailOptions.h"
+#include "store/GObjectPtr.h"
+#include "store/MimeText.h"
 #include "store/maildir/MimeMessage.h"
 
 namespace {
 
-// An address as mail readers compare it: without case, and without the
-// dot that may end its domain (GMime reads "a@b.cn." as "a@b.cn").
-std::string Comparable(std::string text) {
+std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  while (!text.empty() && text.back() == '.') text.pop_back();
   return text;
+}
+
+// A command-line address as the store reads it in a header (GMime drops a
+// dot that ends the domain and decodes "xn--" domains), without case.
+std::string AsRead(const std::string& address) {
+  orv::GPtr<InternetAddressList> list(
+      internet_address_list_parse(orv::mime::ParserOptions(), address.c_str()));
+  const std::vector<orv::mime::Address> read = orv::mime::AddressesOf(list.get());
+  return read.empty() ? Lower(address) : Lower(read.front().address);
 }
 
 // A descriptor that reads `bytes`, as standard input would.
@@ -87,10 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result != orv::S_OK) __builtin_trap();
   const orv::MimeContent content = parsed->ReadContent();
   for (const std::string& recipient : options.recipients) {
-    const bool found = std::any_of(content.recipients.begin(), content.recipients.end(),
-                                   [&](const orv::Recipient& r) {
-                                     return Comparable(r.emailAddress) == Comparable(recipient);
-                                   });
+    const bool found = std::any_of(
+        content.recipients.begin(), content.recipients.end(),
+        [&](const orv::Recipient& r) { return Lower(r.emailAddress) == AsRead(recipient); });
     if (!found) __builtin_trap();
   }
   return 0;

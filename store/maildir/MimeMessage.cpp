@@ -275,9 +275,14 @@ struct MimeMessage::Impl {
   }
 
   // The top-level multipart/mixed, made when the message has none yet.
-  // Whether a multipart below `object` (or `object` itself, with `self`)
-  // has the boundary `boundary`.
+  // Whether a multipart below `object` (or `object` itself, with `self`),
+  // attached messages included, has the boundary `boundary`.
   static bool UsesBoundary(GMimeObject* object, const char* boundary, bool self) {
+    if (GMIME_IS_MESSAGE_PART(object)) {
+      GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+      GMimeObject* part = inner != nullptr ? g_mime_message_get_mime_part(inner) : nullptr;
+      return part != nullptr && UsesBoundary(part, boundary, true);
+    }
     if (!GMIME_IS_MULTIPART(object)) return false;
     GMimeMultipart* multipart = GMIME_MULTIPART(object);
     const char* own = g_mime_multipart_get_boundary(multipart);

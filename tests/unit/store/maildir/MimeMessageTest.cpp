@@ -162,5 +162,26 @@ TEST(MimeMessageTest, ABodyWrittenAgainBesideAContentTypeCutAtANulKeepsItsMultip
   EXPECT_EQ(again->ReadContent().body, "new body") << written;
 }
 
+TEST(MimeMessageTest, AnAttachmentAddedBesideAnAttachedMessageWithTheTopBoundaryIsFoundAgain) {
+  const std::string file =
+      "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
+      "--b\nContent-Type: message/rfc822\n\n"
+      "Subject: inner\nContent-Type: multipart/mixed; boundary=b\n\n"
+      "--b\nContent-Type: text/plain\n\ninner\n";
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  const std::size_t before = message->ReadContent().attachments.size();
+  MimeAttachmentWrite attachment;
+  attachment.info.fileName = "a.bin";
+  attachment.data = {'d'};
+  message->AddAttachment(attachment);
+  const std::string written = Written(*message);
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr);
+  const MimeContent content = again->ReadContent();
+  ASSERT_EQ(content.attachments.size(), before + 1) << written;
+  EXPECT_EQ(content.attachments.back().fileName, "a.bin");
+}
+
 }  // namespace
 }  // namespace orv::test

@@ -46,6 +46,25 @@ bool SetNumberHeader(GMimeObject* object, const char* name, std::optional<std::i
   return true;
 }
 
+// Where the field `name` starts in `block`: at `offset`, where GMime says it
+// does, or else at the next line that begins with the name and a colon
+// (after lines it did not take as headers GMime may give an earlier
+// offset). npos when there is none.
+std::size_t FieldAt(const std::string& block, const char* name, std::size_t offset) {
+  const std::size_t length = std::strlen(name);
+  for (std::size_t at = offset; at < block.size();) {
+    if ((at == 0 || block[at - 1] == '\n') &&
+        g_ascii_strncasecmp(block.c_str() + at, name, length) == 0) {
+      const std::size_t colon = block.find_first_not_of(" \t", at + length);
+      if (colon != std::string::npos && block[colon] == ':') return at;
+    }
+    const std::size_t newline = block.find('\n', at);
+    if (newline == std::string::npos) break;
+    at = newline + 1;
+  }
+  return std::string::npos;
+}
+
 // Where a header field that starts at `offset` of `block` ends: after its
 // line and the folded lines that continue it.
 std::size_t FieldEnd(const std::string& block, std::size_t offset) {
@@ -436,9 +455,11 @@ Result MimeMessage::Parse(int fd, std::unique_ptr<MimeMessage>& message) {
   }
   for (GMimeHeader* header : impl->Headers()) {
     const gint64 offset = g_mime_header_get_offset(header);
-    if (offset >= 0) {
-      impl->fields.push_back({g_mime_header_get_name(header), static_cast<std::size_t>(offset)});
-    }
+    const char* name = g_mime_header_get_name(header);
+    const std::size_t at = offset >= 0
+                               ? FieldAt(impl->headerBlock, name, static_cast<std::size_t>(offset))
+                               : std::string::npos;
+    if (at != std::string::npos) impl->fields.push_back({name, at});
   }
   std::sort(impl->fields.begin(), impl->fields.end(),
             [](const Impl::Field& a, const Impl::Field& b) { return a.offset < b.offset; });

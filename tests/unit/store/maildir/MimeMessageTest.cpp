@@ -183,5 +183,15 @@ TEST(MimeMessageTest, AnAttachmentAddedBesideAnAttachedMessageWithTheTopBoundary
   EXPECT_EQ(content.attachments.back().fileName, "a.bin");
 }
 
+TEST(MimeMessageTest, AHeaderSetAgainAfterALineThatIsNoHeaderReplacesItsOwnLine) {
+  // GMime gives the Subject after the first line (which it does not take
+  // as a header) the first line's offset.
+  const std::string file = "From x <a@b.cn: y\nSubject: s\n\nbody\n";
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  message->SetSubject("t");
+  EXPECT_EQ(Written(*message), "From x <a@b.cn: y\nSubject: t\n\nbody\n");
+}
+
 }  // namespace
 }  // namespace orv::test

@@ -394,11 +394,19 @@ struct MimeMessage::Impl {
       position = cuts[i].second;
     }
     out.append(block, position, std::string::npos);
+    // New headers go before a last line without a line end (ending it
+    // could make an empty line of it), unless that line continues another.
+    std::string added;
     for (const std::string& name : names) {
-      const std::string text = Named(placed, name.c_str()) ? std::string() : textOf(name);
-      if (text.empty()) continue;
+      if (!Named(placed, name.c_str())) added += textOf(name);
+    }
+    if (added.empty()) return out;
+    const std::size_t lastLine = out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1;
+    if (lastLine < out.size() && out[lastLine] != ' ' && out[lastLine] != '\t') {
+      out.insert(lastLine, added);
+    } else {
       if (!out.empty() && out.back() != '\n') out += crlf ? "\r\n" : "\n";
-      out += text;
+      out += added;
     }
     return out;
   }

@@ -193,5 +193,19 @@ TEST(MimeMessageTest, AHeaderSetAgainAfterALineThatIsNoHeaderReplacesItsOwnLine)
   EXPECT_EQ(Written(*message), "From x <a@b.cn: y\nSubject: t\n\nbody\n");
 }
 
+TEST(MimeMessageTest, AHeaderAddedToAFileThatEndsInAHeaderLineWithoutItsEndGoesBeforeIt) {
+  // Ending the last line would turn the lone CR into an empty line, after
+  // which the new header would be body.
+  const std::string file = "Subject: s\nX-A: 1\n\r";
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  message->SetRecipients({{MAPI_TO, "", "b@example.org"}});
+  const std::string written = Written(*message);
+  EXPECT_EQ(written, "Subject: s\nX-A: 1\nTo: b@example.org\n\r");
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->ReadContent().recipients.size(), 1u);
+}
+
 }  // namespace
 }  // namespace orv::test

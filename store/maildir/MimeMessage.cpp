@@ -693,22 +693,37 @@ Result MimeMessage::WriteTo(int fd) const {
       }
     }
     std::string head = impl_->EditedHeaderBlock(names, crlf);
-    // A file that is all header may end without a line end; new content
-    // begins after an empty line of its own.
-    if (impl_->rebuilt && !head.empty() && head.back() != '\n') head += crlf ? "\r\n" : "\n";
-    written = g_mime_stream_write(stream.get(), head.data(), head.size()) ==
-              static_cast<ssize_t>(head.size());
-    if (written && !impl_->rebuilt) {
+    if (!impl_->rebuilt) {
       GPtr<GMimeStream> rest(
           g_mime_stream_substream(impl_->source.get(), static_cast<gint64>(block.size()), -1));
-      written = g_mime_stream_reset(rest.get()) == 0 &&
+      written = g_mime_stream_write(stream.get(), head.data(), head.size()) ==
+                    static_cast<ssize_t>(head.size()) &&
+                g_mime_stream_reset(rest.get()) == 0 &&
                 g_mime_stream_write_to_stream(rest.get(), stream.get()) >= 0;
-    } else if (written) {
-      const char* blank = crlf ? "\r\n" : "\n";
-      written = g_mime_stream_write_string(stream.get(), blank) ==
-                    static_cast<ssize_t>(std::strlen(blank)) &&
-                (top == nullptr ||
-                 g_mime_object_write_content_to_stream(top, nullptr, stream.get()) >= 0);
+    } else {
+      // A file that is all header may end without a line end; new content
+      // begins after an empty line of its own.
+      if (!head.empty() && head.back() != '\n') head += crlf ? "\r\n" : "\n";
+      head += crlf ? "\r\n" : "\n";
+      GPtr<GMimeStream> whole(g_mime_stream_mem_new());
+      written =
+          g_mime_stream_write(whole.get(), head.data(), head.size()) ==
+              static_cast<ssize_t>(head.size()) &&
+          (top == nullptr || g_mime_object_write_content_to_stream(top, nullptr, whole.get()) >= 0);
+      // Lines the kept block holds that are no headers can make it one that
+      // GMime no longer reads once the top part's headers moved; then GMime
+      // writes the message whole.
+      g_mime_stream_reset(whole.get());
+      GPtr<GMimeParser> check(g_mime_parser_new_with_stream(whole.get()));
+      GPtr<GMimeMessage> readable(
+          g_mime_parser_construct_message(check.get(), mime::ParserOptions()));
+      if (written && readable) {
+        g_mime_stream_reset(whole.get());
+        written = g_mime_stream_write_to_stream(whole.get(), stream.get()) >= 0;
+      } else if (written) {
+        written = g_mime_object_write_to_stream(GMIME_OBJECT(impl_->message.get()), nullptr,
+                                                stream.get()) >= 0;
+      }
     }
   }
   if (!written || g_mime_stream_flush(stream.get()) != 0) return ResultFromErrno(errno);

@@ -207,5 +207,24 @@ TEST(MimeMessageTest, AHeaderAddedToAFileThatEndsInAHeaderLineWithoutItsEndGoesB
   EXPECT_EQ(again->ReadContent().recipients.size(), 1u);
 }
 
+TEST(MimeMessageTest, AnAttachmentAddedToAFileWhoseKeptHeaderWouldNotReadIsWrittenWhole) {
+  // Without the Content-Description (it moves into the body's part) the
+  // "From " line is followed by a line that is no header, which GMime does
+  // not read as a message.
+  const std::string file = "From x:y\nContent-Description: d\nar\n\nbody\n";
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  MimeAttachmentWrite attachment;
+  attachment.info.fileName = "a.bin";
+  attachment.data = {'d'};
+  message->AddAttachment(attachment);
+  const std::string written = Written(*message);
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr) << written;
+  const MimeContent content = again->ReadContent();
+  ASSERT_EQ(content.attachments.size(), 1u) << written;
+  EXPECT_EQ(content.attachments[0].fileName, "a.bin");
+}
+
 }  // namespace
 }  // namespace orv::test

@@ -7,11 +7,12 @@
 #
 #   fuzz/run.sh [SECONDS]            e.g. fuzz/run.sh 600 for ten minutes each
 #   ORV_FUZZ_BUILD=/path fuzz/run.sh  to choose the build directory
+#   ORV_FUZZ_TARGETS="deliver mimefile" fuzz/run.sh  to run only these targets
 set -eu
 seconds=${1:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORV_FUZZ_BUILD:-$root/build-fuzz}
-targets="container response http tunnel settings operations"
+targets=${ORV_FUZZ_TARGETS:-"container response http tunnel settings operations deliver mimefile incoming outgoing sendmail"}
 
 # Line tables are enough for the sanitizers' reports and build faster.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

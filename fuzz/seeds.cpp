@@ -1,6 +1,7 @@
 // Writes well-formed starting inputs for the fuzz targets, one folder per
 // target below CORPUS_DIR (container, response, http, tunnel, settings,
-// operations), each created when missing:
+// operations, deliver, mimefile, incoming, outgoing, sendmail), each
+// created when missing:
 //   fuzz_seeds CORPUS_DIR
 #include <sys/stat.h>
 
@@ -98,6 +99,85 @@ void OperationSeeds(const std::string& dir) {
                          "</rss></response></mxml>");
 }
 
+// Messages as mail servers and mail programs write them: a multipart mail
+// with a Chinese subject, an attachment and an embedded message; a draft
+// with CRLF line ends, a folded header and one without a colon; a mail of
+// the store's own with a pending attachment.
+const char kMultipart[] =
+    "From: =?UTF-8?B?546L5bCP5piO?= <wang@example.com>\n"
+    "To: Alice <alice@example.com>, bob@example.org\nCc: Carol <carol@example.net>\n"
+    "Subject: =?UTF-8?B?5Lya6K6u?= minutes\nDate: Tue, 30 Sep 2008 20:15:00 -0700\n"
+    "Message-ID: <1@example.com>\nMIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=\"b1\"\n\n"
+    "--b1\nContent-Type: multipart/alternative; boundary=\"b2\"\n\n"
+    "--b2\nContent-Type: text/plain; charset=GBK\nContent-Transfer-Encoding: base64\n\n"
+    "xOO6ww==\n--b2\nContent-Type: text/html; charset=utf-8\n\n<p>hi</p>\n--b2--\n"
+    "--b1\nContent-Type: application/pdf\n"
+    "Content-Disposition: attachment; filename*=UTF-8''%E6%8A%A5%E5%91%8A.pdf\n"
+    "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQgdGVzdA==\n"
+    "--b1\nContent-Type: message/rfc822\n\nSubject: inner\nFrom: x@example.com\n\ninner body\n"
+    "--b1--\n";
+const char kDraft[] =
+    "X-Mailer: another program\r\nNot a header line\r\nSubject: draft\r\n"
+    "From: Me <me@example.cn>\r\nTo: b@example.com,\r\n c@example.com\r\n"
+    "Bcc: hidden@example.org\r\n\r\nfirst line\r\nsecond line\r\n";
+const char kOwn[] =
+    "From: \"Sender\" <s@example.cn>\nTo: me@example.cn\nSubject: own\n"
+    "Date: Wed, 01 Oct 2008 11:04:05 +0800\nMessage-ID: <u1@orvantide>\n"
+    "X-Orvantide-Mail-Id: 42\nX-Orvantide-Body-Length: 20000\nMIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=\"=-x\"\n\n"
+    "--=-x\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: base64\n\n"
+    "5L2g5aW9\n--=-x\nContent-Type: message/external-body; access-type=x-orvantide; size=70000\n"
+    "X-Orvantide-Order: 2\nContent-Description: summary\n\n"
+    "Content-Type: application/octet-stream\nContent-Disposition: attachment; filename=a.bin\n\n"
+    "--=-x--\n";
+
+void MailSeeds(const std::string& root) {
+  Save(root + "/deliver/multipart", kMultipart);
+  Save(root + "/deliver/draft", kDraft);
+  // The first byte chooses the change (mimefile_fuzz.cpp), or what becomes
+  // of a sent mail (outgoing_fuzz.cpp).
+  for (char change = 0; change < 7; ++change) {
+    Save(root + "/mimefile/multipart" + std::to_string(change),
+         std::string(1, change) + kMultipart);
+    Save(root + "/mimefile/draft" + std::to_string(change), std::string(1, change) + kDraft);
+    Save(root + "/mimefile/own" + std::to_string(change), std::string(1, change) + kOwn);
+  }
+  Save(root + "/mimefile/nul",
+       std::string("\x01X-Tool: a\0b\nSubject: s\nTo: t@x.cn\n\nbody\n", 41));
+  for (char choice = 0; choice < 3; ++choice) {
+    Save(root + "/outgoing/multipart" + std::to_string(choice),
+         std::string(1, choice) + kMultipart);
+    Save(root + "/outgoing/draft" + std::to_string(choice), std::string(1, choice) + kDraft);
+  }
+  // A new mail, a body piece and an attachment piece as the service answers
+  // them; the first byte is the "download" setting, parts follow each
+  // "--part--" line (incoming_fuzz.cpp).
+  Save(root + "/incoming/new",
+       std::string("\x02") +
+           "<mxml><response><email identity=\"42\"><head time=\"Wed,1 Oct 2008 11:04:05 +0800 "
+           "(CST)\" subject=\"会议\" from=\"&quot;王&quot; &lt;w@example.cn&gt;\" "
+           "to=\"a@example.cn, Bob\" bcc=\"c@example.cn\"><body length=\"20\"/>"
+           "<attachment order=\"2\" filename=\"a.bin\" length=\"7\" summary=\"s\"/>"
+           "<attachment order=\"3\" filename=\"b.txt\" length=\"70000\"/></head>"
+           "<body index=\"1\" charset=\"1\"/><attachment order=\"2\" index=\"2\"/></email>"
+           "</response></mxml>\n--part--\n你好，世界\n--part--\n\x01\x02\x03\x04\x05\x06\x07");
+  Save(root + "/incoming/utf16",
+       std::string("\x03") +
+           "<mxml><response><email identity=\"7\"><head subject=\"s\" from=\"x@y.cn\">"
+           "<body length=\"4\"/></head><body index=\"1\"/></email></response></mxml>"
+           "\n--part--\n" +
+           std::string("h\0i\0", 4));
+  Save(root + "/incoming/piece", std::string("\x01") +
+                                     "<mxml><response><email><body charset=\"1\"/></email>"
+                                     "</response></mxml>\n--part--\nrest of the body");
+  // Arguments separated by NUL bytes and ended by two, then the message.
+  Save(root + "/sendmail/recipients",
+       std::string("-oi\0-fme@example.cn\0out@example.org\0\0", 37) + kDraft);
+  Save(root + "/sendmail/headers",
+       std::string("-t\0-Fme\0\0", 9) + "To: a@b.cn\nSubject: x\n\nbody\n.\nafter the dot\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +186,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string root = argv[1];
-  for (const char* target : {"container", "response", "http", "tunnel", "settings", "operations"}) {
+  for (const char* target : {"container", "response", "http", "tunnel", "settings", "operations",
+                             "deliver", "mimefile", "incoming", "outgoing", "sendmail"}) {
     ::mkdir((root + "/" + target).c_str(), 0755);
   }
   const std::string containerDir = root + "/container";
@@ -144,5 +225,6 @@ int main(int argc, char** argv) {
   Save(root + "/tunnel/long", std::string(300, 'x') + "\nRSS\r\nDESTROY\n");
   SettingsSeeds(root + "/settings");
   OperationSeeds(root + "/operations");
+  MailSeeds(root);
   return 0;
 }

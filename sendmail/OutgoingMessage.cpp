@@ -83,13 +83,19 @@ std::vector<std::string> AddressesIn(const std::string& value) {
 }
 
 // A command-line recipient must be one plain address: nothing in it may
-// start another header or another recipient.
+// start another header or another recipient, and it has one "@" and none
+// of the other specials (mail readers take "a@b@c" or "a@b]c" as another
+// address).
 bool IsPlainAddress(const std::string& text) {
-  return !text.empty() && text.size() <= 320 && std::none_of(text.begin(), text.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= ' ' || byte == 0x7F || c == ',' || c == '<' || c == '>' || c == ';' ||
-           c == '"' || c == '(' || c == ')';
-  }) && AddressesIn(text).size() == 1;
+  return !text.empty() && text.size() <= 320 && std::count(text.begin(), text.end(), '@') == 1 &&
+         std::none_of(text.begin(), text.end(),
+                      [](char c) {
+                        const auto byte = static_cast<unsigned char>(c);
+                        return byte <= ' ' || byte == 0x7F || c == ',' || c == '<' || c == '>' ||
+                               c == ';' || c == '"' || c == '(' || c == ')' || c == '[' ||
+                               c == ']' || c == ':' || c == '\\';
+                      }) &&
+         AddressesIn(text).size() == 1;
 }
 
 // A text to show in an error line: control characters become "?".
@@ -183,15 +189,23 @@ int ReadOutgoingMessage(int fd, bool dotEndsMessage, std::string& message, std::
 
 namespace {
 
-// Maildir files end their lines with LF alone.
+// Maildir files end their lines with LF alone: carriage returns before a
+// line end (or at the end of the message) are dropped.
 std::string WithLfLineEnds(const std::string& message) {
   std::string text;
   text.reserve(message.size() + 1);
-  for (std::size_t i = 0; i < message.size(); ++i) {
-    if (message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n') continue;
-    text += message[i];
+  const auto endLine = [&text] {
+    while (!text.empty() && text.back() == '\r') text.pop_back();
+    text += '\n';
+  };
+  for (const char c : message) {
+    if (c == '\n') {
+      endLine();
+    } else {
+      text += c;
+    }
   }
-  if (!text.empty() && text.back() != '\n') text += '\n';
+  if (!text.empty() && text.back() != '\n') endLine();
   return text;
 }
 
@@ -223,16 +237,23 @@ HeaderFacts ReadHeader(const std::string& text, std::size_t headerLength) {
   return facts;
 }
 
-// Adds `added` to the Bcc field of `head`, or a Bcc field when it has none.
+// Adds `added` to the Bcc field of `head`, or a Bcc field when it has none
+// or when what is in it would swallow them (an open comment or group).
 void AddBcc(std::string& head, const HeaderFacts& facts, const std::vector<std::string>& added) {
   if (added.empty()) return;
   std::string list;
   for (const std::string& address : added) list += (list.empty() ? "" : ",\n ") + address;
   if (facts.bcc) {
-    head.insert(facts.bcc->end - 1, ",\n " + list);
-  } else {
-    head += "Bcc: " + list + "\n";
+    const std::vector<std::string> read = AddressesIn(Value(head, *facts.bcc) + ",\n " + list);
+    const bool kept = std::all_of(added.begin(), added.end(), [&](const std::string& address) {
+      return std::find(read.begin(), read.end(), Lower(address)) != read.end();
+    });
+    if (kept) {
+      head.insert(facts.bcc->end - 1, ",\n " + list);
+      return;
+    }
   }
+  head += "Bcc: " + list + "\n";
 }
 
 }  // namespace
@@ -260,6 +281,12 @@ int PrepareOutgoingMessage(const SendmailOptions& options, std::string& message,
                            std::string& error) {
   const std::string text = WithLfLineEnds(message);
   const std::size_t headerLength = HeaderLength(text);
+  // Readers of the header stop at a NUL byte: what follows it (a recipient
+  // added below, say) would be lost on the way.
+  if (text.find('\0') < headerLength) {
+    error = "the message has a NUL byte in its header";
+    return kExitDataErr;
+  }
   HeaderFacts facts = ReadHeader(text, headerLength);
   std::vector<std::string> added;
   for (const std::string& recipient : options.recipients) {

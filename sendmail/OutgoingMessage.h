@@ -24,7 +24,8 @@ int ReadOutgoingMessage(int fd, bool dotEndsMessage, std::string& message, std::
 int CheckSendmailAddresses(const SendmailOptions& options, std::string& error);
 
 // Prepares `message` in place (after CheckSendmailAddresses). kExitOk, or
-// kExitDataErr (no recipients in the message with -t) with `error`.
+// kExitDataErr (no recipients in the message with -t, a NUL byte in its
+// header) with `error`.
 int PrepareOutgoingMessage(const SendmailOptions& options, std::string& message,
                            std::string& error);
 

@@ -47,9 +47,10 @@ class Reader {
       GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
       if (inner == nullptr) return;
       const char* subject = g_mime_message_get_subject(inner);
+      std::string fileName = subject != nullptr ? FileName(subject) : "";
       // An inner message GMime cannot write is attached empty.
-      Attach(std::string(subject != nullptr && *subject != '\0' ? subject : "message") + ".eml",
-             "message/rfc822", Written(GMIME_OBJECT(inner)).value_or(""));
+      Attach((fileName.empty() ? "message" : fileName) + ".eml", "message/rfc822",
+             Written(GMIME_OBJECT(inner)).value_or(""));
       return;
     }
     if (!GMIME_IS_PART(object)) return;
@@ -62,7 +63,7 @@ class Reader {
     }
     const char* name = g_mime_part_get_filename(part);
     const char* description = g_mime_part_get_content_description(part);
-    std::string fileName = name != nullptr ? mime::CleanHeaderText(name) : "";
+    std::string fileName = name != nullptr ? FileName(name) : "";
     if (fileName.empty()) {
       fileName = "part" + std::to_string(mail_.attachments.size() + 1) + Extension(object);
     }
@@ -72,6 +73,16 @@ class Reader {
   }
 
  private:
+  // A header text as an attachment's name: no control characters, and a
+  // name, never a path.
+  static std::string FileName(std::string_view text) {
+    std::string name = mime::CleanHeaderText(text);
+    for (char& c : name) {
+      if (c == '/' || c == '\\') c = '_';
+    }
+    return name;
+  }
+
   static std::string Extension(GMimeObject* object) {
     if (IsType(object, "text", "html")) return ".html";
     if (IsType(object, "text", "*")) return ".txt";

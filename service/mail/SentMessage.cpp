@@ -36,12 +36,18 @@ void AddList(const std::string& list, InternetAddressList* header, GMimeParserOp
   if (header != nullptr) internet_address_list_append(header, parsed.get());
 }
 
+// The body's bytes, every one of them (NUL bytes too), as UTF-8 text: plain
+// ASCII as it is, anything else in base64.
 GMimeObject* TextPart(const std::string& body) {
   GMimeTextPart* text = g_mime_text_part_new_with_subtype("plain");
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(body.data(), body.size()));
+  GPtr<GMimeDataWrapper> content(
+      g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(GMIME_PART(text), content.get());
   g_mime_text_part_set_charset(text, "utf-8");
-  g_mime_text_part_set_text(text, body.c_str());
-  const bool ascii = std::all_of(body.begin(), body.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool ascii = std::all_of(body.begin(), body.end(), [](char c) {
+    return c != '\0' && static_cast<unsigned char>(c) < 0x80;
+  });
   g_mime_part_set_content_encoding(
       GMIME_PART(text), ascii ? GMIME_CONTENT_ENCODING_7BIT : GMIME_CONTENT_ENCODING_BASE64);
   return GMIME_OBJECT(text);

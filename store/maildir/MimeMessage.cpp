@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "store/GObjectPtr.h"
 #include "store/MimeParts.h"
@@ -34,9 +36,100 @@ std::optional<std::int32_t> NumberHeader(GMimeObject* object, const char* name) 
   return static_cast<std::int32_t>(number);
 }
 
-void SetNumberHeader(GMimeObject* object, const char* name, std::optional<std::int32_t> number) {
+// Whether the header changed: a header that already holds the number is
+// left where it is.
+bool SetNumberHeader(GMimeObject* object, const char* name, std::optional<std::int32_t> number) {
+  const char* now = g_mime_object_get_header(object, name);
+  if (number ? now != nullptr && std::to_string(*number) == now : now == nullptr) return false;
   g_mime_object_remove_header(object, name);
   if (number) g_mime_object_set_header(object, name, std::to_string(*number).c_str(), nullptr);
+  return true;
+}
+
+// Where the field `name` starts in `block`: at `offset`, where GMime says it
+// does, or else at the next line that begins with the name and a colon
+// (after lines it did not take as headers GMime may give an earlier
+// offset). npos when there is none.
+std::size_t FieldAt(const std::string& block, const char* name, std::size_t offset) {
+  const std::size_t length = std::strlen(name);
+  for (std::size_t at = offset; at < block.size();) {
+    if ((at == 0 || block[at - 1] == '\n') &&
+        g_ascii_strncasecmp(block.c_str() + at, name, length) == 0) {
+      const std::size_t colon = block.find_first_not_of(" \t", at + length);
+      if (colon != std::string::npos && block[colon] == ':') return at;
+    }
+    const std::size_t newline = block.find('\n', at);
+    if (newline == std::string::npos) break;
+    at = newline + 1;
+  }
+  return std::string::npos;
+}
+
+// Where a header field that starts at `offset` of `block` ends: after its
+// line and the folded lines that continue it.
+std::size_t FieldEnd(const std::string& block, std::size_t offset) {
+  std::size_t end = offset;
+  do {
+    const std::size_t newline = block.find('\n', end);
+    end = newline == std::string::npos ? block.size() : newline + 1;
+  } while (end < block.size() && (block[end] == ' ' || block[end] == '\t'));
+  return end;
+}
+
+// The header as GMime writes it, in the line ends of the file.
+std::string HeaderText(GMimeHeader* header, bool crlf) {
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new());
+  g_mime_header_write_to_stream(header, nullptr, stream.get());
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
+  const std::string_view written(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  std::string text;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i] == '\r' && i + 1 < written.size() && written[i + 1] == '\n') continue;
+    if (written[i] == '\n' && crlf) text += '\r';
+    text += written[i];
+  }
+  if (!text.empty() && text.back() != '\n') text += crlf ? "\r\n" : "\n";
+  return text;
+}
+
+// GMime keeps a header value only up to a NUL byte, and then without the
+// line's end: written again, such a header would run into the empty line
+// after it. Each header of `object` and of the parts below it ends its line.
+// Setting a value makes GMime read the header again (a Content-Type gives
+// the part its type), so the last copy of a mended header is set again
+// after it, as the parser read them.
+void EndHeaderLines(GMimeObject* object) {
+  if (object == nullptr) return;
+  GMimeHeaderList* list = g_mime_object_get_header_list(object);
+  const int count = g_mime_header_list_get_count(list);
+  for (int i = 0; i < count; ++i) {
+    GMimeHeader* header = g_mime_header_list_get_header_at(list, i);
+    const char* raw = g_mime_header_get_raw_value(header);
+    const std::size_t length = raw != nullptr ? std::strlen(raw) : 0;
+    if (length != 0 && raw[length - 1] == '\n') continue;
+    g_mime_header_set_raw_value(header, (std::string(raw != nullptr ? raw : "") + "\n").c_str());
+    for (int later = count - 1; later > i; --later) {
+      GMimeHeader* last = g_mime_header_list_get_header_at(list, later);
+      if (g_ascii_strcasecmp(g_mime_header_get_name(last), g_mime_header_get_name(header)) != 0) {
+        continue;
+      }
+      const std::string value = g_mime_header_get_raw_value(last);
+      g_mime_header_set_raw_value(last, value.c_str());
+      break;
+    }
+  }
+  if (GMIME_IS_MULTIPART(object)) {
+    GMimeMultipart* multipart = GMIME_MULTIPART(object);
+    for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i) {
+      EndHeaderLines(g_mime_multipart_get_part(multipart, i));
+    }
+  } else if (GMIME_IS_MESSAGE_PART(object)) {
+    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+    if (inner != nullptr) {
+      EndHeaderLines(GMIME_OBJECT(inner));
+      EndHeaderLines(g_mime_message_get_mime_part(inner));
+    }
+  }
 }
 
 // Bodies that are plain ASCII lines go into the file as they are; anything
@@ -146,6 +239,21 @@ std::string PhantomFileName(GMimePart* part, std::string* contentType) {
 struct MimeMessage::Impl {
   GPtr<GMimeStream> source;
   GPtr<GMimeMessage> message;
+  // A file the store rewrites keeps every byte it does not change: its
+  // header block (up to the empty line), where each header GMime read
+  // starts (of the message and of its top part), and the names of the
+  // headers set since. The rest of the file is copied as it is unless the
+  // body or an attachment changed (`rebuilt`); then GMime writes the
+  // content and the top part's headers.
+  struct Field {
+    std::string name;
+    std::size_t offset;
+  };
+  bool parsed = false;
+  bool rebuilt = false;
+  std::string headerBlock;
+  std::vector<Field> fields;
+  std::vector<std::string> edited;
   GMimeTextPart* body = nullptr;  // borrowed from `message`
   struct Slot {
     GMimeObject* part;          // borrowed from `message`
@@ -186,14 +294,121 @@ struct MimeMessage::Impl {
   }
 
   // The top-level multipart/mixed, made when the message has none yet.
+  // Whether a multipart below `object` (or `object` itself, with `self`),
+  // attached messages included, has the boundary `boundary`.
+  static bool UsesBoundary(GMimeObject* object, const char* boundary, bool self) {
+    if (GMIME_IS_MESSAGE_PART(object)) {
+      GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+      GMimeObject* part = inner != nullptr ? g_mime_message_get_mime_part(inner) : nullptr;
+      return part != nullptr && UsesBoundary(part, boundary, true);
+    }
+    if (!GMIME_IS_MULTIPART(object)) return false;
+    GMimeMultipart* multipart = GMIME_MULTIPART(object);
+    const char* own = g_mime_multipart_get_boundary(multipart);
+    if (self && own != nullptr && std::strcmp(own, boundary) == 0) return true;
+    for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i) {
+      if (UsesBoundary(g_mime_multipart_get_part(multipart, i), boundary, true)) return true;
+    }
+    return false;
+  }
+
   GMimeMultipart* Mixed() {
     GMimeObject* top = g_mime_message_get_mime_part(message.get());
-    if (top != nullptr && IsType(top, "multipart", "mixed")) return GMIME_MULTIPART(top);
+    if (top != nullptr && IsType(top, "multipart", "mixed")) {
+      // One without a boundary holds its content as its preamble, and one
+      // whose boundary a multipart inside it uses too would end there: a
+      // part added to it needs a boundary of its own to be found again.
+      GMimeMultipart* mixed = GMIME_MULTIPART(top);
+      const char* boundary = g_mime_multipart_get_boundary(mixed);
+      if (boundary == nullptr || UsesBoundary(top, boundary, false)) {
+        g_mime_multipart_set_boundary(mixed, nullptr);
+      }
+      return mixed;
+    }
     GMimeMultipart* mixed = g_mime_multipart_new_with_subtype("mixed");
     if (top != nullptr) g_mime_multipart_add(mixed, top);
     g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed));
     g_object_unref(mixed);
     return mixed;
+  }
+
+  void Edited(const char* name) {
+    if (!Named(edited, name)) edited.emplace_back(name);
+  }
+
+  static bool Named(const std::vector<std::string>& names, const char* name) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& known) {
+      return g_ascii_strcasecmp(known.c_str(), name) == 0;
+    });
+  }
+
+  // The headers of the message and of its top part, as they are now.
+  std::vector<GMimeHeader*> Headers() const {
+    std::vector<GMimeHeader*> headers;
+    GMimeObject* top = g_mime_message_get_mime_part(message.get());
+    for (GMimeObject* object : {GMIME_OBJECT(message.get()), top}) {
+      if (object == nullptr) continue;
+      GMimeHeaderList* list = g_mime_object_get_header_list(object);
+      for (int i = 0; i < g_mime_header_list_get_count(list); ++i) {
+        headers.push_back(g_mime_header_list_get_header_at(list, i));
+      }
+    }
+    return headers;
+  }
+
+  // The header block with the headers named in `names` written again: each
+  // where its first copy was, one that was not there before at the end.
+  std::string EditedHeaderBlock(const std::vector<std::string>& names, bool crlf) const {
+    const std::string& block = headerBlock;
+    const std::vector<GMimeHeader*> now = Headers();
+    const auto textOf = [&](const std::string& name) {
+      std::string text;
+      for (GMimeHeader* header : now) {
+        if (g_ascii_strcasecmp(g_mime_header_get_name(header), name.c_str()) == 0) {
+          text += HeaderText(header, crlf);
+        }
+      }
+      return text;
+    };
+    // The fields to leave out, by offset; the first of each name gets the
+    // name's new text.
+    std::vector<std::pair<std::size_t, std::size_t>> cuts;
+    std::vector<std::string> placed;
+    std::vector<std::string> at;
+    for (const Field& field : fields) {
+      if (!Named(names, field.name.c_str()) || field.offset >= block.size()) continue;
+      const bool first = !Named(placed, field.name.c_str());
+      if (first) placed.push_back(field.name);
+      cuts.emplace_back(field.offset, FieldEnd(block, field.offset));
+      at.push_back(first ? textOf(field.name) : std::string());
+    }
+    std::string out;
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+      if (cuts[i].first < position) {  // inside a field already left out
+        out += at[i];
+        continue;
+      }
+      out.append(block, position, cuts[i].first - position);
+      out += at[i];
+      position = cuts[i].second;
+    }
+    out.append(block, position, std::string::npos);
+    // New headers go before a last line without a line end (ending it
+    // could make an empty line of it), unless that line continues another.
+    std::string added;
+    for (const std::string& name : names) {
+      if (!Named(placed, name.c_str())) added += textOf(name);
+    }
+    if (added.empty()) return out;
+    const std::size_t lastLine = out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1;
+    if (lastLine < out.size() && out[lastLine] != ' ' && out[lastLine] != '\t') {
+      out.insert(lastLine, added);
+    } else {
+      if (!out.empty() && out.back() != '\n') out += crlf ? "\r\n" : "\n";
+      out += added;
+    }
+    return out;
   }
 
   MimeAttachment Describe(GMimeObject* part) const {
@@ -235,6 +450,29 @@ Result MimeMessage::Parse(int fd, std::unique_ptr<MimeMessage>& message) {
   GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(impl->source.get()));
   impl->message.reset(g_mime_parser_construct_message(parser.get(), options));
   if (!impl->message) return MAPI_E_CORRUPT_DATA;
+  // Without an empty line the whole file is the header block.
+  const gint64 headersEnd = g_mime_parser_get_headers_end(parser.get());
+  impl->headerBlock.resize(static_cast<std::size_t>(
+      headersEnd < 0 || headersEnd > info.st_size ? info.st_size : headersEnd));
+  for (std::size_t done = 0; done < impl->headerBlock.size();) {
+    const ssize_t got = ::pread(own, impl->headerBlock.data() + done,
+                                impl->headerBlock.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got == 0 ? MAPI_E_CORRUPT_DATA : ResultFromErrno(errno);
+    done += static_cast<std::size_t>(got);
+  }
+  for (GMimeHeader* header : impl->Headers()) {
+    const gint64 offset = g_mime_header_get_offset(header);
+    const char* name = g_mime_header_get_name(header);
+    const std::size_t at = offset >= 0
+                               ? FieldAt(impl->headerBlock, name, static_cast<std::size_t>(offset))
+                               : std::string::npos;
+    if (at != std::string::npos) impl->fields.push_back({name, at});
+  }
+  std::sort(impl->fields.begin(), impl->fields.end(),
+            [](const Impl::Field& a, const Impl::Field& b) { return a.offset < b.offset; });
+  EndHeaderLines(g_mime_message_get_mime_part(impl->message.get()));
+  impl->parsed = true;
   impl->Index();
   message.reset(new MimeMessage(std::move(impl)));
   return S_OK;
@@ -303,6 +541,7 @@ Result MimeMessage::AttachmentData(std::size_t index, Bytes& data) const {
 }
 
 void MimeMessage::SetSubject(const std::string& subject) {
+  impl_->Edited("Subject");
   g_mime_message_set_subject(impl_->message.get(), mime::CleanHeaderText(subject).c_str(), "utf-8");
 }
 
@@ -323,6 +562,7 @@ void SetAddressHeader(GMimeObject* object, const char* name, const std::vector<A
 
 void MimeMessage::SetSender(const std::string& sender) {
   const Address address = mime::ParseSenderText(sender);
+  impl_->Edited("From");
   SetAddressHeader(GMIME_OBJECT(impl_->message.get()), "From",
                    address.name.empty() && address.address.empty() ? std::vector<Address>{}
                                                                    : std::vector{address});
@@ -332,6 +572,7 @@ void MimeMessage::SetDate(FileTime utc, int biasMinutes) {
   GTimeZone* zone = g_time_zone_new_offset(-biasMinutes * 60);
   GDateTime* universal = g_date_time_new_from_unix_utc(UnixMsFromFileTime(utc) / 1000);
   GDateTime* local = g_date_time_to_timezone(universal, zone);
+  impl_->Edited("Date");
   g_mime_message_set_date(impl_->message.get(), local);
   g_date_time_unref(local);
   g_date_time_unref(universal);
@@ -346,11 +587,13 @@ void MimeMessage::SetRecipients(const std::vector<Recipient>& recipients) {
     for (const Recipient& recipient : recipients) {
       if (recipient.type == type) list.push_back({recipient.displayName, recipient.emailAddress});
     }
+    impl_->Edited(name);
     SetAddressHeader(GMIME_OBJECT(impl_->message.get()), name, list);
   }
 }
 
 void MimeMessage::SetBody(const std::string& body) {
+  impl_->rebuilt = true;
   if (impl_->body == nullptr) {
     GMimeTextPart* part = g_mime_text_part_new_with_subtype("plain");
     GMimeObject* top = g_mime_message_get_mime_part(impl_->message.get());
@@ -373,11 +616,16 @@ void MimeMessage::SetBody(const std::string& body) {
 
 void MimeMessage::SetServiceNumbers(std::optional<std::int32_t> serviceMailId,
                                     std::optional<std::int32_t> bodyFullLength) {
-  SetNumberHeader(GMIME_OBJECT(impl_->message.get()), kMailIdHeader, serviceMailId);
-  SetNumberHeader(GMIME_OBJECT(impl_->message.get()), kBodyLengthHeader, bodyFullLength);
+  if (SetNumberHeader(GMIME_OBJECT(impl_->message.get()), kMailIdHeader, serviceMailId)) {
+    impl_->Edited(kMailIdHeader);
+  }
+  if (SetNumberHeader(GMIME_OBJECT(impl_->message.get()), kBodyLengthHeader, bodyFullLength)) {
+    impl_->Edited(kBodyLengthHeader);
+  }
 }
 
 std::size_t MimeMessage::AddAttachment(const MimeAttachmentWrite& attachment) {
+  impl_->rebuilt = true;
   GMimeObject* part = BuildAttachmentPart(attachment, GuessContentType(attachment.info.fileName));
   g_mime_multipart_add(impl_->Mixed(), part);
   g_object_unref(part);
@@ -388,6 +636,7 @@ std::size_t MimeMessage::AddAttachment(const MimeAttachmentWrite& attachment) {
 Result MimeMessage::ReplaceAttachment(std::size_t index, const MimeAttachmentWrite& attachment) {
   if (index >= impl_->attachments.size()) return MAPI_E_NOT_FOUND;
   const Impl::Slot slot = impl_->attachments[index];
+  impl_->rebuilt = true;
   std::string contentType = "application/octet-stream";
   if (GMIME_IS_PART(slot.part) && IsType(slot.part, "message", "external-body")) {
     PhantomFileName(GMIME_PART(slot.part), &contentType);
@@ -409,11 +658,75 @@ Result MimeMessage::WriteTo(int fd) const {
   GPtr<GMimeStream> stream(g_mime_stream_fs_new(fd));
   g_mime_stream_fs_set_owner(GMIME_STREAM_FS(stream.get()), FALSE);
   errno = 0;
-  if (g_mime_object_write_to_stream(GMIME_OBJECT(impl_->message.get()), nullptr, stream.get()) <
-          0 ||
-      g_mime_stream_flush(stream.get()) != 0) {
-    return ResultFromErrno(errno);
+  bool written = false;
+  if (!impl_->parsed) {
+    written = g_mime_object_write_to_stream(GMIME_OBJECT(impl_->message.get()), nullptr,
+                                            stream.get()) >= 0;
+  } else {
+    // The file's own header block with the headers set since written again;
+    // then the rest of the file as it is, or the changed content.
+    const std::string& block = impl_->headerBlock;
+    const std::size_t firstLine = block.find('\n');
+    const bool crlf =
+        firstLine != std::string::npos && firstLine > 0 && block[firstLine - 1] == '\r';
+    std::vector<std::string> names = impl_->edited;
+    GMimeObject* top = g_mime_message_get_mime_part(impl_->message.get());
+    if (impl_->rebuilt) {
+      // The top part's own headers (its type, its encoding) change with it.
+      for (const Impl::Field& field : impl_->fields) {
+        if (g_ascii_strncasecmp(field.name.c_str(), "Content-", 8) == 0 &&
+            !Impl::Named(names, field.name.c_str())) {
+          names.push_back(field.name);
+        }
+      }
+      if (top != nullptr) {
+        GMimeHeaderList* list = g_mime_object_get_header_list(top);
+        for (int i = 0; i < g_mime_header_list_get_count(list); ++i) {
+          const char* name = g_mime_header_get_name(g_mime_header_list_get_header_at(list, i));
+          if (!Impl::Named(names, name)) names.emplace_back(name);
+        }
+      }
+      if (g_mime_object_get_header(GMIME_OBJECT(impl_->message.get()), "MIME-Version") == nullptr) {
+        g_mime_object_set_header(GMIME_OBJECT(impl_->message.get()), "MIME-Version", "1.0",
+                                 nullptr);
+        names.emplace_back("MIME-Version");
+      }
+    }
+    std::string head = impl_->EditedHeaderBlock(names, crlf);
+    if (!impl_->rebuilt) {
+      GPtr<GMimeStream> rest(
+          g_mime_stream_substream(impl_->source.get(), static_cast<gint64>(block.size()), -1));
+      written = g_mime_stream_write(stream.get(), head.data(), head.size()) ==
+                    static_cast<ssize_t>(head.size()) &&
+                g_mime_stream_reset(rest.get()) == 0 &&
+                g_mime_stream_write_to_stream(rest.get(), stream.get()) >= 0;
+    } else {
+      // A file that is all header may end without a line end; new content
+      // begins after an empty line of its own.
+      if (!head.empty() && head.back() != '\n') head += crlf ? "\r\n" : "\n";
+      head += crlf ? "\r\n" : "\n";
+      GPtr<GMimeStream> whole(g_mime_stream_mem_new());
+      written =
+          g_mime_stream_write(whole.get(), head.data(), head.size()) ==
+              static_cast<ssize_t>(head.size()) &&
+          (top == nullptr || g_mime_object_write_content_to_stream(top, nullptr, whole.get()) >= 0);
+      // Lines the kept block holds that are no headers can make it one that
+      // GMime no longer reads once the top part's headers moved; then GMime
+      // writes the message whole.
+      g_mime_stream_reset(whole.get());
+      GPtr<GMimeParser> check(g_mime_parser_new_with_stream(whole.get()));
+      GPtr<GMimeMessage> readable(
+          g_mime_parser_construct_message(check.get(), mime::ParserOptions()));
+      if (written && readable) {
+        g_mime_stream_reset(whole.get());
+        written = g_mime_stream_write_to_stream(whole.get(), stream.get()) >= 0;
+      } else if (written) {
+        written = g_mime_object_write_to_stream(GMIME_OBJECT(impl_->message.get()), nullptr,
+                                                stream.get()) >= 0;
+      }
+    }
   }
+  if (!written || g_mime_stream_flush(stream.get()) != 0) return ResultFromErrno(errno);
   return S_OK;
 }
 

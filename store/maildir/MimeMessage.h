@@ -77,7 +77,9 @@ class MimeMessage {
   // Replaces attachment `index` (a pending one that has become complete).
   Result ReplaceAttachment(std::size_t index, const MimeAttachmentWrite& attachment);
 
-  // Writes the whole message to `fd`.
+  // Writes the whole message to `fd`. A parsed message whose body and
+  // attachments are unchanged is its file's bytes with only the headers
+  // set since written again.
   Result WriteTo(int fd) const;
 
  private:

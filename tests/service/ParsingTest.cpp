@@ -7,6 +7,8 @@
 #include "service/cli/UpgradeCommand.h"
 #include "service/families/Keywords.h"
 #include "service/families/Ticket.h"
+#include "service/mail/MailParser.h"
+#include "service/mail/SentMessage.h"
 #include "service/net/HttpReader.h"
 #include "service/net/HttpRequest.h"
 #include "service/net/ServiceHead.h"
@@ -299,6 +301,38 @@ TEST(UpgradeUrlTest, OnlyWebAddressesAreAnnounced) {
                           "https://a b", "https://a\nb"}) {
     EXPECT_FALSE(ValidUpgradeUrl(bad)) << bad;
   }
+}
+
+TEST(DeliveredMailTest, AttachmentNamesHaveNoControlCharactersAndNoPath) {
+  // An embedded message is named after its subject; a part after its
+  // file name. ESC, BEL, DEL and path separators reach neither.
+  const std::string message =
+      "Subject: outer\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=b\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nhi\r\n"
+      "--b\r\nContent-Type: message/rfc822\r\n\r\n"
+      "Subject: =?utf-8?Q?a=1B[31m=07b=7F/../c\\d?=\r\n\r\ninner\r\n"
+      "--b\r\nContent-Type: application/octet-stream\r\n"
+      "Content-Disposition: attachment; filename*=utf-8''..%2Fx%5Cy.bin\r\n\r\ndata\r\n"
+      "--b--\r\n";
+  Mail mail;
+  ASSERT_TRUE(ParseDeliveredMail(message, mail));
+  ASSERT_EQ(mail.attachments.size(), 2u);
+  EXPECT_EQ(mail.attachments[0].fileName, "a [31m b _.._c_d.eml");
+  EXPECT_EQ(mail.attachments[0].summary, "message/rfc822");
+  EXPECT_EQ(mail.attachments[1].fileName, ".._x_y.bin");
+}
+
+TEST(SentMailTest, TheBodyArrivesWholeWithNulBytesAndAsUtf8) {
+  SentMail mail;
+  mail.to = "b@example.org";
+  mail.body = std::string("\xC3\xBF before\0after\n", 16);
+  BuiltMessage built;
+  ASSERT_TRUE(BuildSentMessage(mail, built));
+  EXPECT_NE(built.bytes.find("charset=utf-8"), std::string::npos) << built.bytes;
+  Mail delivered;
+  ASSERT_TRUE(ParseDeliveredMail(built.bytes, delivered));
+  EXPECT_EQ(delivered.body, mail.body);
 }
 
 }  // namespace

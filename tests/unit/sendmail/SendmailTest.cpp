@@ -109,6 +109,15 @@ TEST_F(SendmailTest, DashTTakesToCcAndBccFromTheMessage) {
                                                     "2 carl@example.net", "3 dora@example.com"}));
 }
 
+TEST_F(SendmailTest, CarriageReturnsBeforeALineEndOrAtTheEndAreDropped) {
+  CreateAccount();
+  ASSERT_EQ(Run({"-oi", "a@example.com"}, "To: a@example.com\r\r\nSubject: x\r\n\r\nbody\r"), 0)
+      << errors_;
+  const std::string stored = OnlyStored();
+  EXPECT_EQ(stored.find('\r'), std::string::npos) << stored;
+  EXPECT_NE(stored.find("\nTo: a@example.com\nSubject: x\n\nbody\n"), std::string::npos) << stored;
+}
+
 TEST_F(SendmailTest, CommandLineRecipientsMissingFromToAndCcAreAddedAsBcc) {
   CreateAccount();
   ASSERT_EQ(Run({"-oi", "-oem", "--", "ANN@example.com", "new@example.org", "old@example.net"},
@@ -118,6 +127,17 @@ TEST_F(SendmailTest, CommandLineRecipientsMissingFromToAndCcAreAddedAsBcc) {
   EXPECT_NE(OnlyStored().find("\nBcc: old@example.net,\n new@example.org\n"), std::string::npos);
   EXPECT_EQ(Recipients(), (std::vector<std::string>{"1 ann@example.com", "3 old@example.net",
                                                     "3 new@example.org"}));
+}
+
+TEST_F(SendmailTest, ABccFieldThatWouldSwallowThemGetsTheCommandLineRecipientsBesideIt) {
+  CreateAccount();
+  // An open comment in the message's Bcc runs to the end of the field.
+  ASSERT_EQ(Run({"-oi", "--", "new@example.org"},
+                "To: ann@example.com\nBcc: (old@example.net\nSubject: x\n\nbody\n"),
+            0)
+      << errors_;
+  EXPECT_NE(OnlyStored().find("\nBcc: (old@example.net\n"), std::string::npos);
+  EXPECT_EQ(Recipients(), (std::vector<std::string>{"1 ann@example.com", "3 new@example.org"}));
 }
 
 TEST_F(SendmailTest, AMessageWithoutDateAndMessageIdGetsThem) {
@@ -206,12 +226,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"-bs"}, "x\n", 64, "-bs"},
         RefusedCase{
             {"a@example.com\nBcc: evil@example.com"}, "x\n", 64, "not a plain mail address"},
+        RefusedCase{{"a@b@example.com"}, "x\n", 64, "not a plain mail address"},
+        RefusedCase{{"a@example.or]g"}, "x\n", 64, "not a plain mail address"},
         RefusedCase{{"-f", "me@example.com, evil@example.com", "a@example.com"},
                     "x\n",
                     64,
                     "not a plain mail address"},
         RefusedCase{{"-t"}, "Subject: none\n\nx\n", 65, "no recipients in To, Cc or Bcc"},
         RefusedCase{{"a@example.com"}, "", 65, "no message"},
+        // The recipient added to Bcc would follow the NUL and be lost.
+        RefusedCase{{"a@example.com", "hidden@example.org"},
+                    std::string("To: a@example.com\nBcc: b@example.org\0\0\n\nx\n", 42),
+                    65,
+                    "NUL byte in its header"},
         RefusedCase{
             {"a@example.com"}, std::string(64 * 1024 * 1024 + 1, 'x'), 65, "larger than 64 MiB"}));
 

@@ -146,5 +146,36 @@ TEST_F(MaildirTest, ForeignMailKeepsItsDateAndIsReadAsReceivedOutsideTheOutbox) 
   EXPECT_EQ(Prop(*message, PR_MESSAGE_DELIVERY_TIME).AsTime(), FileTimeFromUnixMs(1222830900000));
 }
 
+TEST_F(MaildirTest, ARewriteOfForeignMailKeepsEveryByteItDoesNotChange) {
+  // A draft another program wrote: CRLF line ends, a NUL byte in a header,
+  // a line without a colon among the headers, the Subject after them.
+  const std::string head = std::string("X-Tool: a\0b\r\n", 13) + "Not a header line\r\n";
+  const std::string rest =
+      "Subject: kept\r\nDate: Tue, 30 Sep 2008 20:15:00 -0700\r\n"
+      "From: Someone <someone@example.com>\r\nTo: b@example.com\r\n"
+      "X-Last: folded\r\n value\r\n\r\nfirst line\r\nsecond line\r\n";
+  Deliver(".Drafts", "1222830245.M3P3.other", head + rest);
+  auto drafts = Folder(PR_CE_IPM_DRAFTS_ENTRYID);
+  const std::vector<EntryId> ids = MessageIds(*drafts);
+  ASSERT_EQ(ids.size(), 1u);
+  {
+    std::unique_ptr<IMessage> message;
+    ASSERT_EQ(store_->OpenMessage(ids[0], message), S_OK);
+    ASSERT_EQ(
+        message->SetProps({PropValue::Text(PR_SENDER_EMAIL_ADDRESS, "\"Me\"<me@example.cn>")}),
+        S_OK);
+    ASSERT_EQ(message->SaveChanges(), S_OK);
+  }
+  const std::string written = ReadFile(OnlyFile(".Drafts"));
+  EXPECT_EQ(written, head +
+                         "Subject: kept\r\nDate: Tue, 30 Sep 2008 20:15:00 -0700\r\n"
+                         "From: Me <me@example.cn>\r\nTo: b@example.com\r\n"
+                         "X-Last: folded\r\n value\r\n\r\nfirst line\r\nsecond line\r\n");
+  std::unique_ptr<IMessage> again;
+  ASSERT_EQ(store_->OpenMessage(ids[0], again), S_OK);
+  EXPECT_EQ(Prop(*again, PR_SUBJECT).AsText(), "kept");
+  EXPECT_EQ(ReadStream(*again, PR_BODY), "first line\r\nsecond line\r\n");
+}
+
 }  // namespace
 }  // namespace orv::test

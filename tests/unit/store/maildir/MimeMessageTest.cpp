@@ -1,0 +1,230 @@
+// The message file object on its own: what it writes back after a change,
+// read from a file in memory.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "store/maildir/MimeMessage.h"
+
+namespace orv::test {
+namespace {
+
+int FileWith(const std::string& bytes) {
+  const int fd = ::memfd_create("mime-message-test", MFD_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+std::string ContentsOf(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  ::lseek(fd, 0, SEEK_SET);
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof(buffer))) > 0;) bytes.append(buffer, got);
+  return bytes;
+}
+
+std::unique_ptr<MimeMessage> Parsed(const std::string& bytes) {
+  const int fd = FileWith(bytes);
+  std::unique_ptr<MimeMessage> message;
+  EXPECT_EQ(MimeMessage::Parse(fd, message), S_OK);
+  ::close(fd);
+  return message;
+}
+
+std::string Written(const MimeMessage& message) {
+  const int fd = FileWith("");
+  EXPECT_EQ(message.WriteTo(fd), S_OK);
+  std::string bytes = ContentsOf(fd);
+  ::close(fd);
+  return bytes;
+}
+
+TEST(MimeMessageTest, AFileWrittenBackUnchangedIsTheSameFile) {
+  const std::string file =
+      std::string("X-A: 1\0 2\r\nno colon here\r\nSubject: s\r\n\r\nbody\r\n", 46);
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  message->SetServiceNumbers(std::nullopt, std::nullopt);  // as before: no change
+  EXPECT_EQ(Written(*message), file);
+}
+
+TEST(MimeMessageTest, AnAttachmentAddedToAMultipartWithoutBoundaryIsFoundAgain) {
+  const std::string file =
+      "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed\n\nwhat it held\n";
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  MimeAttachmentWrite attachment;
+  attachment.info.fileName = "a.bin";
+  attachment.data = {'d', 'a', 't', 'a'};
+  message->AddAttachment(attachment);
+  const std::string written = Written(*message);
+  EXPECT_EQ(written.find("(null)"), std::string::npos) << written;
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr);
+  const MimeContent content = again->ReadContent();
+  ASSERT_EQ(content.attachments.size(), 1u) << written;
+  EXPECT_EQ(content.attachments[0].fileName, "a.bin");
+  Bytes data;
+  ASSERT_EQ(again->AttachmentData(0, data), S_OK);
+  EXPECT_EQ(std::string(data.begin(), data.end()), "data");
+}
+
+TEST(MimeMessageTest, AnAttachmentAddedBesideABodyWithANulInItsHeadersLeavesTheBodyAlone) {
+  // The body's header is cut at the NUL when it is read; written again it
+  // must still end before the empty line, or the body's first line would
+  // become a header of its part.
+  const std::string file = std::string(
+      "Subject: s\nTo: a@example.com\0\0>\nContent-Description: \0x\n\n"
+      "Content-Type: application/octet-stream\nsecond line\n",
+      108);
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  const MimeContent before = message->ReadContent();
+  ASSERT_TRUE(before.body.has_value());
+  ASSERT_TRUE(before.attachments.empty());
+  MimeAttachmentWrite attachment;
+  attachment.info.fileName = "a.bin";
+  attachment.data = {'d'};
+  message->AddAttachment(attachment);
+  const std::string written = Written(*message);
+  // The header block of the file is kept, NUL bytes and all.
+  EXPECT_EQ(written.rfind(std::string("Subject: s\nTo: a@example.com\0\0>\n", 32), 0), 0u)
+      << written;
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr);
+  const MimeContent after = again->ReadContent();
+  EXPECT_EQ(after.body, before.body) << written;
+  ASSERT_EQ(after.attachments.size(), 1u) << written;
+  EXPECT_EQ(after.attachments[0].fileName, "a.bin");
+}
+
+TEST(MimeMessageTest, AnAttachmentAddedToAFileThatIsAllHeaderStartsAfterAnEmptyLine) {
+  const std::string file = "Subject: s\nContent-Type: text/plain\nno colon, no line end";
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  MimeAttachmentWrite attachment;
+  attachment.info.fileName = "a.bin";
+  attachment.data = {'d'};
+  message->AddAttachment(attachment);
+  const std::string written = Written(*message);
+  EXPECT_EQ(written.rfind("Subject: s\n", 0), 0u) << written;
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr);
+  const MimeContent content = again->ReadContent();
+  EXPECT_EQ(content.subject, "s");
+  ASSERT_EQ(content.attachments.size(), 1u) << written;
+  EXPECT_EQ(content.attachments[0].fileName, "a.bin");
+}
+
+TEST(MimeMessageTest, AnAttachmentAddedToAMultipartWhoseBoundaryIsUsedInsideIsFoundAgain) {
+  // A multipart inside the alternative has the top one's boundary: a part
+  // added after that boundary would be read as the inner one's.
+  const std::string file =
+      "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
+      "--b\nContent-Type: multipart/alternative; boundary=c\n\n"
+      "--c\nContent-Type: multipart/mixed; boundary=b\n\n"
+      "--b\nContent-Type: text/html\n\n<p>x</p>\n";
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  const std::size_t before = message->ReadContent().attachments.size();
+  MimeAttachmentWrite attachment;
+  attachment.info.fileName = "a.bin";
+  attachment.data = {'d'};
+  message->AddAttachment(attachment);
+  const std::string written = Written(*message);
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr);
+  const MimeContent content = again->ReadContent();
+  ASSERT_EQ(content.attachments.size(), before + 1) << written;
+  EXPECT_EQ(content.attachments.back().fileName, "a.bin");
+}
+
+TEST(MimeMessageTest, ABodyWrittenAgainBesideAContentTypeCutAtANulKeepsItsMultipart) {
+  // GMime reads the second Content-Type; mending the first one's line end
+  // must leave the part a multipart with its boundary.
+  const std::string file = std::string(
+      "Subject: s\nContent-Type: text/plain\0x\nContent-Type: multipart/mixed; boundary=b\n\n"
+      "--b\nContent-Type: text/plain\n\nbody\n--b--\n",
+      122);
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  ASSERT_EQ(message->ReadContent().body, "body");
+  message->SetBody("new body");
+  const std::string written = Written(*message);
+  EXPECT_EQ(written.find("(null)"), std::string::npos) << written;
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->ReadContent().body, "new body") << written;
+}
+
+TEST(MimeMessageTest, AnAttachmentAddedBesideAnAttachedMessageWithTheTopBoundaryIsFoundAgain) {
+  const std::string file =
+      "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
+      "--b\nContent-Type: message/rfc822\n\n"
+      "Subject: inner\nContent-Type: multipart/mixed; boundary=b\n\n"
+      "--b\nContent-Type: text/plain\n\ninner\n";
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  const std::size_t before = message->ReadContent().attachments.size();
+  MimeAttachmentWrite attachment;
+  attachment.info.fileName = "a.bin";
+  attachment.data = {'d'};
+  message->AddAttachment(attachment);
+  const std::string written = Written(*message);
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr);
+  const MimeContent content = again->ReadContent();
+  ASSERT_EQ(content.attachments.size(), before + 1) << written;
+  EXPECT_EQ(content.attachments.back().fileName, "a.bin");
+}
+
+TEST(MimeMessageTest, AHeaderSetAgainAfterALineThatIsNoHeaderReplacesItsOwnLine) {
+  // GMime gives the Subject after the first line (which it does not take
+  // as a header) the first line's offset.
+  const std::string file = "From x <a@b.cn: y\nSubject: s\n\nbody\n";
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  message->SetSubject("t");
+  EXPECT_EQ(Written(*message), "From x <a@b.cn: y\nSubject: t\n\nbody\n");
+}
+
+TEST(MimeMessageTest, AHeaderAddedToAFileThatEndsInAHeaderLineWithoutItsEndGoesBeforeIt) {
+  // Ending the last line would turn the lone CR into an empty line, after
+  // which the new header would be body.
+  const std::string file = "Subject: s\nX-A: 1\n\r";
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  message->SetRecipients({{MAPI_TO, "", "b@example.org"}});
+  const std::string written = Written(*message);
+  EXPECT_EQ(written, "Subject: s\nX-A: 1\nTo: b@example.org\n\r");
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->ReadContent().recipients.size(), 1u);
+}
+
+TEST(MimeMessageTest, AnAttachmentAddedToAFileWhoseKeptHeaderWouldNotReadIsWrittenWhole) {
+  // Without the Content-Description (it moves into the body's part) the
+  // "From " line is followed by a line that is no header, which GMime does
+  // not read as a message.
+  const std::string file = "From x:y\nContent-Description: d\nar\n\nbody\n";
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  MimeAttachmentWrite attachment;
+  attachment.info.fileName = "a.bin";
+  attachment.data = {'d'};
+  message->AddAttachment(attachment);
+  const std::string written = Written(*message);
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr) << written;
+  const MimeContent content = again->ReadContent();
+  ASSERT_EQ(content.attachments.size(), 1u) << written;
+  EXPECT_EQ(content.attachments[0].fileName, "a.bin");
+}
+
+}  // namespace
+}  // namespace orv::test

@@ -46,10 +46,10 @@ class FuzzMaildir {
     std::vector<EntryId> ids;
     std::unique_ptr<IMapiFolder> folder;
     std::unique_ptr<ITable> table;
-    if (OpenStoreFolder(*store_, tag, folder) != S_OK || folder->GetContentsTable(table) != S_OK) {
+    if (OpenStoreFolder(*store_, tag, folder) != S_OK || folder->GetContentsTable(table) != S_OK ||
+        table->SetColumns({PR_ENTRYID}) != S_OK) {
       return ids;
     }
-    table->SetColumns({PR_ENTRYID});
     std::vector<PropRow> rows;
     while (table->QueryRows(1, rows) == S_OK && !rows.empty()) {
       if (rows[0][0].Holds(PR_ENTRYID)) ids.push_back(rows[0][0].AsBinary());

@@ -64,7 +64,9 @@ void Send(const orv::OutgoingMail& mail) {
   tinyxml2::XMLElement* email = document.NewElement("email");
   document.InsertEndChild(email);
   std::vector<orv::PartRecord> parts;
-  if (orv::WriteOutgoingMail(email, parts, account, mail) != orv::S_OK) return;
+  orv::ServiceExtensions offered;
+  offered.messageIds = true;  // the head then also carries the mail's Message-ID
+  if (orv::WriteOutgoingMail(email, parts, account, mail, offered) != orv::S_OK) return;
   const tinyxml2::XMLElement* head = email->FirstChildElement("head");
   if (head == nullptr) __builtin_trap();
   orv::service::SentMail sent;

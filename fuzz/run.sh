@@ -14,9 +14,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORV_FUZZ_BUILD:-$root/build-fuzz}
 targets=${ORV_FUZZ_TARGETS:-"container response http tunnel settings operations deliver mimefile incoming outgoing sendmail"}
 
-# Line tables are enough for the sanitizers' reports and build faster.
+# Line tables are enough for the sanitizers' reports; -O1 keeps the targets
+# fast enough for their runs and builds faster than -O2.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DORV_FUZZ=ON -DORV_SANITIZE=address >/dev/null
 programs=fuzz_seeds

@@ -145,11 +145,15 @@ class SendMailTest : public ::testing::Test {
     ASSERT_TRUE(test::WriteSiteFile(bobDir_.path(), service_.ports()));
     HeadlessProcess setup(bobDir_.path(), bobRuntime_.path(), bobRuntime_.File("register.err"));
     ASSERT_EQ(setup.Run({"--register", "bob_lee"}, "secret12\n"), 0) << setup.Stderr();
+    // The set-up may end before its own tunnel is open; the run's is the one
+    // that counts.
+    const int setUpTunnels = service_.CountInLog("tunnel: open for bob_lee");
     bob_ = std::make_unique<HeadlessProcess>(bobDir_.path(), bobRuntime_.path(),
                                              bobRuntime_.File("bob.err"));
     ASSERT_TRUE(bob_->Start());
     ASSERT_TRUE(bob_->AwaitStderr("service state 0x8022: working normally")) << bob_->Stderr();
-    ASSERT_TRUE(Eventually([&] { return service_.CountInLog("tunnel: open for bob_lee") >= 2; }));
+    ASSERT_TRUE(
+        Eventually([&] { return service_.CountInLog("tunnel: open for bob_lee") > setUpTunnels; }));
     ASSERT_EQ(
         service_.CommandWithInput({"account", "add", "bob_lee", "bob@example.net", "--receive",
                                    "pop.example.net", "--send", "smtp.example.net"},

@@ -222,6 +222,9 @@ TEST_F(MailListenerTest, MailFromMeOrWithoutTheServicesNumberIsNotFetched) {
 // On the manual clock, for the back-off of downloads that ended unfinished.
 class ResumeTest : public MailListenerTest {
  protected:
+  // The listener's thread reads the clock: it ends before the clock goes.
+  ~ResumeTest() override { listener_.Stop(); }
+
   // The pass after a login, and everything the thread was told before it,
   // handled: the thread has ended.
   void PassAfterLogin() {

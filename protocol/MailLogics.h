@@ -16,15 +16,16 @@ namespace orv {
 std::span<const LogicEntry> MailLogics();
 
 // The list of mail the service holds for the client: one new-mail fetch per
-// listed mail.
+// listed mail, each mail waiting from the list on.
 class LogicListEmail final : public LogicBase<EventListEmail> {
  public:
   using LogicBase::LogicBase;
 
  private:
   Result Build(Request& request) override;
-  // Success: an EventFetchNewEmail of priority 1 per `message` (RSS when its
-  // `mtype` is 2), then the count to the waiting screen. Failure: the code
+  // Success: every listed mail not yet waiting joins mailwait.xml (one
+  // save), then an EventFetchNewEmail of priority 1 per `message` (RSS when
+  // its `mtype` is 2), then the count to the waiting screen. Failure: the code
   // to the waiting screen (the main window's "receive mail" command waits
   // for it); no log entry.
   Result Handle(const Response& response) override;

@@ -339,6 +339,57 @@ TEST_F(NewMailTest, AMailTheStoreHoldsAlreadyIsNotWrittenAgain) {
   EXPECT_TRUE(settings_.Lock()->waitingMail.empty());
 }
 
+// The service lists a mail once. A run that ends after the list answer and
+// before any of its fetches is sent still has the listed mails waiting, with
+// their kinds, and the next run fetches each into its folder.
+TEST_F(NewMailTest, AListedMailWhoseFetchNeverRanIsFetchedInTheNextRun) {
+  EventListEmail list;
+  LogicListEmail logic(list, MailContext());
+  EXPECT_EQ(logic.HandleResponse(*MakeResponse(
+                S_OK,
+                "<mxml><response><message identity=\"31\" mtype=\"1\"/><message identity=\"32\" "
+                "mtype=\"2\"/><message mtype=\"1\"/></response></mxml>")),
+            S_OK);
+  ASSERT_EQ(reporter_.posted.size(), 2u);
+  reporter_.posted.clear();  // the run ends before the fetches are sent
+
+  Settings restarted;
+  ASSERT_TRUE(LoadWaitList(dir_.path(), *restarted.Lock()));
+  const std::vector<WaitingMail> waiting = restarted.Lock()->waitingMail;
+  ASSERT_EQ(waiting.size(), 2u);
+  EXPECT_EQ(waiting[0].identity, "31");
+  EXPECT_FALSE(waiting[0].rss);
+  EXPECT_EQ(waiting[1].identity, "32");
+  EXPECT_TRUE(waiting[1].rss);
+  for (const WaitingMail& mail : waiting) {
+    EventFetchNewEmail fetch(mail.identity, mail.rss);
+    LogicFetchNewEmail fetched(fetch, MailContext());
+    Request request;
+    ASSERT_EQ(fetched.BuildRequest(request), S_OK);
+    EXPECT_EQ(fetched.HandleResponse(*Mail(mail.identity.c_str())), S_OK);
+  }
+  EXPECT_EQ(account_.Inbox().size(), 1u);
+  EXPECT_EQ(test::MessageIds(*account_.RssFolder()).size(), 1u);
+  ASSERT_TRUE(LoadWaitList(dir_.path(), *restarted.Lock()));
+  EXPECT_TRUE(restarted.Lock()->waitingMail.empty());
+}
+
+// A mail listed again while it waits keeps its entry and its back-off.
+TEST_F(NewMailTest, AMailListedAgainKeepsItsPlaceInTheWaitingList) {
+  settings_.Lock()->KeepWaitingMail({"33", false, STG_E_MEDIUMFULL, 2, 5000});
+  EventListEmail list;
+  LogicListEmail logic(list, MailContext());
+  EXPECT_EQ(logic.HandleResponse(*MakeResponse(
+                S_OK, "<mxml><response><message identity=\"33\" mtype=\"1\"/></response></mxml>")),
+            S_OK);
+  const std::vector<WaitingMail> waiting = settings_.Lock()->waitingMail;
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(waiting[0].code, STG_E_MEDIUMFULL);
+  EXPECT_EQ(waiting[0].tries, 2);
+  EXPECT_EQ(waiting[0].nextTryMs, 5000);
+  EXPECT_EQ(reporter_.posted.size(), 1u);
+}
+
 TEST_F(NewMailTest, AFailureCodeOrATransportFailureChangesNothing) {
   EventFetchNewEmail fetch("24", false, kPriorityNormal);
   fetch.operation = kOpFetch;

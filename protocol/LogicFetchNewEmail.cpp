@@ -44,16 +44,27 @@ Result LogicFetchNewEmail::Build(Request& request) {
     default:
       break;
   }
+  // Once asked for, the mail is no longer listed by the service: it is
+  // asked for only when the waiting list on disk holds it, with where it
+  // goes, until it is stored. A mail already waiting keeps its back-off.
+  // One the list cannot take (a full disk; logged by file name) stays with
+  // the service for a later list.
+  bool added = false;
+  const Result waiting =
+      ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& s) {
+        if (s->FindWaitingMail(event_.identity) != nullptr) return;
+        s->KeepWaitingMail({event_.identity, event_.rss});
+        added = true;
+        s.Save({SettingsFile::kWaitList});
+      });
+  if (waiting != S_OK && added) {
+    static_cast<void>(context_.settings.Lock()->RemoveWaitingMail(event_.identity));
+    return waiting;
+  }
   // A mail in progress that local.xml could not take (the failed save is
-  // logged) is still fetched: the record holds it for this run. The waiting
-  // list, written first, keeps where the mail goes until it is stored; a
-  // mail already waiting keeps its back-off.
+  // logged) is still fetched: the record holds it for this run.
   static_cast<void>(
       ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& s) {
-        if (s->FindWaitingMail(event_.identity) == nullptr) {
-          s->KeepWaitingMail({event_.identity, event_.rss});
-          s.Save({SettingsFile::kWaitList});
-        }
         s->mailInProgress = event_.identity;
         s.Save({SettingsFile::kLocal});
       }));

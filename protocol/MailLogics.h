@@ -16,15 +16,18 @@ namespace orv {
 std::span<const LogicEntry> MailLogics();
 
 // The list of mail the service holds for the client: one new-mail fetch per
-// listed mail.
+// listed mail, each mail waiting from the list on.
 class LogicListEmail final : public LogicBase<EventListEmail> {
  public:
   using LogicBase::LogicBase;
 
  private:
   Result Build(Request& request) override;
-  // Success: an EventFetchNewEmail of priority 1 per `message` (RSS when its
-  // `mtype` is 2), then the count to the waiting screen. Failure: the code
+  // Success: every listed mail not yet waiting joins mailwait.xml (one
+  // save), then an EventFetchNewEmail of priority 1 per `message` (RSS when
+  // its `mtype` is 2), then the count to the waiting screen. When the save
+  // fails the new mails are neither kept nor asked for (one log line): the
+  // service lists them again. Failure: the code
   // to the waiting screen (the main window's "receive mail" command waits
   // for it); no log entry.
   Result Handle(const Response& response) override;
@@ -35,7 +38,9 @@ class LogicListEmail final : public LogicBase<EventListEmail> {
 // (local.xml "email_id_fetching") from the request until it is stored, and
 // it waits in mailwait.xml, with its kind, until then: a mail whose answer
 // did not come or that the store refused (a full disk) is fetched again at
-// a later login or keep-alive (SyncEngine).
+// a later login or keep-alive (SyncEngine). A mail the waiting list cannot
+// take is not asked for (the request is refused with the save's code), as
+// the service stops listing a mail once asked for it.
 class LogicFetchNewEmail final : public LogicBase<EventFetchNewEmail> {
  public:
   using LogicBase::LogicBase;

@@ -194,6 +194,24 @@ class NewMailTest : public MailLogicsTest {
     (void)LoadLocal(dir_.path(), *s);  // a file not written leaves the default
     return s->mailInProgress;
   }
+  // Hands the list logic an answer listing `messages`.
+  void HandleList(const std::string& messages) {
+    EventListEmail list;
+    LogicListEmail logic(list, MailContext());
+    EXPECT_EQ(logic.HandleResponse(*MakeResponse(
+                  S_OK, ("<mxml><response>" + messages + "</response></mxml>").c_str())),
+              S_OK);
+  }
+  // Asks for each of `mails` and hands it its answer.
+  void FetchAll(const std::vector<WaitingMail>& mails) {
+    for (const WaitingMail& mail : mails) {
+      EventFetchNewEmail fetch(mail.identity, mail.rss);
+      LogicFetchNewEmail logic(fetch, MailContext());
+      Request request;
+      ASSERT_EQ(logic.BuildRequest(request), S_OK);
+      EXPECT_EQ(logic.HandleResponse(*Mail(mail.identity.c_str())), S_OK);
+    }
+  }
   std::unique_ptr<Response> Mail(const char* identity) {
     return MailResponse(EmailDocument(std::string("identity=\"") + identity + "\"",
                                       "<head time=\"\" subject=\"hi\"/>"));
@@ -268,18 +286,9 @@ TEST_F(NewMailTest, AMailTheStoreCouldNotTakeIsLoggedOnceWithTheStoresCode) {
 // again a new run fetches each of them into its folder.
 TEST_F(NewMailTest, EveryMailTheStoreRefusesWaitsUntilItIsStored) {
   account_.service().SetSaveResult(STG_E_MEDIUMFULL);
-  const auto fetchAll = [&](const std::vector<WaitingMail>& mails) {
-    for (const WaitingMail& mail : mails) {
-      EventFetchNewEmail fetch(mail.identity, mail.rss);
-      LogicFetchNewEmail logic(fetch, MailContext());
-      Request request;
-      ASSERT_EQ(logic.BuildRequest(request), S_OK);
-      EXPECT_EQ(logic.HandleResponse(*Mail(mail.identity.c_str())), S_OK);
-    }
-  };
   std::vector<WaitingMail> arriving;
   for (int i = 0; i < 8; ++i) arriving.push_back({"4" + std::to_string(i), i % 3 == 2});
-  fetchAll(arriving);
+  FetchAll(arriving);
   EXPECT_TRUE(account_.Inbox().empty());
   EXPECT_EQ(LogEntries().back(),
             "A new mail could not be stored and waits to be fetched again (8 waiting): " +
@@ -296,7 +305,7 @@ TEST_F(NewMailTest, EveryMailTheStoreRefusesWaitsUntilItIsStored) {
   }
 
   account_.service().SetSaveResult(S_OK);
-  fetchAll(waiting);
+  FetchAll(waiting);
   EXPECT_EQ(account_.Inbox().size(), 6u);
   EXPECT_EQ(test::MessageIds(*account_.RssFolder()).size(), 2u);
   EXPECT_EQ(settings_.Lock()->statistics.mailIn, 6u);
@@ -337,6 +346,81 @@ TEST_F(NewMailTest, AMailTheStoreHoldsAlreadyIsNotWrittenAgain) {
   EXPECT_EQ(alert_.calls().size(), 1u);
   EXPECT_EQ(LocalInProgress(), "");
   EXPECT_TRUE(settings_.Lock()->waitingMail.empty());
+}
+
+// The service tells of a new mail once. A run that ends after the list
+// answer and before any of its fetches is sent still has the listed mails waiting, with
+// their kinds, and the next run fetches each into its folder.
+TEST_F(NewMailTest, AListedMailWhoseFetchNeverRanIsFetchedInTheNextRun) {
+  HandleList(
+      "<message identity=\"31\" mtype=\"1\"/><message identity=\"32\" mtype=\"2\"/><message "
+      "mtype=\"1\"/>");
+  ASSERT_EQ(reporter_.posted.size(), 2u);
+  reporter_.posted.clear();  // the run ends before the fetches are sent
+
+  Settings restarted;
+  ASSERT_TRUE(LoadWaitList(dir_.path(), *restarted.Lock()));
+  const std::vector<WaitingMail> waiting = restarted.Lock()->waitingMail;
+  ASSERT_EQ(waiting.size(), 2u);
+  EXPECT_EQ(waiting[0].identity, "31");
+  EXPECT_FALSE(waiting[0].rss);
+  EXPECT_EQ(waiting[1].identity, "32");
+  EXPECT_TRUE(waiting[1].rss);
+  FetchAll(waiting);
+  EXPECT_EQ(account_.Inbox().size(), 1u);
+  EXPECT_EQ(test::MessageIds(*account_.RssFolder()).size(), 1u);
+  ASSERT_TRUE(LoadWaitList(dir_.path(), *restarted.Lock()));
+  EXPECT_TRUE(restarted.Lock()->waitingMail.empty());
+}
+
+// A mail listed again while it waits keeps its entry and its back-off.
+TEST_F(NewMailTest, AMailListedAgainKeepsItsPlaceInTheWaitingList) {
+  settings_.Lock()->KeepWaitingMail({"33", false, STG_E_MEDIUMFULL, 2, 5000});
+  HandleList("<message identity=\"33\" mtype=\"1\"/>");
+  const std::vector<WaitingMail> waiting = settings_.Lock()->waitingMail;
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(waiting[0].code, STG_E_MEDIUMFULL);
+  EXPECT_EQ(waiting[0].tries, 2);
+  EXPECT_EQ(waiting[0].nextTryMs, 5000);
+  EXPECT_EQ(reporter_.posted.size(), 1u);
+}
+
+// Asking for a mail ends its listing by the service. With a full disk the
+// waiting list cannot hold a listed mail, so the mail is not asked for and
+// stays with the service for a later list; a mail already waiting is.
+TEST_F(NewMailTest, AListedMailTheWaitingListCannotHoldIsLeftWithTheService) {
+  settings_.Lock()->KeepWaitingMail({"34", false});
+  settings_.Lock()->saveOrder.SetFileWriter(
+      [](const std::string&, std::string_view, mode_t) { return STG_E_MEDIUMFULL; });
+  HandleList(
+      "<message identity=\"34\" mtype=\"1\"/><message identity=\"35\" mtype=\"1\"/><message "
+      "identity=\"36\" mtype=\"2\"/>");
+  ASSERT_EQ(reporter_.posted.size(), 1u);
+  const auto* fetch = dynamic_cast<EventFetchNewEmail*>(reporter_.posted[0].get());
+  ASSERT_NE(fetch, nullptr);
+  EXPECT_EQ(fetch->identity, "34");
+  ASSERT_EQ(settings_.Lock()->waitingMail.size(), 1u);
+  EXPECT_EQ(LogEntries().back(), "Listed mails left with the service until the next list (2): " +
+                                     std::to_string(STG_E_MEDIUMFULL));
+}
+
+// A fetch of a mail not yet waiting (one the list did not give) is not
+// sent while the waiting list cannot hold it.
+TEST_F(NewMailTest, AMailTheWaitingListCannotHoldIsNotAskedFor) {
+  settings_.Lock()->saveOrder.SetFileWriter(
+      [](const std::string&, std::string_view, mode_t) { return STG_E_MEDIUMFULL; });
+  EventFetchNewEmail fetch("37", false);
+  LogicFetchNewEmail logic(fetch, MailContext());
+  Request request;
+  EXPECT_EQ(logic.BuildRequest(request), STG_E_MEDIUMFULL);
+  EXPECT_TRUE(settings_.Lock()->waitingMail.empty());
+  EXPECT_EQ(settings_.Lock()->mailInProgress, "");
+  settings_.Lock()->saveOrder.SetFileWriter(nullptr);
+  EXPECT_EQ(LogicFetchNewEmail(fetch, MailContext()).BuildRequest(request), S_OK);
+  Settings restarted;
+  ASSERT_TRUE(LoadWaitList(dir_.path(), *restarted.Lock()));
+  ASSERT_EQ(restarted.Lock()->waitingMail.size(), 1u);
+  EXPECT_EQ(restarted.Lock()->waitingMail[0].identity, "37");
 }
 
 TEST_F(NewMailTest, AFailureCodeOrATransportFailureChangesNothing) {

@@ -48,8 +48,13 @@ std::string PartData(std::vector<orv::PartRecord>& parts, const tinyxml2::XMLEle
 // (a CR at the very end counts as one).
 std::string Lines(const std::string& text) {
   std::string lf;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') lf += text[i];
+  for (const char c : text) {
+    // Every CR before a line end goes: "\r\r\n" becomes "\r\n" when
+    // CRLF is made LF, and both are one line end.
+    if (c == '\n') {
+      while (!lf.empty() && lf.back() == '\r') lf.pop_back();
+    }
+    lf += c;
   }
   while (!lf.empty() && (lf.back() == '\n' || lf.back() == '\r')) lf.pop_back();
   return lf;

@@ -132,6 +132,17 @@ void EndHeaderLines(GMimeObject* object) {
   }
 }
 
+// GMime writes a parameter with an empty value as `name=`, which no parser
+// reads back, and the parameters after it are lost with it (a new boundary
+// among them). A part that is written anew drops those that carry nothing.
+void DropEmptyParameters(GMimeObject* object) {
+  GMimeParamList* list = g_mime_content_type_get_parameters(g_mime_object_get_content_type(object));
+  for (int i = g_mime_param_list_length(list) - 1; i >= 0; --i) {
+    const char* value = g_mime_param_get_value(g_mime_param_list_get_parameter_at(list, i));
+    if (value == nullptr || *value == '\0') g_mime_param_list_remove_at(list, i);
+  }
+}
+
 // Bodies that are plain ASCII lines go into the file as they are; anything
 // else is base64, so that the body's bytes come back exactly (its length
 // counts when the rest of a body is fetched).
@@ -319,6 +330,7 @@ struct MimeMessage::Impl {
       // whose boundary a multipart inside it uses too would end there: a
       // part added to it needs a boundary of its own to be found again.
       GMimeMultipart* mixed = GMIME_MULTIPART(top);
+      DropEmptyParameters(top);
       const char* boundary = g_mime_multipart_get_boundary(mixed);
       if (boundary == nullptr || UsesBoundary(top, boundary, false)) {
         g_mime_multipart_set_boundary(mixed, nullptr);

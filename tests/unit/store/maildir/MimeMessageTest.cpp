@@ -121,29 +121,6 @@ TEST(MimeMessageTest, AnAttachmentAddedToAFileThatIsAllHeaderStartsAfterAnEmptyL
   EXPECT_EQ(content.attachments[0].fileName, "a.bin");
 }
 
-TEST(MimeMessageTest, AnAttachmentAddedToAMultipartWhoseBoundaryIsUsedInsideIsFoundAgain) {
-  // A multipart inside the alternative has the top one's boundary: a part
-  // added after that boundary would be read as the inner one's.
-  const std::string file =
-      "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
-      "--b\nContent-Type: multipart/alternative; boundary=c\n\n"
-      "--c\nContent-Type: multipart/mixed; boundary=b\n\n"
-      "--b\nContent-Type: text/html\n\n<p>x</p>\n";
-  auto message = Parsed(file);
-  ASSERT_NE(message, nullptr);
-  const std::size_t before = message->ReadContent().attachments.size();
-  MimeAttachmentWrite attachment;
-  attachment.info.fileName = "a.bin";
-  attachment.data = {'d'};
-  message->AddAttachment(attachment);
-  const std::string written = Written(*message);
-  auto again = Parsed(written);
-  ASSERT_NE(again, nullptr);
-  const MimeContent content = again->ReadContent();
-  ASSERT_EQ(content.attachments.size(), before + 1) << written;
-  EXPECT_EQ(content.attachments.back().fileName, "a.bin");
-}
-
 TEST(MimeMessageTest, ABodyWrittenAgainBesideAContentTypeCutAtANulKeepsItsMultipart) {
   // GMime reads the second Content-Type; mending the first one's line end
   // must leave the part a multipart with its boundary.
@@ -160,27 +137,6 @@ TEST(MimeMessageTest, ABodyWrittenAgainBesideAContentTypeCutAtANulKeepsItsMultip
   auto again = Parsed(written);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->ReadContent().body, "new body") << written;
-}
-
-TEST(MimeMessageTest, AnAttachmentAddedBesideAnAttachedMessageWithTheTopBoundaryIsFoundAgain) {
-  const std::string file =
-      "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
-      "--b\nContent-Type: message/rfc822\n\n"
-      "Subject: inner\nContent-Type: multipart/mixed; boundary=b\n\n"
-      "--b\nContent-Type: text/plain\n\ninner\n";
-  auto message = Parsed(file);
-  ASSERT_NE(message, nullptr);
-  const std::size_t before = message->ReadContent().attachments.size();
-  MimeAttachmentWrite attachment;
-  attachment.info.fileName = "a.bin";
-  attachment.data = {'d'};
-  message->AddAttachment(attachment);
-  const std::string written = Written(*message);
-  auto again = Parsed(written);
-  ASSERT_NE(again, nullptr);
-  const MimeContent content = again->ReadContent();
-  ASSERT_EQ(content.attachments.size(), before + 1) << written;
-  EXPECT_EQ(content.attachments.back().fileName, "a.bin");
 }
 
 TEST(MimeMessageTest, AHeaderSetAgainAfterALineThatIsNoHeaderReplacesItsOwnLine) {
@@ -207,13 +163,19 @@ TEST(MimeMessageTest, AHeaderAddedToAFileThatEndsInAHeaderLineWithoutItsEndGoesB
   EXPECT_EQ(again->ReadContent().recipients.size(), 1u);
 }
 
-TEST(MimeMessageTest, AnAttachmentAddedToAFileWhoseKeptHeaderWouldNotReadIsWrittenWhole) {
-  // Without the Content-Description (it moves into the body's part) the
-  // "From " line is followed by a line that is no header, which GMime does
-  // not read as a message.
-  const std::string file = "From x:y\nContent-Description: d\nar\n\nbody\n";
-  auto message = Parsed(file);
+// Files whose shape makes a part added to them easy to lose: each one gets
+// the attachment and, read again, has one attachment more, the new one last.
+struct OddFile {
+  const char* name;
+  std::string file;
+};
+
+class AnAttachmentAddedToAnOddFile : public ::testing::TestWithParam<OddFile> {};
+
+TEST_P(AnAttachmentAddedToAnOddFile, IsFoundAgain) {
+  auto message = Parsed(GetParam().file);
   ASSERT_NE(message, nullptr);
+  const std::size_t before = message->ReadContent().attachments.size();
   MimeAttachmentWrite attachment;
   attachment.info.fileName = "a.bin";
   attachment.data = {'d'};
@@ -222,9 +184,35 @@ TEST(MimeMessageTest, AnAttachmentAddedToAFileWhoseKeptHeaderWouldNotReadIsWritt
   auto again = Parsed(written);
   ASSERT_NE(again, nullptr) << written;
   const MimeContent content = again->ReadContent();
-  ASSERT_EQ(content.attachments.size(), 1u) << written;
-  EXPECT_EQ(content.attachments[0].fileName, "a.bin");
+  ASSERT_EQ(content.attachments.size(), before + 1) << written;
+  EXPECT_EQ(content.attachments.back().fileName, "a.bin");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MimeMessageTest, AnAttachmentAddedToAnOddFile,
+    ::testing::Values(
+        // A multipart inside the alternative has the top one's boundary: a
+        // part added after that boundary would be read as the inner one's.
+        OddFile{"BoundaryUsedInside",
+                "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
+                "--b\nContent-Type: multipart/alternative; boundary=c\n\n"
+                "--c\nContent-Type: multipart/mixed; boundary=b\n\n"
+                "--b\nContent-Type: text/html\n\n<p>x</p>\n"},
+        OddFile{"AttachedMessageWithTheTopBoundary",
+                "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
+                "--b\nContent-Type: message/rfc822\n\n"
+                "Subject: inner\nContent-Type: multipart/mixed; boundary=b\n\n"
+                "--b\nContent-Type: text/plain\n\ninner\n"},
+        // Without the Content-Description (it moves into the body's part) the
+        // "From " line is followed by a line that is no header, which GMime
+        // does not read as a message: the file is written whole.
+        OddFile{"KeptHeaderWouldNotRead", "From x:y\nContent-Description: d\nar\n\nbody\n"},
+        // A parameter with an empty value: written again beside the new
+        // boundary as `name=`, it would hide the boundary from every reader.
+        OddFile{"EmptyParameterBesideTheBoundary",
+                "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; b1=\"\"\n\n"
+                "--b1\nhello\n"}),
+    [](const ::testing::TestParamInfo<OddFile>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orv::test

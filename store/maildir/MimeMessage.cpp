@@ -143,6 +143,18 @@ void DropEmptyParameters(GMimeObject* object) {
   }
 }
 
+// Whether GMime reads `bytes` as a message, as the store reads its files.
+bool ReadsAsMessage(std::string_view bytes) {
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+  GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+  GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), mime::ParserOptions()));
+  return message != nullptr;
+}
+
+bool ReadsAsMessage(const GByteArray& bytes) {
+  return ReadsAsMessage(std::string_view(reinterpret_cast<const char*>(bytes.data), bytes.len));
+}
+
 // Bodies that are plain ASCII lines go into the file as they are; anything
 // else is base64, so that the body's bytes come back exactly (its length
 // counts when the rest of a body is fetched).
@@ -705,7 +717,13 @@ Result MimeMessage::WriteTo(int fd) const {
       }
     }
     std::string head = impl_->EditedHeaderBlock(names, crlf);
-    if (!impl_->rebuilt) {
+    if (!impl_->rebuilt && !ReadsAsMessage(head)) {
+      // Lines the kept block holds that are no headers can become its first
+      // line once the header before them is gone; then GMime writes the
+      // message whole.
+      written = g_mime_object_write_to_stream(GMIME_OBJECT(impl_->message.get()), nullptr,
+                                              stream.get()) >= 0;
+    } else if (!impl_->rebuilt) {
       GPtr<GMimeStream> rest(
           g_mime_stream_substream(impl_->source.get(), static_cast<gint64>(block.size()), -1));
       written = g_mime_stream_write(stream.get(), head.data(), head.size()) ==
@@ -725,11 +743,8 @@ Result MimeMessage::WriteTo(int fd) const {
       // Lines the kept block holds that are no headers can make it one that
       // GMime no longer reads once the top part's headers moved; then GMime
       // writes the message whole.
-      g_mime_stream_reset(whole.get());
-      GPtr<GMimeParser> check(g_mime_parser_new_with_stream(whole.get()));
-      GPtr<GMimeMessage> readable(
-          g_mime_parser_construct_message(check.get(), mime::ParserOptions()));
-      if (written && readable) {
+      if (written &&
+          ReadsAsMessage(*g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(whole.get())))) {
         g_mime_stream_reset(whole.get());
         written = g_mime_stream_write_to_stream(whole.get(), stream.get()) >= 0;
       } else if (written) {

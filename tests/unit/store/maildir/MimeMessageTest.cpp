@@ -149,6 +149,23 @@ TEST(MimeMessageTest, AHeaderSetAgainAfterALineThatIsNoHeaderReplacesItsOwnLine)
   EXPECT_EQ(Written(*message), "From x <a@b.cn: y\nSubject: t\n\nbody\n");
 }
 
+TEST(MimeMessageTest, AHeaderRemovedBeforeALineThatIsNoHeaderLeavesAFileThatReads) {
+  // Without the Cc the kept block would begin with the line that is no
+  // header, and no reader would take the file for a message.
+  const std::string file = "Cc: c@example.com\nnot a header\nSubject: s\n\nbody\n";
+  auto message = Parsed(file);
+  ASSERT_NE(message, nullptr);
+  message->SetRecipients({{MAPI_TO, "", "b@example.org"}});
+  const std::string written = Written(*message);
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr) << written;
+  const MimeContent content = again->ReadContent();
+  EXPECT_EQ(content.subject, "s");
+  EXPECT_EQ(content.body, "body\n");
+  ASSERT_EQ(content.recipients.size(), 1u);
+  EXPECT_EQ(content.recipients[0].emailAddress, "b@example.org");
+}
+
 TEST(MimeMessageTest, AHeaderAddedToAFileThatEndsInAHeaderLineWithoutItsEndGoesBeforeIt) {
   // Ending the last line would turn the lone CR into an empty line, after
   // which the new header would be body.

@@ -717,7 +717,7 @@ Result MimeMessage::WriteTo(int fd) const {
       }
     }
     std::string head = impl_->EditedHeaderBlock(names, crlf);
-    if (!impl_->rebuilt && !ReadsAsMessage(head)) {
+    if (!impl_->rebuilt && head != block && !ReadsAsMessage(head)) {
       // Lines the kept block holds that are no headers can become its first
       // line once the header before them is gone; then GMime writes the
       // message whole.

@@ -45,12 +45,15 @@ std::string Written(const MimeMessage& message) {
 }
 
 TEST(MimeMessageTest, AFileWrittenBackUnchangedIsTheSameFile) {
-  const std::string file =
-      std::string("X-A: 1\0 2\r\nno colon here\r\nSubject: s\r\n\r\nbody\r\n", 46);
-  auto message = Parsed(file);
-  ASSERT_NE(message, nullptr);
-  message->SetServiceNumbers(std::nullopt, std::nullopt);  // as before: no change
-  EXPECT_EQ(Written(*message), file);
+  for (const std::string& file :
+       {std::string("X-A: 1\0 2\r\nno colon here\r\nSubject: s\r\n\r\nbody\r\n", 46),
+        // No header at all: GMime reads the empty block only with what follows.
+        std::string("\n\0\0body\r", 8)}) {
+    auto message = Parsed(file);
+    ASSERT_NE(message, nullptr);
+    message->SetServiceNumbers(std::nullopt, std::nullopt);  // as before: no change
+    EXPECT_EQ(Written(*message), file);
+  }
 }
 
 TEST(MimeMessageTest, AnAttachmentAddedToAMultipartWithoutBoundaryIsFoundAgain) {

@@ -155,6 +155,26 @@ bool ReadsAsMessage(const GByteArray& bytes) {
   return ReadsAsMessage(std::string_view(reinterpret_cast<const char*>(bytes.data), bytes.len));
 }
 
+// Whether `line` begins a header: a field name, then a colon.
+bool BeginsHeader(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] > ' ' && line[i] < 0x7f && line[i] != ':') ++i;
+  return i > 0 && i < line.size() && line[i] == ':';
+}
+
+std::string WithoutLeadingLinesThatAreNoHeader(std::string block) {
+  std::size_t start = 0;
+  while (start < block.size() && block[start] != '\n' && block[start] != '\r') {
+    const std::size_t end = block.find('\n', start);
+    if (end == std::string::npos ||
+        BeginsHeader(std::string_view(block).substr(start, end - start))) {
+      break;
+    }
+    start = end + 1;
+  }
+  return block.substr(start);
+}
+
 // Bodies that are plain ASCII lines go into the file as they are; anything
 // else is base64, so that the body's bytes come back exactly (its length
 // counts when the rest of a body is fetched).
@@ -718,9 +738,11 @@ Result MimeMessage::WriteTo(int fd) const {
     }
     std::string head = impl_->EditedHeaderBlock(names, crlf);
     if (!impl_->rebuilt && head != block && !ReadsAsMessage(head)) {
-      // Lines the kept block holds that are no headers can become its first
-      // line once the header before them is gone; then GMime writes the
-      // message whole.
+      // Lines the kept block holds that are no headers (GMime skips them)
+      // can become its first line once the header before them is gone.
+      head = WithoutLeadingLinesThatAreNoHeader(std::move(head));
+    }
+    if (!impl_->rebuilt && head != block && !ReadsAsMessage(head)) {
       written = g_mime_object_write_to_stream(GMIME_OBJECT(impl_->message.get()), nullptr,
                                               stream.get()) >= 0;
     } else if (!impl_->rebuilt) {

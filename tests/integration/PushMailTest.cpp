@@ -16,6 +16,7 @@
 #include "tests/integration/ServiceProcess.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/MailSamples.h"
+#include "tests/support/Occurrences.h"
 #include "tests/support/RunPython.h"
 #include "tests/support/TempDir.h"
 
@@ -218,8 +219,12 @@ TEST_F(PushMailTest, MailTheStoreRefusedArrivesAtTheNextKeepAlive) {
                                       subject + "\r\n\r\nbody\r\n"),
         0);
   }
+  // Listed mail waits from the list answer on, so the count of waiting
+  // mail reaches 3 before the last fetch is refused: wait for all three.
   ASSERT_TRUE(Eventually([&] {
-    return client_->ClientLog().find("waits to be fetched again (3 waiting)") != std::string::npos;
+    const std::string log = client_->ClientLog();
+    return test::Occurrences(log, "could not be stored") == 3 &&
+           log.find("(3 waiting)") != std::string::npos;
   })) << client_->ClientLog();
   EXPECT_TRUE(Files().empty());
 

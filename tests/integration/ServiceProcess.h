@@ -15,6 +15,7 @@
 #include "platform/AtomicFile.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ListeningLine.h"
+#include "tests/support/Occurrences.h"
 
 extern char** environ;
 
@@ -159,12 +160,7 @@ class ServiceProcess {
     (void)ReadWholeFile(data_ + "/service.log", content);  // a file not written yet is empty
     return content;
   }
-  int CountInLog(const std::string& text) const {
-    const std::string log = Log();
-    int count = 0;
-    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
-    return count;
-  }
+  int CountInLog(const std::string& text) const { return Occurrences(Log(), text); }
 
  private:
   static std::string Address(int port) { return "127.0.0.1:" + std::to_string(port); }

@@ -164,13 +164,9 @@ bool BeginsHeader(std::string_view line) {
 
 std::string WithoutLeadingLinesThatAreNoHeader(std::string block) {
   std::size_t start = 0;
-  while (start < block.size() && block[start] != '\n' && block[start] != '\r') {
-    const std::size_t end = block.find('\n', start);
-    if (end == std::string::npos ||
-        BeginsHeader(std::string_view(block).substr(start, end - start))) {
-      break;
-    }
-    start = end + 1;
+  for (std::size_t end; (end = block.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string_view line = std::string_view(block).substr(start, end - start);
+    if (line.empty() || line == "\r" || BeginsHeader(line)) break;  // the empty line ends them
   }
   return block.substr(start);
 }

@@ -152,22 +152,24 @@ TEST(MimeMessageTest, AHeaderSetAgainAfterALineThatIsNoHeaderReplacesItsOwnLine)
   EXPECT_EQ(Written(*message), "From x <a@b.cn: y\nSubject: t\n\nbody\n");
 }
 
-TEST(MimeMessageTest, AHeaderRemovedBeforeALineThatIsNoHeaderLeavesAFileThatReads) {
-  // Without the Cc the kept block would begin with the line that is no
-  // header, and no reader would take the file for a message. The body's
-  // bytes stay as they are, CRLF and all.
-  const std::string file = "Cc: c@example.com\nnot a header\nSubject: s\n\nbody\r\n";
-  auto message = Parsed(file);
-  ASSERT_NE(message, nullptr);
-  message->SetRecipients({{MAPI_TO, "", "b@example.org"}});
-  const std::string written = Written(*message);
-  EXPECT_EQ(written.substr(written.size() - 8), "\n\nbody\r\n") << written;
-  auto again = Parsed(written);
-  ASSERT_NE(again, nullptr) << written;
-  const MimeContent content = again->ReadContent();
-  EXPECT_EQ(content.subject, "s");
-  ASSERT_EQ(content.recipients.size(), 1u);
-  EXPECT_EQ(content.recipients[0].emailAddress, "b@example.org");
+TEST(MimeMessageTest, AHeaderRemovedBeforeLinesThatAreNoHeadersLeavesAFileThatReads) {
+  // Without the Cc the kept block would begin with the lines that are no
+  // headers (one of them begins with a CR), and no reader would take the
+  // file for a message. The body's bytes stay as they are, CRLF and all.
+  for (const std::string file : {"Cc: c@example.com\nnot a header\nSubject: s\n\nbody\r\n",
+                                 "Cc: c@example.com\n:no name\n\rx\nSubject: s\n\nbody\r\n"}) {
+    auto message = Parsed(file);
+    ASSERT_NE(message, nullptr);
+    message->SetRecipients({{MAPI_TO, "", "b@example.org"}});
+    const std::string written = Written(*message);
+    EXPECT_EQ(written.substr(written.size() - 8), "\n\nbody\r\n") << written;
+    auto again = Parsed(written);
+    ASSERT_NE(again, nullptr) << written;
+    const MimeContent content = again->ReadContent();
+    EXPECT_EQ(content.subject, "s");
+    ASSERT_EQ(content.recipients.size(), 1u);
+    EXPECT_EQ(content.recipients[0].emailAddress, "b@example.org");
+  }
 }
 
 TEST(MimeMessageTest, AHeaderAddedToAFileThatEndsInAHeaderLineWithoutItsEndGoesBeforeIt) {

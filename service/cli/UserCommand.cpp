@@ -5,25 +5,30 @@
 
 #include "service/base/Credentials.h"
 #include "service/base/PasswordHash.h"
+#include "service/base/ServiceCodes.h"
 #include "service/cli/PasswordPrompt.h"
+#include "service/store/MailboxAccount.h"
 
 namespace orv::service {
 namespace {
 
 constexpr const char* kHelp =
-    R"(Usage: orvantide-service user add NAME --data DIR [--password PASSWORD]
+    R"(Usage: orvantide-service user add NAME --data DIR [--password PASSWORD] [--address ADDRESS]
        orvantide-service user passwd NAME --data DIR [--password PASSWORD]
        orvantide-service user list --data DIR
        orvantide-service user disable NAME --data DIR
        orvantide-service user enable NAME --data DIR
 
-add creates an active user; passwd sets a new password. Without --password
+add creates an active user; with --address the mail address ADDRESS is
+the user's: mail to it is delivered to the user, and the user's mailbox
+account for it may send (an address a user adds without it cannot send
+until a login to its mail server proves it). passwd sets a new password. Without --password
 the password is asked for twice (on a terminal) or read as one line from
 standard input; prefer that, since a command line is visible to other users
 of the machine. A disabled user cannot log in (the service answers 406).
 )";
 
-const std::vector<OptionSpec> kSpecs = {{"data", true}, {"password", true}};
+const std::vector<OptionSpec> kSpecs = {{"data", true}, {"password", true}, {"address", true}};
 
 bool GetPassword(Console& console, const ParsedArgs& args, std::string& password,
                  std::string& error) {
@@ -38,7 +43,15 @@ bool GetPassword(Console& console, const ParsedArgs& args, std::string& password
   return false;
 }
 
-int Add(Console& console, Store& store, const std::string& name, const std::string& password) {
+int Add(Console& console, Store& store, const ParsedArgs& args, const std::string& password) {
+  const std::string& name = args.positional[1];
+  const std::string* address = args.Value("address");
+  std::string owner;
+  if (address != nullptr) {
+    const Result found = store.accounts().OwnerOf(*address, owner);
+    if (found == S_OK) return Failure(console, *address + " is the address of '" + owner + "'");
+    if (found != kErrorNoSuchEntry) return Failure(console, "cannot read the owned addresses");
+  }
   UserRecord user;
   user.name = name;
   if (HashPassword(password, kDefaultPasswordIterations, user.password) != S_OK) {
@@ -47,7 +60,11 @@ int Add(Console& console, Store& store, const std::string& name, const std::stri
   const Result added = store.users().Add(user);
   if (added == E_USER_EXISTS) return Failure(console, "user '" + name + "' exists already");
   if (added != S_OK) return Failure(console, "cannot store user '" + name + "'");
-  console.out << "user " << name << " added\n";
+  if (address != nullptr && store.accounts().GiveAddress(name, *address) != S_OK) {
+    return Failure(console, "user " + name + " added, but " + *address + " could not be given");
+  }
+  console.out << "user " << name << " added"
+              << (address != nullptr ? " with the address " + *address : std::string()) << "\n";
   return kExitOk;
 }
 
@@ -102,6 +119,13 @@ int CheckVerb(Console& console, const ParsedArgs& args) {
   if (args.Value("password") != nullptr && verb != "add" && verb != "passwd") {
     return UsageError(console, "user", "--password belongs to add and passwd");
   }
+  const std::string* address = args.Value("address");
+  if (address != nullptr && verb != "add") {
+    return UsageError(console, "user", "--address belongs to add");
+  }
+  if (address != nullptr && !ValidMailAddress(*address)) {
+    return UsageError(console, "user", "--address needs a mail address such as name@example.org");
+  }
   return kExitOk;
 }
 
@@ -109,7 +133,7 @@ int RunVerb(Console& console, Store& store, const ParsedArgs& args, const std::s
   const std::string& verb = args.positional[0];
   if (verb == "list") return List(console, store);
   const std::string& name = args.positional[1];
-  if (verb == "add") return Add(console, store, name, password);
+  if (verb == "add") return Add(console, store, args, password);
   if (verb == "passwd") return Passwd(console, store, name, password);
   return SetState(console, store, name, verb == "enable" ? kUserActive : kUserDisabled);
 }

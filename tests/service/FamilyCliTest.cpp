@@ -62,6 +62,32 @@ TEST_F(FamilyCliTest, AccountAddReadsThePasswordAndListNeverShowsIt) {
   EXPECT_EQ(stored[0].password, "Top-Secret-7");
 }
 
+TEST_F(FamilyCliTest, TheOperatorGivesAddressesOnlyOnce) {
+  ASSERT_EQ(Run({"user", "add", "carol_01", "--password", "pw", "--address", "carol@126.com"}),
+            kExitOk)
+      << err_.str();
+  EXPECT_EQ(out_.str(), "user carol_01 added with the address carol@126.com\n");
+  EXPECT_EQ(Run({"user", "add", "dave_001", "--password", "pw", "--address", "Carol@126.com"}),
+            kExitFailure);
+  EXPECT_EQ(err_.str(), "orvantide-service: Carol@126.com is the address of 'carol_01'\n");
+  EXPECT_EQ(Run({"account", "add", "alice", "carol@126.com"}, "Top-Secret-7\n"), kExitFailure);
+  EXPECT_EQ(Run({"account", "add", "carol_01", "carol@126.com"}, "Top-Secret-7\n"), kExitOk);
+  EXPECT_EQ(Run({"account", "add", "alice", "lilei@163.com"}, "Top-Secret-7\n"), kExitOk);
+  std::string owner;
+  ASSERT_EQ(Open()->accounts().OwnerOf("LILEI@163.com", owner), S_OK);
+  EXPECT_EQ(owner, "alice");
+
+  MailboxAccount claimed;
+  claimed.address = "own@126.com";
+  claimed.name = claimed.login = claimed.displayName = "own";
+  claimed.receive = "pop.126.com";
+  claimed.send = "smtp.126.com";
+  ASSERT_EQ(Open()->accounts().Add("alice", claimed, 10, AddressClaim::kByUser), S_OK);
+  ASSERT_EQ(Run({"account", "list", "alice"}), kExitOk);
+  EXPECT_NE(out_.str().find(", status 0, address not proven: cannot send\n"), std::string::npos)
+      << out_.str();
+}
+
 TEST_F(FamilyCliTest, AccountChangeAnnouncesAStatusOfItsOwn) {
   ASSERT_EQ(Run({"account", "add", "alice", "a@example.org", "--receive", "pop.example.org",
                  "--send", "smtp.example.org", "--protocol", "imap", "--receive-port", "993"},

@@ -28,8 +28,10 @@ class MailSendingTest : public ServiceFixture {
     AddAccount("alice", "Off", "off@163.com", 2);
     AddAccount("bob", "Bob", "Bob@126.com", 0);
   }
-  void AddAccount(const std::string& user, const std::string& name, const std::string& address,
-                  int status) {
+  // The operator's account unless `claim` says the user added it; its id.
+  std::int64_t AddAccount(const std::string& user, const std::string& name,
+                          const std::string& address, int status,
+                          AddressClaim claim = AddressClaim::kByOperator) {
     MailboxAccount account;
     account.name = name;
     account.displayName = name;
@@ -38,10 +40,11 @@ class MailSendingTest : public ServiceFixture {
     account.password = "pw";
     account.receive = "pop.example.org";
     account.send = "smtp.example.org";
-    ASSERT_EQ(service_->store().accounts().Add(user, account, 10), S_OK);
+    EXPECT_EQ(service_->store().accounts().Add(user, account, 10, claim), S_OK);
     if (status != 0) {
-      ASSERT_EQ(service_->store().accounts().SetStatus(user, account.id, status), S_OK);
+      EXPECT_EQ(service_->store().accounts().SetStatus(user, account.id, status), S_OK);
     }
+    return account.id;
   }
   // Sends `head` (its attributes and children) with a body part of `body`
   // and one attachment part; returns the answer's result code.
@@ -130,6 +133,31 @@ TEST_F(MailSendingTest, RefusedMailIsNeitherDeliveredNorQueued) {
             kErrorBadRequest);
   EXPECT_TRUE(ListedFor("bob").empty());
   EXPECT_EQ(Outbox(), "no mail waiting\n");
+}
+
+TEST_F(MailSendingTest, AnAddressAUserClaimsNeitherSendsNorReceivesUntilProven) {
+  MailboxAccount taken;
+  taken.address = "BOB@126.com";
+  EXPECT_EQ(service_->store().accounts().Add("alice", taken, 10, AddressClaim::kByUser),
+            E_ENTRY_EXISTS);  // bob's
+  const std::int64_t ceo =
+      AddAccount("alice", "CEO", "ceo@bigbank.example", 0, AddressClaim::kByUser);
+  const std::int64_t carol = AddAccount("bob", "Carol", "carol@126.com", 0, AddressClaim::kByUser);
+  const std::int64_t rival = AddAccount("carol", "Mine", "Carol@126.com", 0, AddressClaim::kByUser);
+  EXPECT_EQ(Send("account=\"ceo@bigbank.example\" to=\"&lt;x@example.org&gt;\""), E_ACCOUNT_STATE);
+  EXPECT_EQ(Outbox(), "no mail waiting\n");
+  ASSERT_EQ(Send("account=\"alice@163.com\" to=\"&lt;carol@126.com&gt;\""), S_OK);
+  EXPECT_TRUE(ListedFor("bob").empty());  // claimed only: the mail goes out
+  EXPECT_TRUE(ListedFor("carol").empty());
+  EXPECT_NE(Outbox().find(" to carol@126.com\n"), std::string::npos);
+
+  ASSERT_EQ(service_->store().accounts().MarkAddressProven("alice", ceo), S_OK);
+  ASSERT_EQ(service_->store().accounts().MarkAddressProven("bob", carol), S_OK);
+  EXPECT_EQ(service_->store().accounts().MarkAddressProven("carol", rival), E_ENTRY_EXISTS);
+  EXPECT_EQ(service_->store().accounts().MarkAddressProven("alice", 999), kErrorNoSuchEntry);
+  ASSERT_EQ(Send("account=\"ceo@bigbank.example\" to=\"&lt;CAROL@126.com&gt;\""), S_OK);
+  EXPECT_EQ(ListedFor("bob").size(), 1u);
+  EXPECT_TRUE(ListedFor("carol").empty());
 }
 
 // A stand-in for the local mail system that records its arguments and the

@@ -76,7 +76,11 @@ int Passwd(Console& console, Store& store, const std::string& name, const std::s
   const Result set = store.users().SetPassword(name, hash);
   if (set == E_UNKNOWN_USER) return Failure(console, "no user '" + name + "'");
   if (set != S_OK) return Failure(console, "cannot store the new password of '" + name + "'");
-  console.out << "password of " << name << " changed\n";
+  if (store.EndSessionsOf(name) != S_OK) {
+    return Failure(console,
+                   "password of " + name + " changed, but the sessions could not be ended");
+  }
+  console.out << "password of " << name << " changed, every session ended\n";
   return kExitOk;
 }
 
@@ -84,7 +88,11 @@ int SetState(Console& console, Store& store, const std::string& name, int state)
   const Result set = store.users().SetState(name, state);
   if (set == E_UNKNOWN_USER) return Failure(console, "no user '" + name + "'");
   if (set != S_OK) return Failure(console, "cannot change user '" + name + "'");
-  console.out << "user " << name << (state == kUserActive ? " enabled\n" : " disabled\n");
+  if (state != kUserActive && store.EndSessionsOf(name) != S_OK) {
+    return Failure(console, "user " + name + " disabled, but the sessions could not be ended");
+  }
+  console.out << "user " << name
+              << (state == kUserActive ? " enabled\n" : " disabled, every session ended\n");
   return kExitOk;
 }
 

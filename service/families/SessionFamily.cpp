@@ -155,8 +155,13 @@ Result HandleUpdatePassword(ServiceContext& context, const MxmlCall& call, MxmlR
     return E_FAIL;
   }
   const Result stored = context.store.users().SetPassword(call.user, hash);
-  if (stored == S_OK) context.log.Info("Update Password " + call.user + ": changed");
-  return stored;
+  if (stored != S_OK) return stored;
+  // Whoever held the old password is logged out; the client that changed it
+  // goes on with its session.
+  const Result ended = context.store.EndSessionsOf(call.user, call.sessionDigest);
+  if (ended != S_OK) return ended;
+  context.log.Info("Update Password " + call.user + ": changed, the other sessions ended");
+  return S_OK;
 }
 
 }  // namespace orv::service

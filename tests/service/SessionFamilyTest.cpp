@@ -13,7 +13,8 @@ namespace {
 
 class SessionFamilyTest : public ServiceFixture {
  protected:
-  Result Noop(const std::string& cookie, std::vector<std::string>* keywords = nullptr) {
+  using ServiceFixture::Noop;
+  Result Noop(const std::string& cookie, std::vector<std::string>* keywords) {
     Exchange exchange;
     Call("Noop", {}, cookie, exchange);
     EXPECT_TRUE(exchange.parsed);
@@ -190,17 +191,7 @@ TEST_F(SessionFamilyTest, VerifyUserRefusesStaleAndMalformedTickets) {
 
 TEST_F(SessionFamilyTest, PasswordUpdateReplacesThePassword) {
   const std::string id = Register("alice");
-  Request request;
-  BuildSessionRequest(request, "Update", {});
-  auto* type = request.document.NewElement("type");
-  type->SetAttribute("value", "Password");
-  auto* password = request.document.NewElement("password");
-  password->SetAttribute("value", "n3w&<pass>");
-  type->InsertEndChild(password);
-  request.document.FirstChildElement("mxml")->FirstChildElement("request")->InsertEndChild(type);
-  Exchange exchange;
-  Post(HttpPort(), request, id, exchange);
-  EXPECT_EQ(exchange.response.result, S_OK);
+  EXPECT_EQ(UpdatePassword(id, "n3w&<pass>"), S_OK);
   EXPECT_EQ(Login("alice", "secret"), E_WRONG_PASSWORD);
   EXPECT_EQ(Login("alice", "n3w&<pass>"), S_OK);
 }

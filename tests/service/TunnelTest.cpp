@@ -107,6 +107,15 @@ TEST_F(TunnelTest, ConnectionWithoutRequestLineIsClosedAfterTheIdleTime) {
   EXPECT_NE(Faults()[0].find("no request line within"), std::string::npos);
 }
 
+// Reads lines until "ERROR" and then the close.
+void ExpectEnded(TestSocket& socket) {
+  std::string line;
+  bool sawError = false;
+  while (!sawError && socket.ReadLine(line)) sawError = line == "ERROR";
+  EXPECT_TRUE(sawError);
+  EXPECT_TRUE(socket.ClosedByPeer());
+}
+
 TEST_F(TunnelTest, ExpiredSessionEndsItsTunnelWithError) {
   TestSocket socket(TunnelPort());
   OpenTunnel(socket, ClientLine());
@@ -115,11 +124,7 @@ TEST_F(TunnelTest, ExpiredSessionEndsItsTunnelWithError) {
   for (std::int64_t passed = 0; passed <= kSessionIdleMs; passed += kKeepAliveMs) {
     AdvanceAndSettlePurge(kKeepAliveMs);
   }
-  std::string line;
-  bool sawError = false;
-  while (!sawError && socket.ReadLine(line)) sawError = line == "ERROR";
-  EXPECT_TRUE(sawError);
-  EXPECT_TRUE(socket.ClosedByPeer());
+  ExpectEnded(socket);
 }
 
 // Runs `notify` as the command line does, with a store of its own: the
@@ -131,6 +136,60 @@ int NotifyFromTheCommandLine(const std::string& dataDir, const std::string& name
   std::ostringstream err;
   Console console{in, out, err, false};
   return RunCommandLine({"notify", name, keyword, "--data", dataDir}, console);
+}
+
+// Runs `user VERB alice` as the command line does, with a store of its own.
+int UserFromTheCommandLine(const std::string& dataDir, std::vector<std::string> args) {
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  Console console{in, out, err, false};
+  args.insert(args.begin(), "user");
+  args.insert(args.end(), {"--data", dataDir});
+  return RunCommandLine(args, console);
+}
+
+TEST_F(TunnelTest, AClientsPasswordChangeEndsEveryOtherSessionOfTheUser) {
+  std::string other;
+  ASSERT_EQ(Login("alice", "secret", &other), S_OK);
+  std::string bobs;
+  ASSERT_EQ(Login("bob", "secret", &bobs), S_OK);
+  TestSocket kept(TunnelPort());
+  TestSocket ended(TunnelPort());
+  TestSocket bob(TunnelPort());
+  OpenTunnel(kept, ClientLine(), 1);
+  OpenTunnel(ended, "GET /tunnel.groovy?sessionid=" + other + "\r\n", 2);
+  OpenTunnel(bob, "GET /tunnel.groovy?sessionid=" + bobs + "\r\n", 3);
+  ASSERT_EQ(UpdatePassword(id_, "n3w-pass"), S_OK);
+  ExpectEnded(ended);
+  ASSERT_TRUE(orv::test::Eventually([&] { return service_->tunnel().OpenTunnels() == 2; }));
+  EXPECT_EQ(Noop(other), E_SESSION_INVALID);
+  EXPECT_EQ(Noop(id_), S_OK);
+  EXPECT_EQ(Noop(bobs), S_OK);
+  ASSERT_EQ(service_->store().notices().Notify("alice", "MESSAGE"), S_OK);
+  std::string line;
+  ASSERT_TRUE(kept.ReadLine(line));
+  EXPECT_EQ(line, "MESSAGE");
+}
+
+TEST_F(TunnelTest, PasswdAndDisableFromTheCommandLineEndEverySessionForGood) {
+  TestSocket first(TunnelPort());
+  OpenTunnel(first, ClientLine());
+  ASSERT_EQ(
+      UserFromTheCommandLine(Options().dataDir, {"passwd", "alice", "--password", "n3w-pass"}),
+      kExitOk);
+  ExpectEnded(first);
+  EXPECT_EQ(Noop(id_), E_SESSION_INVALID);
+
+  std::string second;
+  ASSERT_EQ(Login("alice", "n3w-pass", &second), S_OK);
+  TestSocket tunnel(TunnelPort());
+  OpenTunnel(tunnel, "GET /tunnel.groovy?sessionid=" + second + "\r\n");
+  ASSERT_EQ(UserFromTheCommandLine(Options().dataDir, {"disable", "alice"}), kExitOk);
+  ExpectEnded(tunnel);
+  ASSERT_EQ(UserFromTheCommandLine(Options().dataDir, {"enable", "alice"}), kExitOk);
+  EXPECT_EQ(Noop(second), E_SESSION_INVALID);
+  EXPECT_EQ(Login("alice", "n3w-pass"), S_OK);
 }
 
 TEST_F(TunnelTest, NotifyFromAnotherStoreReachesTheTunnelWithoutTheClockMoving) {

@@ -32,13 +32,10 @@ bool ReadCredentials(ServiceContext& context, const MxmlCall& call, std::string&
 // The peer's address without its port: "127.0.0.1:5555" -> "127.0.0.1".
 std::string AddressOf(const std::string& peer) { return peer.substr(0, peer.rfind(':')); }
 
-// Refuses, without checking anything, an attempt that must wait.
-Result RefuseWaiting(ServiceContext& context, const MxmlCall& call, const std::string& who,
-                     std::int64_t waitMs) {
-  return Refuse(context, call, who,
-                "too many attempts, next one in " + std::to_string((waitMs + 999) / 1000) + " s",
-                kErrorTooManyAttempts);
-}
+// An attempt that must wait is refused without a look at the password and
+// without a log line of its own: a guesser would fill the log, and the
+// lock-out is logged once.
+constexpr Result kMustWait = kErrorTooManyAttempts;
 
 // Runs `hash` on the hash pool; false (refused, logged) when it is full.
 bool OnHashPool(ServiceContext& context, const MxmlCall& call, const std::string& who,
@@ -94,9 +91,7 @@ Result HandleRegister(ServiceContext& context, const MxmlCall& call, MxmlReply& 
     return Refuse(context, call, "(invalid)", "name or password not acceptable", kErrorBadRequest);
   }
   const std::string address = AddressOf(call.peer);
-  if (const std::int64_t wait = context.registrationsPerAddress.WaitMs(address); wait > 0) {
-    return RefuseWaiting(context, call, "(registration)", wait);
-  }
+  if (context.registrationsPerAddress.WaitMs(address) > 0) return kMustWait;
   if (context.registrationsPerAddress.Failed(address)) {
     context.log.Info("Register: address " + address + " locked out for " +
                      std::to_string(kRegistrationsPerAddress.lockOutMs / 1000) + " s after " +
@@ -123,9 +118,9 @@ Result HandleLogin(ServiceContext& context, const MxmlCall& call, MxmlReply& rep
   std::string password;
   if (!ReadCredentials(context, call, name, password)) return kErrorBadRequest;
   const std::string address = AddressOf(call.peer);
-  const std::int64_t wait =
-      std::max(context.loginsPerUser.WaitMs(name), context.loginsPerAddress.WaitMs(address));
-  if (wait > 0) return RefuseWaiting(context, call, "(waiting)", wait);
+  if (context.loginsPerUser.WaitMs(name) > 0 || context.loginsPerAddress.WaitMs(address) > 0) {
+    return kMustWait;
+  }
   UserRecord user;
   const Result found = context.store.users().Find(name, user);
   if (found != S_OK && found != E_UNKNOWN_USER) return found;

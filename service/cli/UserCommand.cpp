@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "base/CredentialRules.h"
 #include "service/base/Credentials.h"
 #include "service/base/PasswordHash.h"
 #include "service/base/ServiceCodes.h"
@@ -19,13 +20,16 @@ constexpr const char* kHelp =
        orvantide-service user disable NAME --data DIR
        orvantide-service user enable NAME --data DIR
 
-add creates an active user; with --address the mail address ADDRESS is
-the user's: mail to it is delivered to the user, and the user's mailbox
-account for it may send (an address a user adds without it cannot send
-until a login to its mail server proves it). passwd sets a new password. Without --password
-the password is asked for twice (on a terminal) or read as one line from
-standard input; prefer that, since a command line is visible to other users
-of the machine. A disabled user cannot log in (the service answers 406).
+add creates an active user; NAME has 6 to 16 letters, digits or "_", as the
+client requires. With --address the mail address ADDRESS is the user's:
+mail to it is delivered to the user, and the user's mailbox account for it
+may send (an address a user adds without it cannot send until a login to
+its mail server proves it). passwd sets a new password and ends every
+session of the user. A password has 6 to 16 characters from "!" to "~".
+Without --password the password is asked for twice (on a terminal) or read
+as one line from standard input; prefer that, since a command line is
+visible to other users of the machine. A disabled user cannot log in (the
+service answers 406); disable ends every session of the user.
 )";
 
 const std::vector<OptionSpec> kSpecs = {{"data", true}, {"password", true}, {"address", true}};
@@ -38,8 +42,8 @@ bool GetPassword(Console& console, const ParsedArgs& args, std::string& password
   } else if (!ReadPassword(console, password, error)) {
     return false;
   }
-  if (ValidPassword(password)) return true;
-  error = "a password has 1 to " + std::to_string(kMaxPasswordBytes) + " bytes";
+  if (IsValidPassword(password)) return true;
+  error = kPasswordRule;
   return false;
 }
 
@@ -119,6 +123,10 @@ int CheckVerb(Console& console, const ParsedArgs& args) {
                                        : UsageError(console, "user", "list takes no NAME");
   }
   if (args.positional.size() != 2) return UsageError(console, "user", verb + " needs one NAME");
+  // A new user keeps the client's rule; the others are looked up as named.
+  if (verb == "add" && !IsValidUserName(args.positional[1])) {
+    return UsageError(console, "user", kUserNameRule);
+  }
   if (!ValidUserName(args.positional[1])) {
     return UsageError(console, "user",
                       "a user name has 1 to " + std::to_string(kMaxUserNameBytes) +

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/CredentialRules.h"
 #include "service/base/Credentials.h"
 #include "service/base/ServiceCodes.h"
 #include "service/base/ServiceTime.h"
@@ -87,7 +88,7 @@ Result HandleRegister(ServiceContext& context, const MxmlCall& call, MxmlReply& 
     context.log.Fault(call.peer, "Register: invalid partnerid");
     return kErrorBadRequest;
   }
-  if (!ValidUserName(user.name) || !ValidPassword(password)) {
+  if (!IsValidUserName(user.name) || !IsValidPassword(password)) {
     return Refuse(context, call, "(invalid)", "name or password not acceptable", kErrorBadRequest);
   }
   const std::string address = AddressOf(call.peer);
@@ -202,7 +203,7 @@ Result HandleUpdatePassword(ServiceContext& context, const MxmlCall& call, MxmlR
     context.log.Fault(call.peer, "Update Password: request without password value");
     return kErrorBadRequest;
   }
-  if (!ValidPassword(password)) {
+  if (!IsValidPassword(password)) {
     return Refuse(context, call, call.user, "password not acceptable", kErrorBadRequest);
   }
   PasswordHash hash;

@@ -182,7 +182,7 @@ TEST_F(AccountFamilyTest, AnotherUsersAddressIsRefusedAndAnOwnClaimWaitsForItsPr
   ASSERT_EQ(store().accounts().GiveAddress("bob_1234", "Taken@163.com"), S_OK);
   EXPECT_EQ(Create(PublicAccount("taken")), E_ENTRY_EXISTS);
   EXPECT_TRUE(Stored().empty());
-  EXPECT_EQ(store().accounts().GiveAddress("alice", "taken@163.com"), E_ENTRY_EXISTS);
+  EXPECT_EQ(store().accounts().GiveAddress("alice_01", "taken@163.com"), E_ENTRY_EXISTS);
 
   ASSERT_EQ(Create(PublicAccount("lilei")), S_OK);
   ASSERT_EQ(Stored().size(), 1u);

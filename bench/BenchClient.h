@@ -1,16 +1,19 @@
-// What the benchmarks that speak to `serve` share: loopback connections,
-// session-family requests in the client's own container format, waiting
-// for a tunnel line, and percentiles.
+// What the benchmarks that speak to `serve` share: starting it, loopback
+// connections, session-family requests in the client's own container
+// format, waiting for a tunnel line, and percentiles.
 #pragma once
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -138,6 +141,33 @@ inline int SessionCall(int port, const std::string& operation,
                                        ->FirstChildElement("sessionid");
   if (sessionId != nullptr && id != nullptr && id->GetText() != nullptr) *sessionId = id->GetText();
   return response.result;
+}
+
+struct ServePorts {
+  int http = 0;
+  int tunnel = 0;
+  int proxy = 0;
+};
+
+// Starts `binary serve` with `args` (on ports 0) and reads the ports from
+// its "listening" line; -1 (said on standard error) when it did not start.
+inline pid_t StartServe(const std::string& binary, std::vector<std::string> args,
+                        ServePorts& ports) {
+  args.insert(args.begin(), {"serve", "--listen", "127.0.0.1:0", "--tunnel", "127.0.0.1:0",
+                             "--proxy", "127.0.0.1:0", "--quiet"});
+  int out = -1;
+  const pid_t serve = Spawn(binary, args, &out);
+  const std::string first = serve < 0 ? std::string() : ReadUntil(out, "\n", 10000);
+  std::smatch match;
+  const std::regex listening(
+      R"(http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
+  if (serve < 0 || !std::regex_search(first, match, listening)) {
+    std::fprintf(stderr, "serve did not start: %s\n", first.c_str());
+    if (serve >= 0) ::kill(serve, SIGKILL);
+    return -1;
+  }
+  ports = {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+  return serve;
 }
 
 inline double Percentile(std::vector<double> values, double share) {

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,21 +96,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot add the users\n");
     return 1;
   }
-  int out = -1;
-  const pid_t serve = Spawn(
-      binary,
-      {"serve", "--data", data, "--listen", "127.0.0.1:0", "--tunnel", "127.0.0.1:0", "--proxy",
-       "127.0.0.1:0", "--quiet", "--max-connections", "4000", "--max-per-peer", "4000"},
-      &out);
-  const std::string first = ReadUntil(out, "\n", 10000);
-  std::smatch match;
-  const std::regex listening(R"(http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+))");
-  if (serve < 0 || !std::regex_search(first, match, listening)) {
-    std::fprintf(stderr, "serve did not start: %s\n", first.c_str());
-    return 1;
-  }
-  const int http = std::stoi(match[1]);
-  const int tunnelPort = std::stoi(match[2]);
+  ServePorts ports;
+  const pid_t serve = StartServe(
+      binary, {"--data", data, "--max-connections", "4000", "--max-per-peer", "4000"}, ports);
+  if (serve < 0) return 1;
+  const int http = ports.http;
+  const int tunnelPort = ports.tunnel;
   std::string session;
   if (SessionCall(http, "Login", {{"username", kGood}, {"password", kGoodPassword}}, "",
                   &session) != 0) {

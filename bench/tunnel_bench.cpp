@@ -28,7 +28,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -50,11 +49,7 @@ using orv::bench::Spawn;
 
 using Clock = std::chrono::steady_clock;
 
-struct Ports {
-  int http = 0;
-  int tunnel = 0;
-  int proxy = 0;
-};
+using Ports = orv::bench::ServePorts;
 
 // A user made as the operator makes one (registrations from one address are
 // throttled), logged in; its session id, empty on failure. A login that
@@ -154,30 +149,12 @@ int main(int argc, char** argv) {
 
   char pattern[] = "/tmp/bench-tunnels-XXXXXX";
   const std::string data = std::string(::mkdtemp(pattern)) + "/data";
-  std::vector<std::string> args = {"serve",
-                                   "--data",
-                                   data,
-                                   "--listen",
-                                   "127.0.0.1:0",
-                                   "--tunnel",
-                                   "127.0.0.1:0",
-                                   "--proxy",
-                                   "127.0.0.1:0",
-                                   "--quiet",
-                                   "--max-connections",
+  std::vector<std::string> args = {"--data", data, "--max-connections",
                                    std::to_string(std::min(100000, tunnels + 100))};
   args.insert(args.end(), serveArgs.begin(), serveArgs.end());
-  int out = -1;
-  const pid_t serve = Spawn(binary, args, &out);
-  const std::string first = ReadUntil(out, "\n", 10000);
-  std::smatch match;
-  const std::regex listening(
-      R"(http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
-  if (serve < 0 || !std::regex_search(first, match, listening)) {
-    std::fprintf(stderr, "serve did not start: %s\n", first.c_str());
-    return 1;
-  }
-  const Ports ports{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+  Ports ports;
+  const pid_t serve = orv::bench::StartServe(binary, args, ports);
+  if (serve < 0) return 1;
 
   std::vector<std::string> sessions(static_cast<std::size_t>(users));
   {

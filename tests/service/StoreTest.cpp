@@ -1,9 +1,11 @@
 // The store on real files: what survives reopening, what expires, and
 // what a second connection (another process) sees.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "service/base/PasswordHash.h"
+#include "service/base/ServiceCodes.h"
 #include "service/store/Store.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/TempDir.h"
@@ -42,6 +44,33 @@ TEST_F(StoreTest, DataDirectoryAndDatabaseAreOwnerOnly) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   ASSERT_EQ(::stat((dir_.path() + "data/service.db").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(StoreTest, ADatabaseFromBeforeOwnedAddressesGivesTheAddressesOneUserAloneHad) {
+  for (const auto& [user, address] : {std::pair{"alice_01", "Alice@163.com"},
+                                      {"alice_01", "shared@126.com"},
+                                      {"bobby_01", "SHARED@126.com"}}) {
+    MailboxAccount account;
+    account.address = address;
+    ASSERT_EQ(store_->accounts().Add(user, account, 10, AddressClaim::kByUser), S_OK);
+  }
+  store_.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_.path() + "data/service.db").c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "DROP TABLE owned_addresses", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  store_ = Open();
+  std::string owner;
+  ASSERT_EQ(store_->accounts().OwnerOf("alice@163.com", owner), S_OK);
+  EXPECT_EQ(owner, "alice_01");
+  EXPECT_EQ(store_->accounts().OwnerOf("shared@126.com", owner), kErrorNoSuchEntry);
+  // Once only: a later claim is no gift at the next opening.
+  MailboxAccount claimed;
+  claimed.address = "new@126.com";
+  ASSERT_EQ(store_->accounts().Add("carol_01", claimed, 10, AddressClaim::kByUser), S_OK);
+  store_.reset();
+  store_ = Open();
+  EXPECT_EQ(store_->accounts().OwnerOf("new@126.com", owner), kErrorNoSuchEntry);
 }
 
 TEST_F(StoreTest, UsersSurviveReopening) {

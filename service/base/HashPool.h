@@ -1,8 +1,9 @@
 // The threads that compute password hashes, apart from the request
 // workers: at most `threads` hashes run at once, and an attempt beyond
-// that is refused at once rather than queued. A request worker waits only
-// for its own hash, so no more workers than the pool has threads ever wait
-// on hashing, and requests and pushes keep the others.
+// that is refused at once rather than queued. A worker waits only for its
+// own hash, so no more workers than the pool has threads ever wait on
+// hashing (Login and Register run on workers of their own besides, see
+// service/net/EventLoop.h), and requests and pushes keep the others.
 #pragma once
 
 #include <condition_variable>

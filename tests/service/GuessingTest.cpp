@@ -100,7 +100,7 @@ class HeldHasher final : public IPasswordHasher {
   bool released_ = false;
 };
 
-TEST_F(GuessingTest, HashesRunTwoAtATimeAndOtherRequestsDoNotWaitBehindThem) {
+TEST_F(GuessingTest, HashesRunTwoAtATimeAndRequestsWithASessionDoNotWaitBehindThem) {
   const std::string session = Register("alice_01");
   HeldHasher hasher;
   ServiceOptions options = Options();
@@ -109,7 +109,9 @@ TEST_F(GuessingTest, HashesRunTwoAtATimeAndOtherRequestsDoNotWaitBehindThem) {
   auto first = std::async(std::launch::async, [&] { return Login("alice_01", "secret"); });
   auto second = std::async(std::launch::async, [&] { return Login("alice_01", "guess"); });
   ASSERT_TRUE(orv::test::Eventually([&] { return hasher.running == 2; }));
-  EXPECT_EQ(Login("alice_01", "secret"), kErrorTooManyAttempts);
+  // Both logins hold the workers without a session and every hashing
+  // thread: a password change is refused at once, a Noop answered.
+  EXPECT_EQ(UpdatePassword(session, "n3w-pass"), kErrorTooManyAttempts);
   EXPECT_EQ(Noop(session), S_OK);
   EXPECT_EQ(Noop(session), S_OK);
   hasher.Release();

@@ -1,6 +1,5 @@
 #include "service/families/SessionFamily.h"
 
-#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
@@ -129,7 +128,7 @@ Result HandleLogin(ServiceContext& context, const MxmlCall& call, MxmlReply& rep
   const PasswordHash& stored =
       found == S_OK ? user.password : UnknownUserHash(context.options.passwordIterations);
   bool matches = false;
-  if (!OnHashPool(context, call, "(waiting)",
+  if (!OnHashPool(context, call, "(login)",
                   [&] { matches = context.passwords.Verify(password, stored); })) {
     return kErrorTooManyAttempts;
   }

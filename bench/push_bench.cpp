@@ -51,7 +51,7 @@ int Deliver(const std::string& binary, const std::string& data, const std::strin
   // and it sees the end of the message.
   int in[2];
   if (::pipe2(in, O_CLOEXEC) != 0) return -1;
-  const pid_t child = Spawn(binary, {"deliver", "bench", "--data", data}, nullptr, in[0]);
+  const pid_t child = Spawn(binary, {"deliver", "bench_user", "--data", data}, nullptr, in[0]);
   ::close(in[0]);
   for (std::size_t done = 0; child > 0 && done < message.size();) {
     const ssize_t n = ::write(in[1], message.data() + done, message.size() - done);
@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the client could not start\n");
     return 1;
   }
-  if (application->GetEventReporter().PostEvent(
-          std::make_unique<orv::EventRegister>("bench", "bench-password", handle)) != orv::S_OK) {
+  if (application->GetEventReporter().PostEvent(std::make_unique<orv::EventRegister>(
+          "bench_user", "bench-password", handle)) != orv::S_OK) {
     std::fprintf(stderr, "the registration could not be queued\n");
     return 1;
   }

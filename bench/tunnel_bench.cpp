@@ -28,105 +28,47 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/BenchClient.h"
 #include "bench/BenchProcess.h"
-#include "transport/Container.h"
-#include "transport/StreamBuffer.h"
 
 namespace {
 
+using orv::bench::AwaitLine;
+using orv::bench::Connect;
 using orv::bench::MsSince;
+using orv::bench::Percentile;
+using orv::bench::ReadUntil;
+using orv::bench::SendAll;
+using orv::bench::SessionCall;
 using orv::bench::Spawn;
 
 using Clock = std::chrono::steady_clock;
 
-struct Ports {
-  int http = 0;
-  int tunnel = 0;
-  int proxy = 0;
-};
+using Ports = orv::bench::ServePorts;
 
-int Connect(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-    ::close(fd);
-    return -1;
+// A user made as the operator makes one (registrations from one address are
+// throttled), logged in; its session id, empty on failure. A login that
+// finds the hashing threads busy is tried again.
+std::string AddAndLogIn(const std::string& binary, const std::string& data, int port,
+                        const std::string& name) {
+  const pid_t added =
+      Spawn(binary, {"user", "add", name, "--password", "bench-pw", "--data", data}, nullptr);
+  int status = 0;
+  if (added < 0 || ::waitpid(added, &status, 0) != added || status != 0) return "";
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    std::string session;
+    const int result =
+        SessionCall(port, "Login", {{"username", name}, {"password", "bench-pw"}}, "", &session);
+    if (result == 0) return session;
+    if (result != 429) return "";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return fd;
-}
-
-bool SendAll(int fd, const std::string& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    sent += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Reads until `end` has arrived (or the peer closes, or `timeoutMs` passes).
-std::string ReadUntil(int fd, const std::string& end, int timeoutMs) {
-  std::string got;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (got.find(end) == std::string::npos) {
-    const int left = static_cast<int>(MsSince(Clock::now(), deadline));
-    pollfd p = {fd, POLLIN, 0};
-    if (left <= 0 || ::poll(&p, 1, left) <= 0) break;
-    char piece[4096];
-    const ssize_t n = ::read(fd, piece, sizeof(piece));
-    if (n <= 0) break;
-    got.append(piece, static_cast<std::size_t>(n));
-  }
-  return got;
-}
-
-std::string Register(int port, const std::string& name) {
-  orv::Request request;
-  tinyxml2::XMLElement* mxml = request.document.NewElement("mxml");
-  mxml->SetAttribute("version", "2.0");
-  request.document.InsertEndChild(mxml);
-  tinyxml2::XMLElement* element = request.document.NewElement("request");
-  element->SetAttribute("operation", "Register");
-  mxml->InsertEndChild(element);
-  for (const auto& [field, text] : {std::pair{"username", name}, {"password", "bench-pw"}}) {
-    tinyxml2::XMLElement* child = request.document.NewElement(field);
-    child->SetText(text.c_str());
-    element->InsertEndChild(child);
-  }
-  std::unique_ptr<orv::StreamBuffer> body;
-  if (orv::serialiseRequest(request, body) != orv::S_OK) return "";
-  std::string bytes(static_cast<std::size_t>(body->size()), '\0');
-  body->Read(bytes.data(), static_cast<int>(bytes.size()));
-  const std::string authority = "127.0.0.1:" + std::to_string(port);
-  const int fd = Connect(port);
-  if (fd < 0) return "";
-  SendAll(fd, "POST http://" + authority + "/mxml.groovy HTTP/1.1\r\nHost: " + authority +
-                  "\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n" + bytes);
-  ::shutdown(fd, SHUT_WR);
-  std::string answer = ReadUntil(fd, "\x01\x02\x03never", 60000);
-  ::close(fd);
-  const std::size_t blank = answer.find("\r\n\r\n");
-  if (blank == std::string::npos) return "";
-  const std::string container = answer.substr(blank + 4);
-  orv::StreamBuffer reader(2048);
-  reader.Write(container.data(), static_cast<int>(container.size()));
-  orv::Response response;
-  if (orv::readContainer(reader, response) != orv::S_OK || response.result != 0) return "";
-  const tinyxml2::XMLElement* id = response.document.FirstChildElement("mxml")
-                                       ->FirstChildElement("response")
-                                       ->FirstChildElement("sessionid");
-  return id != nullptr && id->GetText() != nullptr ? id->GetText() : "";
+  return "";
 }
 
 int OpenTunnel(const Ports& ports, const std::string& session, bool proxied) {
@@ -154,26 +96,6 @@ void DrainNow(int fd) {
   }
 }
 
-// Waits for the line `keyword` on `fd`; false after `timeoutMs`.
-bool AwaitLine(int fd, const std::string& keyword, int timeoutMs) {
-  std::string pending;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    std::size_t end;
-    while ((end = pending.find('\n')) != std::string::npos) {
-      if (pending.substr(0, end) == keyword) return true;
-      pending.erase(0, end + 1);
-    }
-    const int left = static_cast<int>(MsSince(Clock::now(), deadline));
-    pollfd p = {fd, POLLIN, 0};
-    if (left <= 0 || ::poll(&p, 1, left) <= 0) return false;
-    char piece[512];
-    const ssize_t n = ::recv(fd, piece, sizeof(piece), 0);
-    if (n <= 0) return false;
-    pending.append(piece, static_cast<std::size_t>(n));
-  }
-}
-
 std::string ProcField(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
@@ -195,14 +117,6 @@ double CpuSeconds(pid_t pid) {
   if (values.size() < 13) return 0;
   const double ticks = std::stod(values[11]) + std::stod(values[12]);  // utime, stime
   return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-double Percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t at = std::min(
-      values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())));
-  return values[at];
 }
 
 }  // namespace
@@ -235,30 +149,12 @@ int main(int argc, char** argv) {
 
   char pattern[] = "/tmp/bench-tunnels-XXXXXX";
   const std::string data = std::string(::mkdtemp(pattern)) + "/data";
-  std::vector<std::string> args = {"serve",
-                                   "--data",
-                                   data,
-                                   "--listen",
-                                   "127.0.0.1:0",
-                                   "--tunnel",
-                                   "127.0.0.1:0",
-                                   "--proxy",
-                                   "127.0.0.1:0",
-                                   "--quiet",
-                                   "--max-connections",
+  std::vector<std::string> args = {"--data", data, "--max-connections",
                                    std::to_string(std::min(100000, tunnels + 100))};
   args.insert(args.end(), serveArgs.begin(), serveArgs.end());
-  int out = -1;
-  const pid_t serve = Spawn(binary, args, &out);
-  const std::string first = ReadUntil(out, "\n", 10000);
-  std::smatch match;
-  const std::regex listening(
-      R"(http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
-  if (serve < 0 || !std::regex_search(first, match, listening)) {
-    std::fprintf(stderr, "serve did not start: %s\n", first.c_str());
-    return 1;
-  }
-  const Ports ports{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+  Ports ports;
+  const pid_t serve = orv::bench::StartServe(binary, args, ports);
+  if (serve < 0) return 1;
 
   std::vector<std::string> sessions(static_cast<std::size_t>(users));
   {
@@ -267,7 +163,8 @@ int main(int argc, char** argv) {
     for (int t = 0; t < 8; ++t) {
       registering.emplace_back([&] {
         for (int u; (u = next++) < users;) {
-          sessions[static_cast<std::size_t>(u)] = Register(ports.http, "user" + std::to_string(u));
+          sessions[static_cast<std::size_t>(u)] =
+              AddAndLogIn(binary, data, ports.http, "bench_user" + std::to_string(u));
         }
       });
     }
@@ -318,7 +215,7 @@ int main(int argc, char** argv) {
   for (int k = 0; k < notifications && !fds.empty(); ++k) {
     const std::size_t t = (static_cast<std::size_t>(k) * 7919u) % fds.size();
     if (fds[t] < 0) continue;
-    const std::string user = "user" + std::to_string(t % static_cast<std::size_t>(users));
+    const std::string user = "bench_user" + std::to_string(t % static_cast<std::size_t>(users));
     DrainNow(fds[t]);
     const auto start = Clock::now();
     const pid_t notify = Spawn(binary, {"notify", user, "MESSAGE", "--data", data}, nullptr);
@@ -343,8 +240,8 @@ int main(int argc, char** argv) {
     }
   }
   for (int u = 0; u < users; ++u) {
-    const pid_t notify =
-        Spawn(binary, {"notify", "user" + std::to_string(u), "ACCOUNT", "--data", data}, nullptr);
+    const pid_t notify = Spawn(
+        binary, {"notify", "bench_user" + std::to_string(u), "ACCOUNT", "--data", data}, nullptr);
     int status = 0;
     ::waitpid(notify, &status, 0);
   }

@@ -2,9 +2,9 @@
 // as their screens do them, with the answers told as lines.
 #include <memory>
 
-#include "app/CredentialRules.h"
 #include "app/Login.h"
 #include "app/Registration.h"
+#include "base/CredentialRules.h"
 #include "events/Messages.h"
 #include "events/PostOrLog.h"
 #include "headless/HeadlessClient.h"

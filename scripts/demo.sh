@@ -5,8 +5,8 @@
 # open the push tunnel and react to the changes the service's commands
 # make, hands a mail to the service as a mail server would and shows it
 # arriving in the client's Maildir as a mail program reads it; a second
-# user 'demo2' starts a client of their own, 'demo' writes to demo2 with
-# orvantide-sendmail and the mail arrives by push in demo2's Maildir; then
+# user 'demo_user2' starts a client of their own, 'demo_user' writes to demo_user2 with
+# orvantide-sendmail and the mail arrives by push in demo_user2's Maildir; then
 # the headless client orvantided runs with the stored user, a second start is
 # refused, and SIGTERM ends it in order. Set ORV_SKIP_DEPS=1 to skip the
 # package installation.
@@ -51,35 +51,35 @@ write_site_xml "$work/client"
 write_site_xml "$work/client2"
 
 data=(--data "$work/service")
-echo "== the service gets a user 'demo' with a mailbox account and sync settings"
-echo "demo-password" | "$service" user add demo "${data[@]}"
-echo "mailbox-password" | "$service" account add demo demo@163.com --name 工作 "${data[@]}"
-"$service" config set demo allday=0 starttime=480 endtime=1200 "${data[@]}"
+echo "== the service gets a user 'demo_user' with a mailbox account and sync settings"
+echo "demo-password" | "$service" user add demo_user "${data[@]}"
+echo "mailbox-password" | "$service" account add demo_user demo@163.com --name 工作 "${data[@]}"
+"$service" config set demo_user allday=0 starttime=480 endtime=1200 "${data[@]}"
 
-echo "== the client logs in as 'demo' for the first time (files in $work/client)"
-echo "demo-password" | build/demo/orvantide-demo --dir "$work/client" --user demo --login \
+echo "== the client logs in as 'demo_user' for the first time (files in $work/client)"
+echo "demo-password" | build/demo/orvantide-demo --dir "$work/client" --user demo_user --login \
   --seconds 16 &
 client_pid=$!
 for _ in $(seq 100); do
-  grep -q "tunnel: open for demo" "$work/service/service.log" 2>/dev/null && break
+  grep -q "tunnel: open for demo_user" "$work/service/service.log" 2>/dev/null && break
   sleep 0.1
 done
 
 sleep 1
 echo "== the service adds a second mailbox account (ACCOUNT)"
-echo "other-password" | "$service" account add demo demo@example.org --receive pop.example.org \
+echo "other-password" | "$service" account add demo_user demo@example.org --receive pop.example.org \
   --send smtp.example.org "${data[@]}"
 sleep 1
 echo "== the service adds a sender to the black list (FILTER)"
-"$service" filter add demo spam@example.org "${data[@]}"
+"$service" filter add demo_user spam@example.org "${data[@]}"
 sleep 1
 echo "== the service changes the sync settings (CONFIGURATION)"
-"$service" config set demo download=3 "${data[@]}"
+"$service" config set demo_user download=3 "${data[@]}"
 sleep 1
 echo "== the service notifies: MESSAGE"
-"$service" notify demo MESSAGE "${data[@]}" >/dev/null
+"$service" notify demo_user MESSAGE "${data[@]}" >/dev/null
 sleep 1
-echo "== a mail server hands a mail to the service: orvantide-service deliver demo < mail.eml"
+echo "== a mail server hands a mail to the service: orvantide-service deliver demo_user < mail.eml"
 cat >"$work/mail.eml" <<'MAIL'
 From: =?UTF-8?B?5byg5LiJ?= <zhang@example.com>
 To: demo@163.com
@@ -102,7 +102,7 @@ Content-Description: the agenda
 2. 今年的计划
 --b1--
 MAIL
-"$service" deliver demo "${data[@]}" <"$work/mail.eml" | sed 's/^/   /'
+"$service" deliver demo_user "${data[@]}" <"$work/mail.eml" | sed 's/^/   /'
 maildir="$work/client/mail/墨隼"
 # Whether a Maildir holds a mail (ls of new and cur prints their names even
 # when both are empty, so it cannot tell).
@@ -139,21 +139,21 @@ cat <<READ
    runs, and the client fetches the rest of it; README.md shows a full set-up.
 READ
 
-echo "== the service gets a second user 'demo2' with the mailbox account demo2@example.net"
-echo "demo2-password" | "$service" user add demo2 "${data[@]}"
-echo "mailbox-password" | "$service" account add demo2 demo2@example.net \
+echo "== the service gets a second user 'demo_user2' with the mailbox account demo2@example.net"
+echo "demo2-password" | "$service" user add demo_user2 "${data[@]}"
+echo "mailbox-password" | "$service" account add demo_user2 demo2@example.net \
   --receive pop.example.net --send smtp.example.net "${data[@]}"
-echo "== demo2 runs a client of its own (files in $work/client2; its lines marked demo2)"
-echo "demo2-password" | build/demo/orvantide-demo --dir "$work/client2" --user demo2 --login \
-  --seconds 6 > >(sed -u 's/^/   demo2| /') &
+echo "== demo_user2 runs a client of its own (files in $work/client2; its lines marked demo_user2)"
+echo "demo2-password" | build/demo/orvantide-demo --dir "$work/client2" --user demo_user2 --login \
+  --seconds 6 > >(sed -u 's/^/   demo_user2| /') &
 client2_pid=$!
 for _ in $(seq 100); do
-  grep -q "tunnel: open for demo2" "$work/service/service.log" 2>/dev/null && break
+  grep -q "tunnel: open for demo_user2" "$work/service/service.log" 2>/dev/null && break
   sleep 0.1
 done
 sleep 0.5
 
-echo "== demo writes to demo2 with orvantide-sendmail, as a mail program does:"
+echo "== demo_user writes to demo_user2 with orvantide-sendmail, as a mail program does:"
 echo "   build/sendmail/orvantide-sendmail -t -oi --dir $work/client < reply.eml"
 cat >"$work/reply.eml" <<'MAIL'
 From: demo@163.com
@@ -175,23 +175,23 @@ wait "$client2_pid"
 client2_pid=
 wait "$client_pid"
 client_pid=
-echo "== the mail came by push into demo2's Maildir; what a mail program reads there:"
+echo "== the mail came by push into demo_user2's Maildir; what a mail program reads there:"
 show_maildir "$maildir2"
-echo "== demo's client keeps it in its Sent folder:"
+echo "== demo_user's client keeps it in its Sent folder:"
 (cd "$maildir/.Sent" && ls new cur | sed 's/^/   /')
 
 echo "== the headless client orvantided logs in with the stored user record"
 "$headless" --dir "$work/client" 2> >(sed -u 's/^/   orvantided: /') &
 headless_pid=$!
 for _ in $(seq 100); do
-  [ "$(grep -c "tunnel: open for demo" "$work/service/service.log")" -ge 2 ] && break
+  [ "$(grep -c "tunnel: open for demo_user" "$work/service/service.log")" -ge 2 ] && break
   sleep 0.1
 done
 
 if [ "$keep" = 1 ]; then
   echo "== running until Ctrl-C; in another terminal, for example:"
-  echo "   $service notify demo MESSAGE ${data[*]}"
-  echo "   $service filter add demo spam2@example.org ${data[*]}"
+  echo "   $service notify demo_user MESSAGE ${data[*]}"
+  echo "   $service filter add demo_user spam2@example.org ${data[*]}"
   echo "   kill -TERM $headless_pid"
   trap 'kill -TERM "$headless_pid" 2>/dev/null || true' INT
   wait "$headless_pid" || true
@@ -201,7 +201,7 @@ fi
 
 sleep 1
 echo "== the service adds a sender to the white list (FILTER)"
-"$service" filter add demo friend@example.org --type white "${data[@]}"
+"$service" filter add demo_user friend@example.org --type white "${data[@]}"
 sleep 1
 echo "== a second start finds the client running and ends with -1"
 set +e

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The client with its window against a local service: builds the Qt program
 # Orvantide and orvantide-service, starts the service on free loopback
-# ports with a user 'demo' (password 'demo-password') who has a mailbox
+# ports with a user 'demo_user' (password 'demo-password') who has a mailbox
 # account, puts the program and a site.xml naming the service into a fresh
-# program directory and starts the window there. Log in as 'demo' (or
+# program directory and starts the window there. Log in as 'demo_user' (or
 # register a user of your own); while the window runs, the commands shown
 # make the service push changes and mail to it. Closing the window through
 # its menu ("退出") or Ctrl-C ends the window and the service.
@@ -38,8 +38,8 @@ trap cleanup EXIT
 echo "== starting orvantide-service (data in $work/service)"
 start_demo_service "$work"
 data=(--data "$work/service")
-echo "demo-password" | "$service" user add demo "${data[@]}"
-echo "mailbox-password" | "$service" account add demo demo@163.com --name 工作 "${data[@]}"
+echo "demo-password" | "$service" user add demo_user "${data[@]}"
+echo "mailbox-password" | "$service" account add demo_user demo@163.com --name 工作 "${data[@]}"
 
 # The program keeps its files beside itself: settings, log.txt, the Maildir.
 cp build/ui/Orvantide "$client/"
@@ -47,12 +47,12 @@ write_site_xml "$client"
 
 cat <<TRY
 == the window (program directory $client)
-   log in as 'demo' with the password 'demo-password', or register a user of your own
+   log in as 'demo_user' with the password 'demo-password', or register a user of your own
    meanwhile, in another terminal:
-     $service notify demo MESSAGE ${data[*]}
-     $service filter add demo spam@example.org ${data[*]}
-     echo other-password | $service account add demo demo@example.org --receive pop.example.org --send smtp.example.org ${data[*]}
-     $service deliver demo ${data[*]} < some-mail.eml
+     $service notify demo_user MESSAGE ${data[*]}
+     $service filter add demo_user spam@example.org ${data[*]}
+     echo other-password | $service account add demo_user demo@example.org --receive pop.example.org --send smtp.example.org ${data[*]}
+     $service deliver demo_user ${data[*]} < some-mail.eml
    the client's mail: $client/mail/墨隼 (neomutt -f '$client/mail/墨隼')
 TRY
 "$client/Orvantide" &

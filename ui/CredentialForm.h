@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <string>
 
-#include "app/CredentialRules.h"
+#include "base/CredentialRules.h"
 #include "ui/StringTable.h"
 
 namespace orv {

@@ -13,8 +13,4 @@ bool ValidUserName(std::string_view name) {
   return !name.empty() && name.size() <= kMaxUserNameBytes && !HasControlCharacter(name);
 }
 
-bool ValidPassword(std::string_view password) {
-  return !password.empty() && password.size() <= kMaxPasswordBytes;
-}
-
 }  // namespace orv::service

@@ -18,6 +18,11 @@ constexpr Result kErrorOverLimit = 409;
 // attachment) that does not exist for the user.
 constexpr Result kErrorNoSuchEntry = 412;
 
+// Too many attempts: a login or registration that must wait (wrong
+// passwords or registrations before it), or one that finds every hashing
+// thread busy. Nothing was checked; the client may try again later.
+constexpr Result kErrorTooManyAttempts = 429;
+
 // A mail a client sent was refused by the local mail system (the --sendmail
 // program failed); the client keeps the mail.
 constexpr Result kErrorNotHandedOn = 502;

@@ -18,7 +18,10 @@ constexpr const char* kHelp =
        orvantide-service account list USER --data DIR
        orvantide-service account providers --data DIR
 
-The mailbox accounts whose mail the service collects for USER. add asks for
+The mailbox accounts whose mail the service collects for USER. An account
+added here gives its address to USER, unless it is another user's; one that
+a user added for an address not given cannot send until a login to its mail
+server proves it. add asks for
 the mailbox password (twice on a terminal) or reads it as one line from
 standard input; change does so when --password is given. A password never
 goes on the command line and is never shown.
@@ -143,13 +146,15 @@ int Add(Console& console, Store& store, const ParsedArgs& args) {
   if (store.syncSettings().Get(user, settings) != S_OK) {
     return Failure(console, "cannot read the sync settings of '" + user + "'");
   }
-  const Result added = store.accounts().Add(user, account, settings.accountlimit);
+  const Result added =
+      store.accounts().Add(user, account, settings.accountlimit, AddressClaim::kByOperator);
   if (added == kErrorOverLimit) {
     return Failure(console, user + " has " + std::to_string(settings.accountlimit) +
                                 " accounts, the account limit (see 'config set')");
   }
   if (added == E_ENTRY_EXISTS) {
-    return Failure(console, user + " has an account for " + account.address + " already");
+    return Failure(console, user + " has an account for " + account.address +
+                                " already, or the address is another user's");
   }
   if (added != S_OK) return Failure(console, "cannot store the account");
   console.out << "account " << account.id << " added for " << user << " (" << account.address
@@ -219,7 +224,8 @@ int List(Console& console, Store& store, const std::string& user) {
                 << Server(a.send, a.sendPort, a.sendSsl)
                 << (a.mailboxType == kPublicMailbox ? ", public " + std::to_string(a.mailboxId)
                                                     : std::string())
-                << (a.isDefault ? ", default" : "") << ", status " << a.status << "\n";
+                << (a.isDefault ? ", default" : "") << ", status " << a.status
+                << (a.owned ? "" : ", address not proven: cannot send") << "\n";
   }
   if (accounts.empty()) console.out << user << " has no mailbox accounts\n";
   return kExitOk;

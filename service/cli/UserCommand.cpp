@@ -3,27 +3,36 @@
 #include <algorithm>
 #include <ostream>
 
+#include "base/CredentialRules.h"
 #include "service/base/Credentials.h"
 #include "service/base/PasswordHash.h"
+#include "service/base/ServiceCodes.h"
 #include "service/cli/PasswordPrompt.h"
+#include "service/store/MailboxAccount.h"
 
 namespace orv::service {
 namespace {
 
 constexpr const char* kHelp =
-    R"(Usage: orvantide-service user add NAME --data DIR [--password PASSWORD]
+    R"(Usage: orvantide-service user add NAME --data DIR [--password PASSWORD] [--address ADDRESS]
        orvantide-service user passwd NAME --data DIR [--password PASSWORD]
        orvantide-service user list --data DIR
        orvantide-service user disable NAME --data DIR
        orvantide-service user enable NAME --data DIR
 
-add creates an active user; passwd sets a new password. Without --password
-the password is asked for twice (on a terminal) or read as one line from
-standard input; prefer that, since a command line is visible to other users
-of the machine. A disabled user cannot log in (the service answers 406).
+add creates an active user; NAME has 6 to 16 letters, digits or "_", as the
+client requires. With --address the mail address ADDRESS is the user's:
+mail to it is delivered to the user, and the user's mailbox account for it
+may send (an address a user adds without it cannot send until a login to
+its mail server proves it). passwd sets a new password and ends every
+session of the user. A password has 6 to 16 characters from "!" to "~".
+Without --password the password is asked for twice (on a terminal) or read
+as one line from standard input; prefer that, since a command line is
+visible to other users of the machine. A disabled user cannot log in (the
+service answers 406); disable ends every session of the user.
 )";
 
-const std::vector<OptionSpec> kSpecs = {{"data", true}, {"password", true}};
+const std::vector<OptionSpec> kSpecs = {{"data", true}, {"password", true}, {"address", true}};
 
 bool GetPassword(Console& console, const ParsedArgs& args, std::string& password,
                  std::string& error) {
@@ -33,12 +42,20 @@ bool GetPassword(Console& console, const ParsedArgs& args, std::string& password
   } else if (!ReadPassword(console, password, error)) {
     return false;
   }
-  if (ValidPassword(password)) return true;
-  error = "a password has 1 to " + std::to_string(kMaxPasswordBytes) + " bytes";
+  if (IsValidPassword(password)) return true;
+  error = kPasswordRule;
   return false;
 }
 
-int Add(Console& console, Store& store, const std::string& name, const std::string& password) {
+int Add(Console& console, Store& store, const ParsedArgs& args, const std::string& password) {
+  const std::string& name = args.positional[1];
+  const std::string* address = args.Value("address");
+  std::string owner;
+  if (address != nullptr) {
+    const Result found = store.accounts().OwnerOf(*address, owner);
+    if (found == S_OK) return Failure(console, *address + " is the address of '" + owner + "'");
+    if (found != kErrorNoSuchEntry) return Failure(console, "cannot read the owned addresses");
+  }
   UserRecord user;
   user.name = name;
   if (HashPassword(password, kDefaultPasswordIterations, user.password) != S_OK) {
@@ -47,7 +64,11 @@ int Add(Console& console, Store& store, const std::string& name, const std::stri
   const Result added = store.users().Add(user);
   if (added == E_USER_EXISTS) return Failure(console, "user '" + name + "' exists already");
   if (added != S_OK) return Failure(console, "cannot store user '" + name + "'");
-  console.out << "user " << name << " added\n";
+  if (address != nullptr && store.accounts().GiveAddress(name, *address) != S_OK) {
+    return Failure(console, "user " + name + " added, but " + *address + " could not be given");
+  }
+  console.out << "user " << name << " added"
+              << (address != nullptr ? " with the address " + *address : std::string()) << "\n";
   return kExitOk;
 }
 
@@ -59,7 +80,11 @@ int Passwd(Console& console, Store& store, const std::string& name, const std::s
   const Result set = store.users().SetPassword(name, hash);
   if (set == E_UNKNOWN_USER) return Failure(console, "no user '" + name + "'");
   if (set != S_OK) return Failure(console, "cannot store the new password of '" + name + "'");
-  console.out << "password of " << name << " changed\n";
+  if (store.EndSessionsOf(name) != S_OK) {
+    return Failure(console,
+                   "password of " + name + " changed, but the sessions could not be ended");
+  }
+  console.out << "password of " << name << " changed, every session ended\n";
   return kExitOk;
 }
 
@@ -67,7 +92,11 @@ int SetState(Console& console, Store& store, const std::string& name, int state)
   const Result set = store.users().SetState(name, state);
   if (set == E_UNKNOWN_USER) return Failure(console, "no user '" + name + "'");
   if (set != S_OK) return Failure(console, "cannot change user '" + name + "'");
-  console.out << "user " << name << (state == kUserActive ? " enabled\n" : " disabled\n");
+  if (state != kUserActive && store.EndSessionsOf(name) != S_OK) {
+    return Failure(console, "user " + name + " disabled, but the sessions could not be ended");
+  }
+  console.out << "user " << name
+              << (state == kUserActive ? " enabled\n" : " disabled, every session ended\n");
   return kExitOk;
 }
 
@@ -94,6 +123,10 @@ int CheckVerb(Console& console, const ParsedArgs& args) {
                                        : UsageError(console, "user", "list takes no NAME");
   }
   if (args.positional.size() != 2) return UsageError(console, "user", verb + " needs one NAME");
+  // A new user keeps the client's rule; the others are looked up as named.
+  if (verb == "add" && !IsValidUserName(args.positional[1])) {
+    return UsageError(console, "user", kUserNameRule);
+  }
   if (!ValidUserName(args.positional[1])) {
     return UsageError(console, "user",
                       "a user name has 1 to " + std::to_string(kMaxUserNameBytes) +
@@ -102,6 +135,13 @@ int CheckVerb(Console& console, const ParsedArgs& args) {
   if (args.Value("password") != nullptr && verb != "add" && verb != "passwd") {
     return UsageError(console, "user", "--password belongs to add and passwd");
   }
+  const std::string* address = args.Value("address");
+  if (address != nullptr && verb != "add") {
+    return UsageError(console, "user", "--address belongs to add");
+  }
+  if (address != nullptr && !ValidMailAddress(*address)) {
+    return UsageError(console, "user", "--address needs a mail address such as name@example.org");
+  }
   return kExitOk;
 }
 
@@ -109,7 +149,7 @@ int RunVerb(Console& console, Store& store, const ParsedArgs& args, const std::s
   const std::string& verb = args.positional[0];
   if (verb == "list") return List(console, store);
   const std::string& name = args.positional[1];
-  if (verb == "add") return Add(console, store, name, password);
+  if (verb == "add") return Add(console, store, args, password);
   if (verb == "passwd") return Passwd(console, store, name, password);
   return SetState(console, store, name, verb == "enable" ? kUserActive : kUserDisabled);
 }

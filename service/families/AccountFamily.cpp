@@ -122,21 +122,24 @@ Result SaveAccount(ServiceContext& context, const MxmlCall& call, MailboxAccount
     SyncSettings settings;
     stored = context.store.syncSettings().Get(call.user, settings);
     if (stored == S_OK)
-      stored = context.store.accounts().Add(call.user, account, settings.accountlimit);
+      stored = context.store.accounts().Add(call.user, account, settings.accountlimit,
+                                            AddressClaim::kByUser);
     if (stored == kErrorOverLimit) {
       return Refuse(context, call, call.user,
                     "the account limit of " + std::to_string(settings.accountlimit) + " is reached",
                     stored);
     }
     if (stored == E_ENTRY_EXISTS) {
-      return Refuse(context, call, call.user, "an account has the address already", stored);
+      return Refuse(context, call, call.user,
+                    "an account has the address already, or it is another user's", stored);
     }
   } else {
     stored = context.store.accounts().Replace(call.user, account);
   }
   if (stored != S_OK) return stored;
   context.log.Info(CallName(call) + " " + call.user + ": account " + std::to_string(account.id) +
-                   (created ? " added" : " changed"));
+                   (created ? " added" : " changed") +
+                   (account.owned ? "" : ", its address not proven yet"));
   Announce(context, call.user, kAccountKeyword);
   return S_OK;
 }

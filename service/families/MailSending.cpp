@@ -108,6 +108,10 @@ Result HandleSendMail(ServiceContext& context, const MxmlCall& call, MxmlReply&)
     return Refuse(context, call, call.user, "the sending account may not send now",
                   E_ACCOUNT_STATE);
   }
+  if (!account->owned) {
+    return Refuse(context, call, call.user,
+                  "the sending account's address is not proven the user's", E_ACCOUNT_STATE);
+  }
 
   // A mail the user's client sent before, and the service took, is the
   // same mail: its first answer was lost. It is not delivered again.
@@ -143,19 +147,20 @@ Result HandleSendMail(ServiceContext& context, const MxmlCall& call, MxmlReply&)
     return Refuse(context, call, call.user, "the mail has no recipient address", kErrorBadRequest);
   }
 
-  // Recipients who are users here get the mail in their mailbox; the
-  // others go to the mail system first, so that a refusal there leaves
-  // nothing delivered twice when the user sends again.
+  // Recipients whose address a user here owns get the mail in that user's
+  // mailbox; the others go to the mail system first, so that a refusal
+  // there leaves nothing delivered twice when the user sends again.
   std::vector<std::string> localUsers;
   std::vector<std::string> outside;
   for (const std::string& recipient : built.recipients) {
-    std::vector<std::string> users;
-    if (context.store.accounts().UsersWithAddress(recipient, users) != S_OK) return E_FAIL;
-    if (users.empty()) outside.push_back(recipient);
-    for (const std::string& user : users) {
-      if (std::find(localUsers.begin(), localUsers.end(), user) == localUsers.end()) {
-        localUsers.push_back(user);
-      }
+    std::string user;
+    const Result owner = context.store.accounts().OwnerOf(recipient, user);
+    if (owner == kErrorNoSuchEntry) {
+      outside.push_back(recipient);
+    } else if (owner != S_OK) {
+      return E_FAIL;
+    } else if (std::find(localUsers.begin(), localUsers.end(), user) == localUsers.end()) {
+      localUsers.push_back(user);
     }
   }
   const Result handed = HandOn(context, call, *account, built, outside);

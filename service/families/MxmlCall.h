@@ -20,6 +20,8 @@ struct MxmlCall {
   const tinyxml2::XMLElement* payload = nullptr;
   // The user of the session; empty for requests that need none.
   std::string user;
+  // The SHA-256 digest of the request's session id; empty without one.
+  std::string sessionDigest;
   // The request's binary parts in container order (their data decoded), or
   // null; an element refers to a part by its `index`.
   const std::vector<PartRecord>* parts = nullptr;

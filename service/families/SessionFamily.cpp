@@ -1,8 +1,10 @@
 #include "service/families/SessionFamily.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
+#include "base/CredentialRules.h"
 #include "service/base/Credentials.h"
 #include "service/base/ServiceCodes.h"
 #include "service/base/ServiceTime.h"
@@ -25,6 +27,39 @@ bool ReadCredentials(ServiceContext& context, const MxmlCall& call, std::string&
   }
   context.log.Fault(call.peer, call.operation + ": request without username or password");
   return false;
+}
+
+// The peer's address without its port: "127.0.0.1:5555" -> "127.0.0.1".
+std::string AddressOf(const std::string& peer) { return peer.substr(0, peer.rfind(':')); }
+
+// An attempt that must wait is refused without a look at the password and
+// without a log line of its own: a guesser would fill the log, and the
+// lock-out is logged once.
+constexpr Result kMustWait = kErrorTooManyAttempts;
+
+// Runs `hash` on the hash pool; false (refused, logged) when it is full.
+bool OnHashPool(ServiceContext& context, const MxmlCall& call, const std::string& who,
+                const std::function<void()>& hash) {
+  if (context.hashing.Run(hash)) return true;
+  static_cast<void>(Refuse(context, call, who, "every hashing thread busy", kErrorTooManyAttempts));
+  return false;
+}
+
+// Counts a wrong password for the name and the address, logging a lock-out
+// once when one begins.
+void CountWrongPassword(ServiceContext& context, const MxmlCall& call, const std::string& name) {
+  const std::string address = AddressOf(call.peer);
+  if (context.loginsPerUser.Failed(name)) {
+    context.log.Info("Login " + Excerpt(name) + ": locked out for " +
+                     std::to_string(kLoginsPerUser.lockOutMs / 1000) + " s after " +
+                     std::to_string(kLoginsPerUser.lockOutAfter) +
+                     " wrong passwords, the last from " + address);
+  }
+  if (context.loginsPerAddress.Failed(address)) {
+    context.log.Info("Login: address " + address + " locked out for " +
+                     std::to_string(kLoginsPerAddress.lockOutMs / 1000) + " s after " +
+                     std::to_string(kLoginsPerAddress.lockOutAfter) + " wrong passwords");
+  }
 }
 
 Result IssueSession(ServiceContext& context, const std::string& name, MxmlReply& reply) {
@@ -52,13 +87,25 @@ Result HandleRegister(ServiceContext& context, const MxmlCall& call, MxmlReply& 
     context.log.Fault(call.peer, "Register: invalid partnerid");
     return kErrorBadRequest;
   }
-  if (!ValidUserName(user.name) || !ValidPassword(password)) {
+  if (!IsValidUserName(user.name) || !IsValidPassword(password)) {
     return Refuse(context, call, "(invalid)", "name or password not acceptable", kErrorBadRequest);
   }
-  // Hashed before the name is looked up, so a taken name answers no sooner.
-  if (context.passwords.Hash(password, context.options.passwordIterations, user.password) != S_OK) {
-    return E_FAIL;
+  const std::string address = AddressOf(call.peer);
+  if (context.registrationsPerAddress.WaitMs(address) > 0) return kMustWait;
+  if (context.registrationsPerAddress.Failed(address)) {
+    context.log.Info("Register: address " + address + " locked out for " +
+                     std::to_string(kRegistrationsPerAddress.lockOutMs / 1000) + " s after " +
+                     std::to_string(kRegistrationsPerAddress.lockOutAfter) + " registrations");
   }
+  // Hashed before the name is looked up, so a taken name answers no sooner.
+  Result hashed = E_FAIL;
+  if (!OnHashPool(context, call, "(registration)", [&] {
+        hashed =
+            context.passwords.Hash(password, context.options.passwordIterations, user.password);
+      })) {
+    return kErrorTooManyAttempts;
+  }
+  if (hashed != S_OK) return E_FAIL;
   const Result added = context.store.users().Add(user);
   if (added == E_USER_EXISTS) return Refuse(context, call, user.name, "name taken", added);
   if (added != S_OK) return added;
@@ -70,17 +117,25 @@ Result HandleLogin(ServiceContext& context, const MxmlCall& call, MxmlReply& rep
   std::string name;
   std::string password;
   if (!ReadCredentials(context, call, name, password)) return kErrorBadRequest;
+  const std::string address = AddressOf(call.peer);
+  if (context.loginsPerUser.WaitMs(name) > 0 || context.loginsPerAddress.WaitMs(address) > 0) {
+    return kMustWait;
+  }
   UserRecord user;
   const Result found = context.store.users().Find(name, user);
-  if (found == E_UNKNOWN_USER) {
-    // The same work as for a user that exists: the answer's time tells no names.
-    (void)context.passwords.Verify(password, UnknownUserHash(context.options.passwordIterations));
-    return Refuse(context, call, "(unknown)", "no such user", found);
+  if (found != S_OK && found != E_UNKNOWN_USER) return found;
+  // A name without a user costs the same work: the answer's time tells no names.
+  const PasswordHash& stored =
+      found == S_OK ? user.password : UnknownUserHash(context.options.passwordIterations);
+  bool matches = false;
+  if (!OnHashPool(context, call, "(login)",
+                  [&] { matches = context.passwords.Verify(password, stored); })) {
+    return kErrorTooManyAttempts;
   }
-  if (found != S_OK) return found;
-  if (!context.passwords.Verify(password, user.password)) {
-    return Refuse(context, call, name, "wrong password", E_WRONG_PASSWORD);
-  }
+  if (found == E_UNKNOWN_USER || !matches) CountWrongPassword(context, call, name);
+  if (found == E_UNKNOWN_USER) return Refuse(context, call, "(unknown)", "no such user", found);
+  if (!matches) return Refuse(context, call, name, "wrong password", E_WRONG_PASSWORD);
+  context.loginsPerUser.Succeeded(name);
   if (user.state != kUserActive) return Refuse(context, call, name, "user disabled", E_USER_STATE);
   context.log.Info("Login " + name + ": logged in");
   return IssueSession(context, name, reply);
@@ -147,16 +202,25 @@ Result HandleUpdatePassword(ServiceContext& context, const MxmlCall& call, MxmlR
     context.log.Fault(call.peer, "Update Password: request without password value");
     return kErrorBadRequest;
   }
-  if (!ValidPassword(password)) {
+  if (!IsValidPassword(password)) {
     return Refuse(context, call, call.user, "password not acceptable", kErrorBadRequest);
   }
   PasswordHash hash;
-  if (context.passwords.Hash(password, context.options.passwordIterations, hash) != S_OK) {
-    return E_FAIL;
+  Result hashed = E_FAIL;
+  if (!OnHashPool(context, call, call.user, [&] {
+        hashed = context.passwords.Hash(password, context.options.passwordIterations, hash);
+      })) {
+    return kErrorTooManyAttempts;
   }
+  if (hashed != S_OK) return E_FAIL;
   const Result stored = context.store.users().SetPassword(call.user, hash);
-  if (stored == S_OK) context.log.Info("Update Password " + call.user + ": changed");
-  return stored;
+  if (stored != S_OK) return stored;
+  // Whoever held the old password is logged out; the client that changed it
+  // goes on with its session.
+  const Result ended = context.store.EndSessionsOf(call.user, call.sessionDigest);
+  if (ended != S_OK) return ended;
+  context.log.Info("Update Password " + call.user + ": changed, the other sessions ended");
+  return S_OK;
 }
 
 }  // namespace orv::service

@@ -39,7 +39,9 @@ void EventLoop::Stop(std::function<void()> closeOnLoop) {
   }
   timers_.Stop();
   workers_.stop();
+  openWorkers_.stop();
   workers_.join();
+  openWorkers_.join();
   connections_.clear();
 }
 

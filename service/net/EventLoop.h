@@ -29,6 +29,7 @@ class Connection;
 class EventLoop {
  public:
   static constexpr std::size_t kWorkerThreads = 4;
+  static constexpr std::size_t kOpenWorkerThreads = 2;
 
   EventLoop(ServiceContext& context, std::size_t memoryBudget);
   ~EventLoop();
@@ -50,10 +51,13 @@ class EventLoop {
   std::unordered_set<std::shared_ptr<Connection>>& connections() { return connections_; }
 
   // Runs `work` on a worker and then `done(result)` on the loop. `work`
-  // must not throw.
+  // must not throw. Work for a request without a session (a login or a
+  // registration, each a password hash) runs on workers of its own, so that
+  // a flood of them never delays the users' requests and pushes.
   template <typename Work, typename Done>
-  void Offload(Work work, Done done) {
-    boost::asio::post(workers_, [this, work = std::move(work), done = std::move(done)]() mutable {
+  void Offload(Work work, Done done, bool withoutSession = false) {
+    boost::asio::post(withoutSession ? openWorkers_ : workers_, [this, work = std::move(work),
+                                                                 done = std::move(done)]() mutable {
       auto result = work();
       boost::asio::post(io_, [done = std::move(done), result = std::move(result)]() mutable {
         done(std::move(result));
@@ -74,6 +78,7 @@ class EventLoop {
   std::unordered_set<std::shared_ptr<Connection>> connections_;
   ClockTimers timers_;
   boost::asio::thread_pool workers_{kWorkerThreads};
+  boost::asio::thread_pool openWorkers_{kOpenWorkerThreads};
   std::thread thread_;
   bool started_ = false;
 };

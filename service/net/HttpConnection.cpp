@@ -7,6 +7,7 @@
 #include "service/net/HttpReply.h"
 #include "service/net/RequestCost.h"
 #include "service/net/ServiceHead.h"
+#include "service/net/SessionCheck.h"
 
 namespace orv::service {
 namespace {
@@ -92,6 +93,8 @@ void HttpConnection::Dispatch() {
   SetDeadline(kNoDeadline);
   auto request = std::make_shared<HttpRequest>(std::move(request_));
   auto hold = std::make_shared<MemoryBudget::Hold>(std::move(hold_));
+  std::string session;
+  const bool withoutSession = !FindSessionCookie(*request, session);
   loop_.Offload(
       [&endpoint = endpoint_, request, hold, peer = Peer()]() mutable {
         std::string answer;
@@ -106,7 +109,8 @@ void HttpConnection::Dispatch() {
       },
       [self = std::static_pointer_cast<HttpConnection>(shared_from_this())](std::string answer) {
         if (self->IsOpen()) self->Send(answer);
-      });
+      },
+      withoutSession);
 }
 
 void HttpConnection::Send(const std::string& answer) {

@@ -23,7 +23,8 @@ void NoticePump::Pump() {
       [&context] {
         Taken taken;
         try {
-          taken.ok = context.store.notices().TakeQueued(taken.notices) == S_OK;
+          taken.ok = context.store.sessions().TakeEnded(taken.ended) == S_OK &&
+                     context.store.notices().TakeQueued(taken.notices) == S_OK;
         } catch (const std::bad_alloc&) {
           taken = Taken{};
         }
@@ -35,6 +36,7 @@ void NoticePump::Pump() {
 void NoticePump::Delivered(Taken taken) {
   busy_ = false;
   if (!taken.ok) loop_.context().log.Info("notices: cannot read the queue (database busy?)");
+  tunnel_.EndSessions(taken.ended);
   tunnel_.Deliver(taken.notices);
   if (again_) {
     again_ = false;

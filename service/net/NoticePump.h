@@ -1,7 +1,8 @@
 // Hands queued notices to the tunnels whenever something was notified (a
 // wake-up from this process or through the wake-up socket; there is no
 // polling), and removes expired sessions every purge interval, whose
-// tunnels then get "ERROR". The database work runs on a worker; one read of
+// tunnels then get "ERROR", as do those of sessions ended by a new password
+// or a disabled user (queued with the notices). The database work runs on a worker; one read of
 // the queue at a time, another right after it when a wake-up came meanwhile.
 #pragma once
 
@@ -31,6 +32,7 @@ class NoticePump {
   struct Taken {
     bool ok = false;
     std::vector<Notice> notices;
+    std::vector<std::string> ended;  // digests of sessions ended meanwhile
   };
   struct Purged {
     bool ok = false;

@@ -1,5 +1,7 @@
 #include "service/net/SessionCheck.h"
 
+#include "service/base/PasswordHash.h"
+
 namespace orv::service {
 namespace {
 
@@ -55,6 +57,7 @@ Result Authenticate(ServiceContext& context, const HttpRequest& request, MxmlCal
     return E_USER_STATE;
   }
   call.user = user;
+  call.sessionDigest = Sha256Hex(id);
   return S_OK;
 }
 

@@ -8,7 +8,9 @@ namespace {
 
 constexpr const char* kColumns =
     "id, name, display_name, address, login, password, is_default, mailbox_type, mailbox_id, "
-    "receive, receive_port, receive_ssl, send, send_port, send_ssl, protocol, status";
+    "receive, receive_port, receive_ssl, send, send_port, send_ssl, protocol, status, "
+    "EXISTS(SELECT 1 FROM owned_addresses o WHERE o.address = lower(accounts.address) AND "
+    "o.user = accounts.user)";
 
 MailboxAccount ReadAccount(Statement& row) {
   MailboxAccount account;
@@ -29,6 +31,7 @@ MailboxAccount ReadAccount(Statement& row) {
   account.sendSsl = row.Int(14) != 0;
   account.protocol = static_cast<int>(row.Int(15));
   account.status = static_cast<int>(row.Int(16));
+  account.owned = row.Int(17) != 0;
   return account;
 }
 
@@ -67,17 +70,32 @@ Result AccountStore::List(const std::string& user, std::vector<MailboxAccount>& 
   return S_OK;
 }
 
-Result AccountStore::UsersWithAddress(const std::string& address, std::vector<std::string>& users) {
+Result AccountStore::OwnerOf(const std::string& address, std::string& user) {
   std::lock_guard<std::mutex> guard(db_.Mutex());
-  Statement select(db_,
-                   "SELECT DISTINCT user FROM accounts WHERE lower(address) = lower(?1) "
-                   "ORDER BY user");
+  Statement select(db_, "SELECT user FROM owned_addresses WHERE address = lower(?1)");
   select.Bind(1, address);
-  std::vector<std::string> found;
-  while (select.Step()) found.push_back(select.Text(0));
-  if (select.Failed()) return E_FAIL;
-  users = std::move(found);
+  if (!select.Step()) return select.Failed() ? E_FAIL : kErrorNoSuchEntry;
+  user = select.Text(0);
   return S_OK;
+}
+
+Result AccountStore::GiveAddress(const std::string& user, const std::string& address) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  Transaction transaction(db_);
+  if (!transaction.Began()) return E_FAIL;
+  const Result owned = Own(user, address, kAddressGiven);
+  return owned == S_OK ? transaction.Commit() : owned;
+}
+
+Result AccountStore::MarkAddressProven(const std::string& user, std::int64_t id) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  Transaction transaction(db_);
+  if (!transaction.Began()) return E_FAIL;
+  Statement select(db_, "SELECT address FROM accounts WHERE user = ?1 AND id = ?2");
+  select.Bind(1, user).Bind(2, id);
+  if (!select.Step()) return select.Failed() ? E_FAIL : kErrorNoSuchEntry;
+  const Result owned = Own(user, select.Text(0), kAddressProven);
+  return owned == S_OK ? transaction.Commit() : owned;
 }
 
 Result AccountStore::Find(const std::string& user, std::int64_t id, MailboxAccount& out) {
@@ -93,7 +111,8 @@ Result AccountStore::Find(const std::string& user, std::int64_t id, MailboxAccou
   return select.Failed() ? E_FAIL : kErrorNoSuchEntry;
 }
 
-Result AccountStore::Add(const std::string& user, MailboxAccount& account, int limit) {
+Result AccountStore::Add(const std::string& user, MailboxAccount& account, int limit,
+                         AddressClaim claim) {
   std::lock_guard<std::mutex> guard(db_.Mutex());
   Transaction transaction(db_);
   if (!transaction.Began()) return E_FAIL;
@@ -101,6 +120,10 @@ Result AccountStore::Add(const std::string& user, MailboxAccount& account, int l
   same.Bind(1, user).Bind(2, account.address);
   if (same.Step()) return E_ENTRY_EXISTS;
   if (same.Failed()) return E_FAIL;
+  Statement other(db_, "SELECT 1 FROM owned_addresses WHERE address = lower(?1) AND user != ?2");
+  other.Bind(1, account.address).Bind(2, user);
+  if (other.Step()) return E_ENTRY_EXISTS;
+  if (other.Failed()) return E_FAIL;
   Statement count(db_, "SELECT COUNT(*) FROM accounts WHERE user = ?1");
   count.Bind(1, user);
   if (!count.Step()) return E_FAIL;
@@ -115,8 +138,15 @@ Result AccountStore::Add(const std::string& user, MailboxAccount& account, int l
   if (insert.Run() != S_OK) return E_FAIL;
   const std::int64_t id = sqlite3_last_insert_rowid(db_.Handle());
   if (KeepOneDefault(user, account.isDefault ? id : 0) != S_OK) return E_FAIL;
-  if (transaction.Commit() != S_OK) return E_FAIL;
+  if (claim == AddressClaim::kByOperator && Own(user, account.address, kAddressGiven) != S_OK) {
+    return E_FAIL;
+  }
+  Statement owned(db_, "SELECT 1 FROM owned_addresses WHERE address = lower(?1) AND user = ?2");
+  owned.Bind(1, account.address).Bind(2, user);
+  const bool isOwned = owned.Step();
+  if (owned.Failed() || transaction.Commit() != S_OK) return E_FAIL;
   account.id = id;
+  account.owned = isOwned;
   return S_OK;
 }
 
@@ -142,9 +172,13 @@ Result AccountStore::Remove(const std::string& user, std::int64_t id) {
   std::lock_guard<std::mutex> guard(db_.Mutex());
   Transaction transaction(db_);
   if (!transaction.Began()) return E_FAIL;
+  Statement release(db_,
+                    "DELETE FROM owned_addresses WHERE user = ?2 AND proof = ?3 AND address = "
+                    "(SELECT lower(address) FROM accounts WHERE id = ?1 AND user = ?2)");
+  release.Bind(1, id).Bind(2, user).Bind(3, std::int64_t{kAddressProven});
   Statement remove(db_, "DELETE FROM accounts WHERE id = ?1 AND user = ?2");
   remove.Bind(1, id).Bind(2, user);
-  if (remove.Run() != S_OK) return E_FAIL;
+  if (release.Run() != S_OK || remove.Run() != S_OK) return E_FAIL;
   if (sqlite3_changes(db_.Handle()) != 1) return kErrorNoSuchEntry;
   if (KeepOneDefault(user, 0) != S_OK) return E_FAIL;
   return transaction.Commit();
@@ -172,6 +206,17 @@ Result AccountStore::KeepOneDefault(const std::string& user, std::int64_t chosen
                   "is_default = 1)");
   first.Bind(1, user);
   return first.Run();
+}
+
+Result AccountStore::Own(const std::string& user, const std::string& address, int proof) {
+  Statement owner(db_, "SELECT user FROM owned_addresses WHERE address = lower(?1)");
+  owner.Bind(1, address);
+  if (owner.Step()) return owner.Text(0) == user ? S_OK : E_ENTRY_EXISTS;
+  if (owner.Failed()) return E_FAIL;
+  Statement insert(db_,
+                   "INSERT INTO owned_addresses(address, user, proof) VALUES(lower(?1), ?2, ?3)");
+  insert.Bind(1, address).Bind(2, user).Bind(3, std::int64_t{proof});
+  return insert.Run();
 }
 
 }  // namespace orv::service

@@ -23,6 +23,9 @@ CREATE TABLE IF NOT EXISTS sessions(
   user TEXT NOT NULL,
   last_used_ms INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS sessions_by_time ON sessions(last_used_ms);
+CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(user);
+CREATE TABLE IF NOT EXISTS ended_sessions(
+  digest TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS pending(
   seq INTEGER PRIMARY KEY AUTOINCREMENT,
   user TEXT NOT NULL,

@@ -1,5 +1,7 @@
 #include "service/store/FamilySchema.h"
 
+#include "service/store/Statement.h"
+
 namespace orv::service {
 namespace {
 
@@ -26,6 +28,10 @@ CREATE TABLE IF NOT EXISTS accounts(
   protocol INTEGER NOT NULL,
   status INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS accounts_by_user ON accounts(user, id);
+CREATE TABLE IF NOT EXISTS owned_addresses(
+  address TEXT PRIMARY KEY NOT NULL,
+  user TEXT NOT NULL,
+  proof INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS sync_settings(
   user TEXT PRIMARY KEY NOT NULL,
   allday INTEGER NOT NULL,
@@ -114,11 +120,33 @@ CREATE TABLE IF NOT EXISTS taken_mail(
   PRIMARY KEY(user, message_id));
 )sql";
 
+constexpr const char* kOwnAddressesOfOldAccounts = R"sql(
+INSERT INTO owned_addresses(address, user, proof)
+  SELECT lower(address), MIN(user), 1 FROM accounts GROUP BY lower(address)
+  HAVING COUNT(DISTINCT user) = 1;
+)sql";
+
+[[nodiscard]] bool TableExists(Database& db, const char* name, bool& exists) {
+  Statement select(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  select.Bind(1, name);
+  exists = select.Step();
+  return !select.Failed();
+}
+
 }  // namespace
 
 Result CreateFamilySchema(Database& db) {
   std::lock_guard<std::mutex> guard(db.Mutex());
-  return db.Exec(kSchema);
+  bool hadAccounts = false;
+  bool hadOwners = false;
+  if (!TableExists(db, "accounts", hadAccounts) || !TableExists(db, "owned_addresses", hadOwners) ||
+      db.Exec(kSchema) != S_OK) {
+    return E_FAIL;
+  }
+  // A database from before owned addresses: an address that one user alone
+  // has an account for stays that user's, as given by the operator; one
+  // that several users claimed belongs to none of them until it is given.
+  return hadAccounts && !hadOwners ? db.Exec(kOwnAddressesOfOldAccounts) : S_OK;
 }
 
 }  // namespace orv::service

@@ -36,6 +36,9 @@ struct MailboxAccount {
   bool sendSsl = false;
   int protocol = kPop3;
   int status = 0;
+  // Read, never written: whether the user owns the address (AccountStore.h),
+  // without which the account cannot send.
+  bool owned = false;
 };
 
 // What is wrong with the account's values, or "" when it can be stored.

@@ -18,6 +18,11 @@ Result NoticeStore::Notify(const std::string& user, const std::string& keyword) 
       return E_FAIL;
     }
   }
+  Wake();
+  return S_OK;
+}
+
+void NoticeStore::Wake() {
   std::function<void()> listener;
   {
     std::lock_guard<std::mutex> guard(listenerMutex_);
@@ -28,7 +33,6 @@ Result NoticeStore::Notify(const std::string& user, const std::string& keyword) 
   } else {
     SendWakeUp(dataDir_);
   }
-  return S_OK;
 }
 
 Result NoticeStore::TakePending(const std::string& user, std::vector<std::string>& keywords) {

@@ -43,6 +43,9 @@ class NoticeStore {
   // Called (on the notifying thread) after each successful Notify of this
   // process, so that the queue is handed on without waiting for a poll.
   void SetListener(std::function<void()> listener);
+  // Calls the listener, when this process serves, or wakes the `serve` of
+  // the data directory, as Notify does after its transaction.
+  void Wake();
 
  private:
   Database& db_;

@@ -62,4 +62,31 @@ Result SessionStore::PurgeExpired(std::vector<std::string>& digests) {
   return S_OK;
 }
 
+Result SessionStore::EndAllOf(const std::string& user, const std::string& keepDigest) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  Transaction transaction(db_);
+  if (!transaction.Began()) return E_FAIL;
+  Statement queue(db_,
+                  "INSERT INTO ended_sessions(digest) SELECT digest FROM sessions WHERE user = ?1 "
+                  "AND digest != ?2");
+  queue.Bind(1, user).Bind(2, keepDigest);
+  Statement remove(db_, "DELETE FROM sessions WHERE user = ?1 AND digest != ?2");
+  remove.Bind(1, user).Bind(2, keepDigest);
+  if (queue.Run() != S_OK || remove.Run() != S_OK) return E_FAIL;
+  return transaction.Commit();
+}
+
+Result SessionStore::TakeEnded(std::vector<std::string>& digests) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  Transaction transaction(db_);
+  if (!transaction.Began()) return E_FAIL;
+  Statement select(db_, "SELECT digest FROM ended_sessions");
+  std::vector<std::string> found;
+  while (select.Step()) found.push_back(select.Text(0));
+  Statement remove(db_, "DELETE FROM ended_sessions");
+  if (select.Failed() || remove.Run() != S_OK || transaction.Commit() != S_OK) return E_FAIL;
+  digests = std::move(found);
+  return S_OK;
+}
+
 }  // namespace orv::service

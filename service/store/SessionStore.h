@@ -26,6 +26,11 @@ class SessionStore {
   Result Resolve(const std::string& id, std::string& user);
   // Removes every expired session; `digests` receives their digests.
   Result PurgeExpired(std::vector<std::string>& digests);
+  // Ends every session of `user` but the one with the digest `keepDigest`
+  // (empty: all), and queues their digests for the tunnels to close.
+  Result EndAllOf(const std::string& user, const std::string& keepDigest);
+  // The digests EndAllOf queued since the last call, no longer queued after.
+  Result TakeEnded(std::vector<std::string>& digests);
 
  private:
   Database& db_;

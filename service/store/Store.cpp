@@ -30,6 +30,12 @@ Store::Store(std::unique_ptr<Database> db, const std::string& dataDir, std::int6
       outbox_(*db_),
       takenMail_(*db_) {}
 
+Result Store::EndSessionsOf(const std::string& user, const std::string& keepDigest) {
+  const Result ended = sessions_.EndAllOf(user, keepDigest);
+  if (ended == S_OK) notices_.Wake();
+  return ended;
+}
+
 Result Store::Open(const std::string& dataDir, std::int64_t sessionIdleMs,
                    std::unique_ptr<Store>& out, std::string& error) {
   if (dataDir.empty()) {

@@ -51,6 +51,11 @@ class Store {
   OutboxStore& outbox() { return outbox_; }
   TakenMailStore& takenMail() { return takenMail_; }
 
+  // Ends every session of `user` but the one with the digest `keepDigest`
+  // (empty: all) and wakes `serve`, which closes their tunnels with "ERROR":
+  // after a new password or when the user is disabled.
+  Result EndSessionsOf(const std::string& user, const std::string& keepDigest = std::string());
+
  private:
   Store(std::unique_ptr<Database> db, const std::string& dataDir, std::int64_t sessionIdleMs);
 

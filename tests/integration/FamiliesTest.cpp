@@ -75,8 +75,8 @@ class FamiliesTest : public ::testing::Test {
 };
 
 TEST_F(FamiliesTest, AnAccountAddedOnTheServiceReachesTheClientsConfig) {
-  RegisterAndOpenTunnel("alice");
-  ASSERT_EQ(Command({"account", "add", "alice", "lilei@163.com", "--name", "工作"},
+  RegisterAndOpenTunnel("alice_01");
+  ASSERT_EQ(Command({"account", "add", "alice_01", "lilei@163.com", "--name", "工作"},
                     std::string(kMailboxPassword) + "\n"),
             0);
   ASSERT_TRUE(FileHolds("config.xml", "lilei@163.com")) << client_->ClientLog();
@@ -91,7 +91,7 @@ TEST_F(FamiliesTest, AnAccountAddedOnTheServiceReachesTheClientsConfig) {
     EXPECT_EQ(locked->accounts[0].password, kMailboxPassword);
     EXPECT_TRUE(locked->accounts[0].isDefault);
   }
-  ASSERT_EQ(Command({"account", "change", "alice", "1", "--status", "2"}), 0);
+  ASSERT_EQ(Command({"account", "change", "alice_01", "1", "--status", "2"}), 0);
   EXPECT_TRUE(
       Eventually([&] { return client_->app().GetSettings().Lock()->accounts[0].status == 2; }));
   EXPECT_EQ(client_->operations().Count(kCatAccountStatus, kOpFetch), 1);
@@ -101,16 +101,17 @@ TEST_F(FamiliesTest, AnAccountAddedOnTheServiceReachesTheClientsConfig) {
 }
 
 TEST_F(FamiliesTest, SyncSettingsAndFiltersSetOnTheServiceReachTheClientsFiles) {
-  RegisterAndOpenTunnel("bob");
-  ASSERT_EQ(Command({"config", "set", "bob", "starttime=600", "weekday=62", "accountlimit=4"}), 0);
+  RegisterAndOpenTunnel("bobby_01");
+  ASSERT_EQ(Command({"config", "set", "bobby_01", "starttime=600", "weekday=62", "accountlimit=4"}),
+            0);
   ASSERT_TRUE(FileHolds("config.xml", "<start_time>600</start_time>")) << client_->ClientLog();
   EXPECT_NE(ClientFile("config.xml").find("<work_days>62</work_days>"), std::string::npos);
   EXPECT_NE(ClientFile("config.xml").find("<account_limit>4</account_limit>"), std::string::npos);
-  ASSERT_EQ(Command({"filter", "add", "bob", "spam@example.org"}), 0);
+  ASSERT_EQ(Command({"filter", "add", "bobby_01", "spam@example.org"}), 0);
   ASSERT_TRUE(FileHolds("filter.xml", "spam@example.org"));
   EXPECT_NE(ClientFile("filter.xml").find("<f id=\"1\" type=\"1\">"), std::string::npos)
       << ClientFile("filter.xml");
-  ASSERT_EQ(Command({"newsflash", "set", "bob", "city=571", "news=0"}), 0);
+  ASSERT_EQ(Command({"newsflash", "set", "bobby_01", "city=571", "news=0"}), 0);
   ASSERT_TRUE(FileHolds("config.xml", "subidentity=\"571\""));
   ASSERT_EQ(Command({"rss", "add-category", "新闻"}), 0);
   ASSERT_TRUE(FileHolds("rss.xml", "新闻"));
@@ -119,11 +120,11 @@ TEST_F(FamiliesTest, SyncSettingsAndFiltersSetOnTheServiceReachTheClientsFiles) 
 }
 
 TEST_F(FamiliesTest, TheClientsOwnChangesComeBackWithTheServicesIdentities) {
-  RegisterAndOpenTunnel("carol");
+  RegisterAndOpenTunnel("carol_02");
   MailAccount account;
   account.address = "carol@qq.com";
-  account.name = "carol";
-  account.login = "carol";
+  account.name = "carol_02";
+  account.login = "carol_02";
   account.password = kMailboxPassword;
   account.mailboxType = 1;
   account.mailboxId = 3;  // qq.com
@@ -146,17 +147,18 @@ TEST_F(FamiliesTest, TheClientsOwnChangesComeBackWithTheServicesIdentities) {
   Post(std::make_unique<EventCreateFilter>(SenderFilter{"", 1, "boss@example.ORG"},
                                            client_->screen().handle()));
   EXPECT_EQ(Await(before), E_ENTRY_EXISTS);
-  ASSERT_EQ(Command({"filter", "list", "carol"}), 0);
+  ASSERT_EQ(Command({"filter", "list", "carol_02"}), 0);
   EXPECT_EQ(output_, "1 white Boss@Example.org\n");
-  ASSERT_EQ(Command({"account", "list", "carol"}), 0);
+  ASSERT_EQ(Command({"account", "list", "carol_02"}), 0);
   EXPECT_EQ(output_.find(kMailboxPassword), std::string::npos);
   EXPECT_NE(output_.find("carol@qq.com"), std::string::npos);
 }
 
 TEST_F(FamiliesTest, TheErrorReportUploadsTheLogWithoutPasswords) {
-  RegisterAndOpenTunnel("dave");
+  RegisterAndOpenTunnel("dave_01");
   ASSERT_EQ(
-      Command({"account", "add", "dave", "dave@163.com"}, std::string(kMailboxPassword) + "\n"), 0);
+      Command({"account", "add", "dave_01", "dave@163.com"}, std::string(kMailboxPassword) + "\n"),
+      0);
   ASSERT_TRUE(FileHolds("config.xml", "dave@163.com"));
   const std::string logBefore = client_->ClientLog();
   ASSERT_NE(logBefore.find("获取Account成功"), std::string::npos);
@@ -164,7 +166,7 @@ TEST_F(FamiliesTest, TheErrorReportUploadsTheLogWithoutPasswords) {
   Post(std::make_unique<EventErrorReport>("收不到信", 0, client_->screen().handle()));
   ASSERT_EQ(Await(before), S_OK);
   ASSERT_EQ(Command({"reports", "list"}), 0);
-  EXPECT_NE(output_.find(" dave "), std::string::npos) << output_;
+  EXPECT_NE(output_.find(" dave_01 "), std::string::npos) << output_;
   ASSERT_EQ(Command({"reports", "show", "1"}), 0);
   EXPECT_NE(output_.find("description: 收不到信\n"), std::string::npos) << output_;
   EXPECT_NE(output_.find("file: " + clientDir_.File("log.txt")), std::string::npos);
@@ -174,13 +176,13 @@ TEST_F(FamiliesTest, TheErrorReportUploadsTheLogWithoutPasswords) {
 }
 
 TEST_F(FamiliesTest, TheFirstLoginDownloadsAccountsAndSettings) {
-  ASSERT_EQ(Command({"user", "add", "erin", "--password", "secret"}), 0);
-  ASSERT_EQ(Command({"account", "add", "erin", "erin@gmail.com"}, "pw\n"), 0);
-  ASSERT_EQ(Command({"config", "set", "erin", "endtime=1200", "download=3"}), 0);
-  ASSERT_EQ(Command({"filter", "add", "erin", "ads@example.org"}), 0);
+  ASSERT_EQ(Command({"user", "add", "erin_01", "--password", "secret"}), 0);
+  ASSERT_EQ(Command({"account", "add", "erin_01", "erin@gmail.com"}, "pw\n"), 0);
+  ASSERT_EQ(Command({"config", "set", "erin_01", "endtime=1200", "download=3"}), 0);
+  ASSERT_EQ(Command({"filter", "add", "erin_01", "ads@example.org"}), 0);
   StartClient();
   UserRecord user = client_->app().GetSettings().Lock()->user;
-  user.userName = "erin";
+  user.userName = "erin_01";
   user.password = "secret";
   std::size_t before = client_->ScreenResults().size();
   Post(std::make_unique<EventLogin>(user, client_->screen().handle()));

@@ -58,19 +58,19 @@ std::string Crc(const std::string& data) {
 class PushMailTest : public ::testing::Test {
  protected:
   // Starts the service and the client with its listener in download mode
-  // `download`, and registers alice (push: the tunnel opens).
+  // `download`, and registers alice_01 (push: the tunnel opens).
   void Start(std::int32_t download, test::EventRefusal refuse = nullptr) {
     ASSERT_TRUE(service_.Start());
     ASSERT_TRUE(test::WriteSiteFile(clientDir_.path(), service_.ports()));
     client_ = std::make_unique<ClientHarness>(clientDir_.path(), std::move(refuse));
     ASSERT_EQ(client_->result(), S_OK);
     client_->app().GetSettings().Lock()->sync.download = download;
-    ASSERT_EQ(client_->app().GetEventReporter().PostEvent(
-                  std::make_unique<EventRegister>("alice", "secret", client_->screen().handle())),
+    ASSERT_EQ(client_->app().GetEventReporter().PostEvent(std::make_unique<EventRegister>(
+                  "alice_01", "secret", client_->screen().handle())),
               S_OK);
     ASSERT_TRUE(Eventually([&] { return client_->ScreenResults().size() == 1; }));
     ASSERT_EQ(client_->ScreenResults()[0], S_OK);
-    ASSERT_TRUE(Eventually([&] { return service_.CountInLog("tunnel: open for alice") == 1; }));
+    ASSERT_TRUE(Eventually([&] { return service_.CountInLog("tunnel: open for alice_01") == 1; }));
   }
 
   std::string Inbox() const { return client_->app().GetMailDirectory() + "墨隼/"; }
@@ -99,7 +99,7 @@ class PushMailTest : public ::testing::Test {
   // A mail with a 300 KB attachment, delivered as a header and flagged.
   void FlagDeliveredPhoto() {
     ASSERT_EQ(service_.CommandWithInput(
-                  {"deliver", "alice"},
+                  {"deliver", "alice_01"},
                   test::MailWithAttachment("photos", "see the attachment", "photo.jpg", photo_)),
               0);
     ASSERT_TRUE(OneMessageWhose("missing: photo.jpg 307200")) << Read();
@@ -135,7 +135,7 @@ class PushMailTest : public ::testing::Test {
 
 TEST_F(PushMailTest, ADeliveredMailArrivesWholeInTheMaildir) {
   Start(3);
-  ASSERT_EQ(service_.CommandWithInput({"deliver", "alice"}, test::kMultipartMail), 0);
+  ASSERT_EQ(service_.CommandWithInput({"deliver", "alice_01"}, test::kMultipartMail), 0);
   ASSERT_TRUE(OneMessageWhose("data.bin")) << Read();
   EXPECT_EQ(Read(),
             "flags: \n"
@@ -159,7 +159,7 @@ TEST_F(PushMailTest, HeaderOnlyMailGetsItsBodyWhenFlagged) {
   Start(1);
   const std::string body = "第一行\r\nthe second line, which is longer than the first\r\n";
   ASSERT_EQ(service_.CommandWithInput(
-                {"deliver", "alice"},
+                {"deliver", "alice_01"},
                 "From: bob@example.com\r\nTo: alice@example.com\r\nSubject: head first\r\n"
                 "Content-Type: text/plain; charset=utf-8\r\n\r\n" +
                     body),
@@ -213,7 +213,7 @@ TEST_F(PushMailTest, MailTheStoreRefusedArrivesAtTheNextKeepAlive) {
       "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;");
   for (const char* subject : {"one", "two", "three"}) {
     ASSERT_EQ(
-        service_.CommandWithInput({"deliver", "alice"},
+        service_.CommandWithInput({"deliver", "alice_01"},
                                   std::string("From: bob@example.com\r\nTo: alice@example.com\r\n"
                                               "Subject: ") +
                                       subject + "\r\n\r\nbody\r\n"),

@@ -57,20 +57,20 @@ class PushSpineTest : public ::testing::Test {
 
 TEST_F(PushSpineTest, RegisteringLogsInAndOpensTheTunnel) {
   StartService();
-  Register("alice");
+  Register("alice_01");
   EXPECT_TRUE(Has(ServiceState::kWorking));
   EXPECT_TRUE(Has(ServiceState::kLoggedInOnce));
   EXPECT_TRUE(Has(ServiceState::kAccountActive));
   EXPECT_FALSE(Has(ServiceState::kNoActiveAccount));
-  EXPECT_TRUE(TunnelsOpened("alice", 1));
+  EXPECT_TRUE(TunnelsOpened("alice_01", 1));
   EXPECT_FALSE(client_->app().GetSettings().Lock()->sessionId.empty());
   EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
 }
 
 TEST_F(PushSpineTest, EveryTunnelKeywordPostsItsEvent) {
   StartService();
-  Register("alice");
-  ASSERT_TRUE(TunnelsOpened("alice", 1));
+  Register("alice_01");
+  ASSERT_TRUE(TunnelsOpened("alice_01", 1));
   const struct {
     const char* keyword;
     std::int32_t category;
@@ -85,21 +85,21 @@ TEST_F(PushSpineTest, EveryTunnelKeywordPostsItsEvent) {
       {"NEWSFLASH", kCatNewsFlash, kOpFetch},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(service_.Command({"notify", "alice", c.keyword}), 0) << c.keyword;
+    ASSERT_EQ(service_.Command({"notify", "alice_01", c.keyword}), 0) << c.keyword;
     EXPECT_TRUE(Eventually([&] {
       return client_->operations().Count(c.category, c.operation) == 1;
     })) << c.keyword;
   }
 
-  ASSERT_EQ(service_.Command({"notify", "alice", "DESTROY"}), 0);
+  ASSERT_EQ(service_.Command({"notify", "alice_01", "DESTROY"}), 0);
   EXPECT_TRUE(Eventually([&] { return client_->mainWindow().messages(UM_RESET).size() == 1; }));
 
   // ERROR: the tunnel logs in again and a new tunnel opens after the login.
   const int logins = client_->operations().Count(kCatSession, kOpLogin);
-  ASSERT_EQ(service_.Command({"notify", "alice", "ERROR"}), 0);
+  ASSERT_EQ(service_.Command({"notify", "alice_01", "ERROR"}), 0);
   EXPECT_TRUE(
       Eventually([&] { return client_->operations().Count(kCatSession, kOpLogin) == logins + 1; }));
-  EXPECT_TRUE(TunnelsOpened("alice", 2));
+  EXPECT_TRUE(TunnelsOpened("alice_01", 2));
   EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
 }
 
@@ -116,7 +116,7 @@ std::string FreshTicket() {
 TEST_F(PushSpineTest, AnExpiredSessionIsRenewedAndTheRequestRepeated) {
   StartService({"--session-idle", "0.3"});
   client_->app().GetSettings().Lock()->system.noopInterval = 30;  // polling: no tunnel
-  Register("carol");
+  Register("carol_02");
   std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the session expires
 
   Post(std::make_unique<EventVerifyUser>(FreshTicket(), client_->screen().handle()));
@@ -126,15 +126,15 @@ TEST_F(PushSpineTest, AnExpiredSessionIsRenewedAndTheRequestRepeated) {
   EXPECT_EQ(client_->operations().Count(kCatSession, kOpLogin), 1);
   EXPECT_EQ(service_.CountInLog("VerifyUser with an unknown or expired session (407)"), 1)
       << service_.Log();
-  EXPECT_EQ(service_.CountInLog("VerifyUser carol: verified"), 1) << service_.Log();
+  EXPECT_EQ(service_.CountInLog("VerifyUser carol_02: verified"), 1) << service_.Log();
 }
 
 TEST_F(PushSpineTest, AStoppedServiceIsANetworkFailureUntilItIsBack) {
   clock_ = std::make_unique<test::ClockScope>();  // the engine's keep-alive timer
   ManualClock& clock = clock_->clock();
   StartService();
-  Register("dave");
-  ASSERT_TRUE(TunnelsOpened("dave", 1));
+  Register("dave_01");
+  ASSERT_TRUE(TunnelsOpened("dave_01", 1));
   const test::ServicePorts ports = service_.ports();
   // The login set the keep-alive timer; an advance before the timer thread
   // waits for it would pass it by.
@@ -160,7 +160,7 @@ TEST_F(PushSpineTest, AStoppedServiceIsANetworkFailureUntilItIsBack) {
 // client logs in with the stored user instead of refusing for ever.
 TEST_F(PushSpineTest, ARegistrationWhoseSecondSaveWasLostEndsWithALogin) {
   StartService();
-  Register("frank");
+  Register("frank_01");
   client_.reset();
   const std::string local = clientDir_.File("local.xml");
   std::string text;
@@ -173,26 +173,26 @@ TEST_F(PushSpineTest, ARegistrationWhoseSecondSaveWasLostEndsWithALogin) {
   }
   ASSERT_TRUE(ReplaceFileAtomically(local, text));
 
-  const int tunnels = service_.CountInLog("tunnel: open for frank");
+  const int tunnels = service_.CountInLog("tunnel: open for frank_01");
   client_ = std::make_unique<ClientHarness>(clientDir_.path());
   ASSERT_EQ(client_->result(), S_OK);
   ASSERT_FALSE(client_->app().GetSettings().Lock()->registrationStatus);
-  Post(std::make_unique<EventRegister>("frank", "secret", client_->screen().handle()));
+  Post(std::make_unique<EventRegister>("frank_01", "secret", client_->screen().handle()));
   ASSERT_TRUE(Eventually([&] { return client_->ScreenResults().size() == 1; }));
   EXPECT_EQ(client_->ScreenResults()[0], S_OK);
   EXPECT_EQ(client_->operations().Count(kCatSession, kOpLogin), 1);
   EXPECT_TRUE(client_->app().GetSettings().Lock()->registrationStatus);
   ASSERT_TRUE(ReadWholeFile(local, text));
   EXPECT_NE(text.find("<register_status value=\"1\"/>"), std::string::npos) << text;
-  EXPECT_TRUE(TunnelsOpened("frank", tunnels + 1)) << client_->ClientLog() << service_.Log();
+  EXPECT_TRUE(TunnelsOpened("frank_01", tunnels + 1)) << client_->ClientLog() << service_.Log();
 }
 
 TEST_F(PushSpineTest, CmwapGoesThroughTheGatewayProxy) {
   StartService();
   client_->app().GetSettings().Lock()->system.connectType = 1;
-  Register("erin");
-  ASSERT_TRUE(TunnelsOpened("erin", 1)) << client_->ClientLog() << service_.Log();
-  ASSERT_EQ(service_.Command({"notify", "erin", "MESSAGE"}), 0);
+  Register("erin_01");
+  ASSERT_TRUE(TunnelsOpened("erin_01", 1)) << client_->ClientLog() << service_.Log();
+  ASSERT_EQ(service_.Command({"notify", "erin_01", "MESSAGE"}), 0);
   EXPECT_TRUE(Eventually([&] { return client_->operations().Count(kCatMail, kOpList) == 1; }));
   EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
 }

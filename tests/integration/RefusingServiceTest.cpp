@@ -78,7 +78,7 @@ class RefusingServiceTest : public ::testing::TestWithParam<RefusalCase> {
     ASSERT_EQ(client_->result(), S_OK);
     auto s = client_->app().GetSettings().Lock();
     s->system.noopInterval = GetParam().noopInterval;
-    s->user.userName = "alice";
+    s->user.userName = "alice_01";
     s->user.password = "secret";
   }
 

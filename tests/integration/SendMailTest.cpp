@@ -126,18 +126,19 @@ class SendMailTest : public ::testing::Test {
     ASSERT_TRUE(test::WriteSiteFile(clientDir_.path(), ports));
     client_ = std::make_unique<ClientHarness>(clientDir_.path());
     ASSERT_EQ(client_->result(), S_OK);
-    ASSERT_EQ(client_->app().GetEventReporter().PostEvent(
-                  std::make_unique<EventRegister>("alice", "secret", client_->screen().handle())),
+    ASSERT_EQ(client_->app().GetEventReporter().PostEvent(std::make_unique<EventRegister>(
+                  "alice_01", "secret", client_->screen().handle())),
               S_OK);
     ASSERT_TRUE(Eventually([&] { return client_->ScreenResults().size() == 1; }));
-    ASSERT_TRUE(Eventually([&] { return service_.CountInLog("tunnel: open for alice") == 1; }));
-    ASSERT_EQ(service_.CommandWithInput({"account", "add", "alice", "alice@163.com"}, "pw\n"), 0);
+    ASSERT_TRUE(Eventually([&] { return service_.CountInLog("tunnel: open for alice_01") == 1; }));
+    ASSERT_EQ(service_.CommandWithInput({"account", "add", "alice_01", "alice@163.com"}, "pw\n"),
+              0);
     ASSERT_TRUE(
         Eventually([&] { return client_->app().GetSettings().Lock()->accounts.size() == 1; }));
   }
   // Bob (bob_lee), a second user of the service with the mailbox account
   // bob@example.net, runs his own client: orvantided, registered, holding
-  // its tunnel. (A process of its own, as on bob's machine: two clients in
+  // its tunnel. (A process of its own, as on Bob's machine: two clients in
   // one process would share GLib's allocator and caches, whose locks the
   // thread sanitizer cannot see.)
   void StartBob() {
@@ -163,12 +164,12 @@ class SendMailTest : public ::testing::Test {
   void SetMailSystemStatus(int status) {
     std::ofstream(serviceDir_.path() + "status") << status << "\n";
   }
-  // The service and alice's client with the account alice@163.com.
+  // The service and alice_01's client with the account alice@163.com.
   void Start(int status) {
     StartService(status);
     StartAlice();
   }
-  // Runs one more exchange of alice's client, a mail list, and waits until
+  // Runs one more exchange of alice_01's client, a mail list, and waits until
   // the engine has taken it up. A list ranks below a send, so the engine
   // takes it only after every send still waiting (a second one, or its own
   // repeat of the first) has run and been answered: counted after this, a
@@ -180,7 +181,7 @@ class SendMailTest : public ::testing::Test {
     ASSERT_TRUE(Eventually([&] { return client_->operations().Count(kCatMail, kOpList) > lists; }));
   }
   // orvantide-sendmail, as a mail program runs it.
-  // orvantide-sendmail, as a mail program runs it (for alice's client
+  // orvantide-sendmail, as a mail program runs it (for alice_01's client
   // unless `dir` names another program directory).
   int Sendmail(const std::string& message, std::string dir = {}) {
     if (dir.empty()) dir = clientDir_.path();
@@ -212,7 +213,7 @@ class SendMailTest : public ::testing::Test {
     (void)ReadWholeFile(bobDir_.path() + "log.txt", content);  // a file not written yet is empty
     return content;
   }
-  // What a mail program shows of bob's Inbox.
+  // What a mail program shows of Bob's Inbox.
   std::string BobReads() {
     return test::RunPython(bobDir_.path() + "reader.py", kReader, BobRoot());
   }
@@ -290,7 +291,7 @@ TEST_F(SendMailTest, AMailTheServiceRefusesGoesBackToDrafts) {
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 1);
 }
 
-// To bob, a user of the same service, and to an outside address.
+// To Bob, a user of the same service, and to an outside address.
 constexpr char kMailToBob[] =
     "From: alice@163.com\n"
     "To: Bob <bob@example.net>, Out <out@example.org>\n"
@@ -309,7 +310,7 @@ TEST_F(SendMailTest, AMailToAUserHereAndOutsideArrivesByPushAndAtTheMailSystemOn
   ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
   ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == 1; })) << BobLog();
   AwaitAnExchangeAfterTheSends();
-  // From is alice's account as the service knows it, whatever the mail said.
+  // From is alice_01's account as the service knows it, whatever the mail said.
   EXPECT_EQ(BobReads(),
             "from: alice <alice@163.com>\n"
             "to: Bob <bob@example.net>, Out <out@example.org>\n"
@@ -320,7 +321,7 @@ TEST_F(SendMailTest, AMailToAUserHereAndOutsideArrivesByPushAndAtTheMailSystemOn
   EXPECT_EQ(Recorded("args"), "-i\n-f\nalice@163.com\n--\nout@example.org\n");
   EXPECT_NE(Recorded("message").find("Subject: =?"), std::string::npos) << Recorded("message");
   EXPECT_EQ(Count(".Outbox"), 0u);
-  EXPECT_EQ(service_.CountInLog("Create Email alice"), 1) << service_.Log();
+  EXPECT_EQ(service_.CountInLog("Create Email alice_01"), 1) << service_.Log();
   EXPECT_EQ(service_.CountInLog("delivered to 1 user(s) here, 1 address(es) handed"), 1);
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 1);
   EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
@@ -338,7 +339,7 @@ TEST_F(SendMailTest, AConnectionCutWhileSendingKeepsTheMailInTheOutboxUntilItIsS
   EXPECT_EQ(Count(".Outbox"), 1u);
   EXPECT_EQ(Count(".Drafts"), 0u);
   EXPECT_EQ(Count(".Sent"), 0u);
-  EXPECT_EQ(service_.CountInLog("Create Email alice"), 0);
+  EXPECT_EQ(service_.CountInLog("Create Email alice_01"), 0);
   EXPECT_EQ(Recorded("runs"), "");
   EXPECT_EQ(Files(BobRoot(), "").size(), 0u);
 
@@ -349,7 +350,7 @@ TEST_F(SendMailTest, AConnectionCutWhileSendingKeepsTheMailInTheOutboxUntilItIsS
   EXPECT_NE(BobReads().find("subject: 周末聚会\n"), std::string::npos) << BobReads();
   EXPECT_EQ(Count(".Drafts"), 0u);
   EXPECT_EQ(Count(".Outbox"), 0u);
-  EXPECT_EQ(service_.CountInLog("Create Email alice"), 1) << service_.Log();
+  EXPECT_EQ(service_.CountInLog("Create Email alice_01"), 1) << service_.Log();
   EXPECT_EQ(Recorded("runs"), "run\n");
   EXPECT_EQ(Recorded("args"), "-i\n-f\nalice@163.com\n--\nout@example.org\n");
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 2);
@@ -467,7 +468,7 @@ TEST_F(SendMailTest, AMailTooLargeForTheServiceGoesBackToDraftsWithANotice) {
   ASSERT_TRUE(Eventually([&] { return Count(".Drafts") == 1 && Count("") == 1; }))
       << client_->ClientLog();
   EXPECT_EQ(Count(".Outbox"), 0u);
-  EXPECT_EQ(service_.CountInLog("Create Email alice"), 0);
+  EXPECT_EQ(service_.CountInLog("Create Email alice_01"), 0);
   std::string notice;
   ASSERT_TRUE(ReadWholeFile(Files(AliceRoot(), "").at(0).string(), notice));
   EXPECT_NE(notice.find("Undelivered mail: big"), std::string::npos) << notice;
@@ -530,7 +531,7 @@ TEST_F(SendMailTest, AMailTheMailSystemRefusedReachesNoOneUntilItIsSentAgain) {
   ASSERT_EQ(Sendmail(kMailToBob), 0);
   ASSERT_TRUE(Eventually([&] { return Count(".Drafts") == 1 && !DraftSeen(); }))
       << client_->ClientLog();
-  EXPECT_EQ(service_.CountInLog("Create Email alice: the mail system did not take the mail"), 1);
+  EXPECT_EQ(service_.CountInLog("Create Email alice_01: the mail system did not take the mail"), 1);
   EXPECT_EQ(service_.CountInLog("delivered to"), 0) << service_.Log();
 
   SetMailSystemStatus(0);
@@ -539,9 +540,9 @@ TEST_F(SendMailTest, AMailTheMailSystemRefusedReachesNoOneUntilItIsSentAgain) {
   ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == 1; })) << BobLog();
   AwaitAnExchangeAfterTheSends();
   EXPECT_EQ(Count(".Drafts"), 0u);
-  // One refused run and one that took it; bob's copy came with the second.
+  // One refused run and one that took it; Bob's copy came with the second.
   EXPECT_EQ(Recorded("runs"), "run\nrun\n");
-  EXPECT_EQ(service_.CountInLog("Create Email alice"), 2) << service_.Log();
+  EXPECT_EQ(service_.CountInLog("Create Email alice_01"), 2) << service_.Log();
   EXPECT_EQ(service_.CountInLog("delivered to 1 user(s) here"), 1) << service_.Log();
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 2);
 }

@@ -178,6 +178,23 @@ TEST_F(AccountFamilyTest, RefusedChangesLeaveBothSidesAsTheyWere) {
   EXPECT_TRUE(Faults().empty()) << "refusals are not protocol faults";
 }
 
+TEST_F(AccountFamilyTest, AnotherUsersAddressIsRefusedAndAnOwnClaimWaitsForItsProof) {
+  ASSERT_EQ(store().accounts().GiveAddress("bob_1234", "Taken@163.com"), S_OK);
+  EXPECT_EQ(Create(PublicAccount("taken")), E_ENTRY_EXISTS);
+  EXPECT_TRUE(Stored().empty());
+  EXPECT_EQ(store().accounts().GiveAddress("alice_01", "taken@163.com"), E_ENTRY_EXISTS);
+
+  ASSERT_EQ(Create(PublicAccount("lilei")), S_OK);
+  ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_FALSE(Stored()[0].owned);
+  ASSERT_EQ(store().accounts().MarkAddressProven(kUser, Stored()[0].id), S_OK);
+  EXPECT_TRUE(Stored()[0].owned);
+  // Removed, the address it proved is free again.
+  ASSERT_EQ(store().accounts().Remove(kUser, Stored()[0].id), S_OK);
+  std::string owner;
+  EXPECT_EQ(store().accounts().OwnerOf("lilei@163.com", owner), kErrorNoSuchEntry);
+}
+
 TEST_F(AccountFamilyTest, AnAccountBeingSetUpCanBeNeitherChangedNorRemoved) {
   ASSERT_EQ(Create(PublicAccount("a")), S_OK);
   ASSERT_EQ(Fetch(), S_OK);

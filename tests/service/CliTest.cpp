@@ -28,25 +28,26 @@ class CliTest : public ::testing::Test {
 };
 
 TEST_F(CliTest, UserAddReadsThePasswordFromStandardInput) {
-  EXPECT_EQ(Run({"user", "add", "alice", "--data", Data()}, "s3cret\n"), kExitOk);
-  EXPECT_EQ(out_.str(), "user alice added\n");
-  EXPECT_EQ(Run({"user", "add", "alice", "--data", Data(), "--password", "x"}), kExitFailure);
+  EXPECT_EQ(Run({"user", "add", "alice_01", "--data", Data()}, "s3cret\n"), kExitOk);
+  EXPECT_EQ(out_.str(), "user alice_01 added\n");
+  EXPECT_EQ(Run({"user", "add", "alice_01", "--data", Data(), "--password", "s3cret-2"}),
+            kExitFailure);
   EXPECT_NE(err_.str().find("exists already"), std::string::npos);
   std::unique_ptr<Store> store;
   std::string error;
   ASSERT_EQ(Store::Open(Data(), 1000, store, error), S_OK);
   UserRecord user;
-  ASSERT_EQ(store->users().Find("alice", user), S_OK);
+  ASSERT_EQ(store->users().Find("alice_01", user), S_OK);
   EXPECT_TRUE(VerifyPassword("s3cret", user.password));
 }
 
 TEST_F(CliTest, UserStateAndListing) {
-  ASSERT_EQ(Run({"user", "add", "bob", "--data", Data(), "--password", "pw"}), kExitOk);
-  ASSERT_EQ(Run({"user", "disable", "bob", "--data", Data()}), kExitOk);
+  ASSERT_EQ(Run({"user", "add", "bobby_01", "--data", Data(), "--password", "secret"}), kExitOk);
+  ASSERT_EQ(Run({"user", "disable", "bobby_01", "--data", Data()}), kExitOk);
   ASSERT_EQ(Run({"user", "list", "--data", Data()}), kExitOk);
-  EXPECT_EQ(out_.str(), "bob disabled\n");
-  EXPECT_EQ(Run({"user", "enable", "carol", "--data", Data()}), kExitFailure);
-  EXPECT_NE(err_.str().find("no user 'carol'"), std::string::npos);
+  EXPECT_EQ(out_.str(), "bobby_01 disabled\n");
+  EXPECT_EQ(Run({"user", "enable", "carol_02", "--data", Data()}), kExitFailure);
+  EXPECT_NE(err_.str().find("no user 'carol_02'"), std::string::npos);
 }
 
 TEST_F(CliTest, WrongCommandLinesAreExplained) {
@@ -57,12 +58,31 @@ TEST_F(CliTest, WrongCommandLinesAreExplained) {
   } cases[] = {
       {{}, kExitUsage, "Usage: orvantide-service COMMAND"},
       {{"frobnicate"}, kExitUsage, "unknown command 'frobnicate'"},
-      {{"user", "add", "alice"}, kExitUsage, "--data DIR is required"},
+      {{"user", "add", "alice_01"}, kExitUsage, "--data DIR is required"},
       {{"user", "add", "--data", "d"}, kExitUsage, "add needs one NAME"},
       {{"user", "rename", "a", "--data", "d"}, kExitUsage, "expected add, passwd"},
-      {{"user", "add", "a", "--data", "d"}, kExitUsage, "no password on standard input"},
-      {{"notify", "alice", "--data", "d"}, kExitUsage, "expected NAME KEYWORD"},
-      {{"notify", "alice", "PIM", "--data", "d"}, kExitUsage, "unknown keyword 'PIM'"},
+      {{"user", "add", "alice_02", "--data", "d"}, kExitUsage, "no password on standard input"},
+      {{"user", "add", "ab", "--data", "d", "--password", "secret"}, kExitUsage, "6 to 16 letters"},
+      {{"user", "add", "中文名字", "--data", "d", "--password", "secret"},
+       kExitUsage,
+       "6 to 16 letters"},
+      {{"user", "add", "alice b", "--data", "d", "--password", "secret"},
+       kExitUsage,
+       "6 to 16 letters"},
+      {{"user", "add", "x@y.org", "--data", "d", "--password", "secret"},
+       kExitUsage,
+       "6 to 16 letters"},
+      {{"user", "add", "alice_02", "--data", "d", "--password", "pw"},
+       kExitUsage,
+       "a password has 6 to 16"},
+      {{"user", "add", "alice_02", "--data", "d", "--password", "a secret"},
+       kExitUsage,
+       "a password has 6 to 16"},
+      {{"user", "passwd", "alice", "--data", "d", "--password", "密码密码"},
+       kExitUsage,
+       "a password has 6 to 16"},
+      {{"notify", "alice_01", "--data", "d"}, kExitUsage, "expected NAME KEYWORD"},
+      {{"notify", "alice_01", "PIM", "--data", "d"}, kExitUsage, "unknown keyword 'PIM'"},
       {{"upgrade", "set", "ftp://x", "--data", "d"}, kExitUsage, "not an http or https URL"},
       {{"upgrade", "clear", "--must", "--data", "d"}, kExitUsage, "--must belongs to set"},
       {{"serve"}, kExitUsage, "--data DIR is required"},
@@ -89,11 +109,11 @@ TEST_F(CliTest, EveryCommandHasHelp) {
 }
 
 TEST_F(CliTest, NotifyNeedsAKnownUser) {
-  EXPECT_EQ(Run({"notify", "ghost", "message", "--data", Data()}), kExitFailure);
-  EXPECT_NE(err_.str().find("no user 'ghost'"), std::string::npos);
-  ASSERT_EQ(Run({"user", "add", "ghost", "--data", Data(), "--password", "pw"}), kExitOk);
-  EXPECT_EQ(Run({"notify", "ghost", "message", "--data", Data()}), kExitOk);
-  EXPECT_EQ(out_.str(), "MESSAGE noted for ghost\n");
+  EXPECT_EQ(Run({"notify", "ghost_01", "message", "--data", Data()}), kExitFailure);
+  EXPECT_NE(err_.str().find("no user 'ghost_01'"), std::string::npos);
+  ASSERT_EQ(Run({"user", "add", "ghost_01", "--data", Data(), "--password", "secret"}), kExitOk);
+  EXPECT_EQ(Run({"notify", "ghost_01", "message", "--data", Data()}), kExitOk);
+  EXPECT_EQ(out_.str(), "MESSAGE noted for ghost_01\n");
 }
 
 }  // namespace

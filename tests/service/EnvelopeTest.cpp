@@ -18,7 +18,7 @@ struct BrokenDocument {
 };
 
 TEST_F(EnvelopeTest, BrokenFrameIsAnsweredWith400AndNamed) {
-  const std::string id = Register("alice");
+  const std::string id = Register("alice_01");
   const BrokenDocument cases[] = {
       {R"(<mxml><request operation="Noop"/></mxml>)", "version '' instead of 2.0"},
       {R"(<mxml version="1.0"><request operation="Noop"/></mxml>)", "version '1.0'"},
@@ -54,19 +54,19 @@ TEST_F(EnvelopeTest, BrokenFrameIsAnsweredWith400AndNamed) {
 TEST_F(EnvelopeTest, RegisterElementNamedWithTrailingBlankIsRead) {
   Request request;
   BuildSessionRequest(request, "Register",
-                      {{"username", "carol"}, {"password", "pw"}, {"partnerid ", "77"}});
+                      {{"username", "carol_02"}, {"password", "secret"}, {"partnerid ", "77"}});
   const std::string body = Serialise(request);
   ASSERT_NE(body.find("<partnerid >77</partnerid >"), std::string::npos);
   TestSocket socket(HttpPort());
   socket.Send(ClientPost(HttpPort(), body, ""));
   EXPECT_NE(ParseHttpAnswer(socket.ReadAll()).body.find("<sessionid>"), std::string::npos);
   UserRecord user;
-  ASSERT_EQ(service_->store().users().Find("carol", user), S_OK);
+  ASSERT_EQ(service_->store().users().Find("carol_02", user), S_OK);
   EXPECT_EQ(user.partner, "77");
 }
 
 TEST_F(EnvelopeTest, AnswerIsTheFramedResponseDocument) {
-  const std::string id = Register("alice");
+  const std::string id = Register("alice_01");
   Exchange exchange;
   Call("Noop", {}, id, exchange);
   EXPECT_EQ(exchange.http.status, 200);

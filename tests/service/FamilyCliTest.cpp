@@ -14,7 +14,9 @@ namespace {
 
 class FamilyCliTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(Run({"user", "add", "alice", "--password", "pw"}), kExitOk); }
+  void SetUp() override {
+    ASSERT_EQ(Run({"user", "add", "alice_01", "--password", "secret"}), kExitOk);
+  }
 
   int Run(std::vector<std::string> args, const std::string& input = "") {
     args.push_back("--data");
@@ -37,7 +39,7 @@ class FamilyCliTest : public ::testing::Test {
 
   std::vector<std::string> Pending() {
     std::vector<std::string> keywords;
-    EXPECT_EQ(Open()->notices().TakePending("alice", keywords), S_OK);
+    EXPECT_EQ(Open()->notices().TakePending("alice_01", keywords), S_OK);
     return keywords;
   }
 
@@ -47,41 +49,68 @@ class FamilyCliTest : public ::testing::Test {
 };
 
 TEST_F(FamilyCliTest, AccountAddReadsThePasswordAndListNeverShowsIt) {
-  ASSERT_EQ(Run({"account", "add", "alice", "lilei@163.com", "--name", "工作"}, "Top-Secret-7\n"),
-            kExitOk)
+  ASSERT_EQ(
+      Run({"account", "add", "alice_01", "lilei@163.com", "--name", "工作"}, "Top-Secret-7\n"),
+      kExitOk)
       << err_.str();
-  EXPECT_EQ(out_.str(), "account 1 added for alice (lilei@163.com)\n");
+  EXPECT_EQ(out_.str(), "account 1 added for alice_01 (lilei@163.com)\n");
   EXPECT_EQ(Pending(), (std::vector<std::string>{"ACCOUNT"}));
-  ASSERT_EQ(Run({"account", "list", "alice"}), kExitOk);
+  ASSERT_EQ(Run({"account", "list", "alice_01"}), kExitOk);
   EXPECT_EQ(out_.str(),
             "1 lilei@163.com name \"工作\" sender \"工作\" login \"lilei@163.com\" POP3 "
             "pop.163.com:995 ssl, SMTP smtp.163.com:465 ssl, default, status 0\n");
   std::vector<MailboxAccount> stored;
-  ASSERT_EQ(Open()->accounts().List("alice", stored), S_OK);
+  ASSERT_EQ(Open()->accounts().List("alice_01", stored), S_OK);
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].password, "Top-Secret-7");
 }
 
+TEST_F(FamilyCliTest, TheOperatorGivesAddressesOnlyOnce) {
+  ASSERT_EQ(Run({"user", "add", "carol_01", "--password", "secret", "--address", "carol@126.com"}),
+            kExitOk)
+      << err_.str();
+  EXPECT_EQ(out_.str(), "user carol_01 added with the address carol@126.com\n");
+  EXPECT_EQ(Run({"user", "add", "dave_001", "--password", "secret", "--address", "Carol@126.com"}),
+            kExitFailure);
+  EXPECT_EQ(err_.str(), "orvantide-service: Carol@126.com is the address of 'carol_01'\n");
+  EXPECT_EQ(Run({"account", "add", "alice_01", "carol@126.com"}, "Top-Secret-7\n"), kExitFailure);
+  EXPECT_EQ(Run({"account", "add", "carol_01", "carol@126.com"}, "Top-Secret-7\n"), kExitOk);
+  EXPECT_EQ(Run({"account", "add", "alice_01", "lilei@163.com"}, "Top-Secret-7\n"), kExitOk);
+  std::string owner;
+  ASSERT_EQ(Open()->accounts().OwnerOf("LILEI@163.com", owner), S_OK);
+  EXPECT_EQ(owner, "alice_01");
+
+  MailboxAccount claimed;
+  claimed.address = "own@126.com";
+  claimed.name = claimed.login = claimed.displayName = "own";
+  claimed.receive = "pop.126.com";
+  claimed.send = "smtp.126.com";
+  ASSERT_EQ(Open()->accounts().Add("alice_01", claimed, 10, AddressClaim::kByUser), S_OK);
+  ASSERT_EQ(Run({"account", "list", "alice_01"}), kExitOk);
+  EXPECT_NE(out_.str().find(", status 0, address not proven: cannot send\n"), std::string::npos)
+      << out_.str();
+}
+
 TEST_F(FamilyCliTest, AccountChangeAnnouncesAStatusOfItsOwn) {
-  ASSERT_EQ(Run({"account", "add", "alice", "a@example.org", "--receive", "pop.example.org",
+  ASSERT_EQ(Run({"account", "add", "alice_01", "a@example.org", "--receive", "pop.example.org",
                  "--send", "smtp.example.org", "--protocol", "imap", "--receive-port", "993"},
                 "pw\n"),
             kExitOk)
       << err_.str();
   Pending();
-  ASSERT_EQ(Run({"account", "change", "alice", "1", "--status", "2"}), kExitOk) << err_.str();
+  ASSERT_EQ(Run({"account", "change", "alice_01", "1", "--status", "2"}), kExitOk) << err_.str();
   EXPECT_EQ(Pending(), (std::vector<std::string>{"ACCOUNTSTATUS"}));
-  ASSERT_EQ(Run({"account", "change", "alice", "1", "--name", "home", "--password"}, "new-pw\n"),
+  ASSERT_EQ(Run({"account", "change", "alice_01", "1", "--name", "home", "--password"}, "new-pw\n"),
             kExitOk);
   EXPECT_EQ(Pending(), (std::vector<std::string>{"ACCOUNT"}));
   MailboxAccount stored;
-  ASSERT_EQ(Open()->accounts().Find("alice", 1, stored), S_OK);
+  ASSERT_EQ(Open()->accounts().Find("alice_01", 1, stored), S_OK);
   EXPECT_EQ(stored.name, "home");
   EXPECT_EQ(stored.password, "new-pw");
   EXPECT_EQ(stored.status, 2);
   EXPECT_EQ(stored.protocol, 2);
   EXPECT_EQ(stored.receivePort, 993);
-  ASSERT_EQ(Run({"account", "remove", "alice", "1"}), kExitOk);
+  ASSERT_EQ(Run({"account", "remove", "alice_01", "1"}), kExitOk);
   EXPECT_EQ(Pending(), (std::vector<std::string>{"ACCOUNT"}));
 }
 
@@ -90,22 +119,22 @@ TEST_F(FamilyCliTest, ConfigFilterRssAndNewsFlashChangesAreAnnounced) {
     std::vector<std::string> args;
     const char* keyword;
   } cases[] = {
-      {{"config", "set", "alice", "starttime=600", "accountlimit=4"}, "CONFIGURATION"},
-      {{"filter", "add", "alice", "spam@x.cn"}, "FILTER"},
-      {{"filter", "remove", "alice", "1"}, "FILTER"},
+      {{"config", "set", "alice_01", "starttime=600", "accountlimit=4"}, "CONFIGURATION"},
+      {{"filter", "add", "alice_01", "spam@x.cn"}, "FILTER"},
+      {{"filter", "remove", "alice_01", "1"}, "FILTER"},
       {{"rss", "add-category", "新闻"}, "RSS"},
       {{"rss", "add-feed", "头条", "http://feeds.example/a", "--parent", "2"}, "RSS"},
-      {{"newsflash", "set", "alice", "city=021", "news=0"}, "NEWSFLASH"},
+      {{"newsflash", "set", "alice_01", "city=021", "news=0"}, "NEWSFLASH"},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(Run(c.args), kExitOk) << c.args[0] << ": " << err_.str();
     EXPECT_EQ(Pending(), (std::vector<std::string>{c.keyword})) << c.args[0];
   }
-  ASSERT_EQ(Run({"config", "show", "alice"}), kExitOk);
+  ASSERT_EQ(Run({"config", "show", "alice_01"}), kExitOk);
   EXPECT_NE(out_.str().find("starttime=600\n"), std::string::npos) << out_.str();
   EXPECT_NE(out_.str().find("accountlimit=4\n"), std::string::npos);
   EXPECT_NE(out_.str().find("userverified=0\n"), std::string::npos);
-  ASSERT_EQ(Run({"newsflash", "show", "alice"}), kExitOk);
+  ASSERT_EQ(Run({"newsflash", "show", "alice_01"}), kExitOk);
   EXPECT_EQ(out_.str(), "weather=1\ncity=021\nnews=0\n");
   ASSERT_EQ(Run({"rss", "list"}), kExitOk);
   EXPECT_EQ(out_.str(),
@@ -114,18 +143,18 @@ TEST_F(FamilyCliTest, ConfigFilterRssAndNewsFlashChangesAreAnnounced) {
 
 TEST_F(FamilyCliTest, ReportsAreListedAndShownWhole) {
   ErrorReport report;
-  report.user = "alice";
+  report.user = "alice_01";
   report.receivedMs = 1767225600000;  // 2026-01-01 00:00:00 UTC
   report.filename = "/opt/orvantide/log.txt";
   report.describe = "收不到信";
   report.log = "ERR: 10:00:00: 第一行\r\nERR: 10:00:01: \x1b[2Jtwo\r\n";
   ASSERT_EQ(Open()->reports().Add(report), S_OK);
   ASSERT_EQ(Run({"reports", "list"}), kExitOk);
-  EXPECT_EQ(out_.str(), "1 2026-01-01 00:00:00 UTC alice " + std::to_string(report.log.size()) +
+  EXPECT_EQ(out_.str(), "1 2026-01-01 00:00:00 UTC alice_01 " + std::to_string(report.log.size()) +
                             " log bytes \"收不到信\"\n");
   ASSERT_EQ(Run({"reports", "show", "1"}), kExitOk);
   EXPECT_EQ(out_.str(),
-            "report 1 from alice at 2026-01-01 00:00:00 UTC\n"
+            "report 1 from alice_01 at 2026-01-01 00:00:00 UTC\n"
             "file: /opt/orvantide/log.txt\ntype: 0\ndescription: 收不到信\n"
             "log (" +
                 std::to_string(report.log.size()) +
@@ -141,28 +170,28 @@ TEST_F(FamilyCliTest, WrongCommandLinesAreExplained) {
     int code;
     const char* message;
   } cases[] = {
-      {{"account", "add", "alice", "a@163.com", "--password", "x"},
+      {{"account", "add", "alice_01", "a@163.com", "--password", "x"},
        kExitUsage,
        "add always asks for the password"},
-      {{"account", "add", "alice", "a@163.com", "--password"},
+      {{"account", "add", "alice_01", "a@163.com", "--password"},
        kExitUsage,
        "add always asks for the password"},
-      {{"account", "add", "alice", "a@163.com"}, kExitUsage, "no mailbox password"},
-      {{"account", "add", "alice", "a@unknown.example"}, kExitUsage, "no servers known"},
-      {{"account", "add", "ghost", "a@163.com"}, kExitFailure, "no user 'ghost'"},
-      {{"account", "change", "alice", "x"}, kExitUsage, "'x' is not an ID"},
-      {{"account", "remove", "alice", "5"}, kExitFailure, "alice has no account 5"},
+      {{"account", "add", "alice_01", "a@163.com"}, kExitUsage, "no mailbox password"},
+      {{"account", "add", "alice_01", "a@unknown.example"}, kExitUsage, "no servers known"},
+      {{"account", "add", "ghost_01", "a@163.com"}, kExitFailure, "no user 'ghost_01'"},
+      {{"account", "change", "alice_01", "x"}, kExitUsage, "'x' is not an ID"},
+      {{"account", "remove", "alice_01", "5"}, kExitFailure, "alice_01 has no account 5"},
       {{"account", "rename"}, kExitUsage, "expected add, change"},
-      {{"config", "set", "alice", "starttime=1440"}, kExitUsage, "starttime is a number from 0"},
-      {{"config", "set", "alice", "colour=red"}, kExitUsage, "unknown key 'colour'"},
-      {{"config", "set", "alice", "userverified=1"}, kExitUsage, "unknown key 'userverified'"},
-      {{"filter", "add", "alice", "a b"}, kExitUsage, "no blanks"},
-      {{"filter", "add", "alice", "a@b.c", "--type", "grey"}, kExitUsage, "black or white"},
+      {{"config", "set", "alice_01", "starttime=1440"}, kExitUsage, "starttime is a number from 0"},
+      {{"config", "set", "alice_01", "colour=red"}, kExitUsage, "unknown key 'colour'"},
+      {{"config", "set", "alice_01", "userverified=1"}, kExitUsage, "unknown key 'userverified'"},
+      {{"filter", "add", "alice_01", "a b"}, kExitUsage, "no blanks"},
+      {{"filter", "add", "alice_01", "a@b.c", "--type", "grey"}, kExitUsage, "black or white"},
       {{"rss", "add-feed", "x", "ftp://a"}, kExitUsage, "http or https"},
       {{"rss", "add-feed", "x", "http://a"}, kExitUsage, "needs --parent"},
       {{"rss", "add-feed", "x", "http://a", "--parent", "1"}, kExitFailure, "custom category"},
       {{"rss", "remove", "1"}, kExitFailure, "the custom category 1 stays"},
-      {{"newsflash", "set", "alice", "city=beijing"}, kExitUsage, "city=DIGITS"},
+      {{"newsflash", "set", "alice_01", "city=beijing"}, kExitUsage, "city=DIGITS"},
       {{"reports", "show"}, kExitUsage, "show needs one ID"},
   };
   for (const Case& c : cases) {

@@ -63,7 +63,7 @@ class FamilyFixture : public ServiceFixture {
 
   Store& store() { return service_->store(); }
 
-  static constexpr char kUser[] = "alice";
+  static constexpr char kUser[] = "alice_01";
   Settings client_;
   KeptReporter reporter_;
   std::string session_;

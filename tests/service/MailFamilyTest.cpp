@@ -21,11 +21,11 @@ class MailFamilyTest : public ServiceFixture {
  protected:
   void SetUp() override {
     ServiceFixture::SetUp();
-    id_ = Register("alice");
+    id_ = Register("alice_01");
   }
 
   int Deliver(const std::string& message, std::vector<std::string> extra = {},
-              const std::string& user = "alice") {
+              const std::string& user = "alice_01") {
     std::istringstream in(message);
     out_.str("");
     err_.str("");
@@ -89,7 +89,7 @@ class MailFamilyTest : public ServiceFixture {
 
 TEST_F(MailFamilyTest, ADeliveredMailIsListedAndItsHeadCarriesEverything) {
   ASSERT_EQ(Deliver(kMultipart), 0) << err_.str();
-  EXPECT_EQ(out_.str(), "mail 1 stored for alice\n");
+  EXPECT_EQ(out_.str(), "mail 1 stored for alice_01\n");
   EXPECT_EQ(Listed(), std::vector<std::string>{"1/1"});
   Exchange head;
   Fetch("<part value=\"Head\"/>", head);
@@ -208,11 +208,11 @@ TEST_F(MailFamilyTest, UnknownMailsAndBrokenRequests) {
 }
 
 TEST_F(MailFamilyTest, EachUserHasTheirOwnNumbersAndRssMailIsMarked) {
-  Register("bob");
+  Register("bobby_01");
   ASSERT_EQ(Deliver(kMultipart), 0);
   ASSERT_EQ(Deliver(kMultipart, {"--rss"}), 0);
-  ASSERT_EQ(Deliver(kMultipart, {}, "bob"), 0);
-  EXPECT_EQ(out_.str(), "mail 1 stored for bob\n");
+  ASSERT_EQ(Deliver(kMultipart, {}, "bobby_01"), 0);
+  EXPECT_EQ(out_.str(), "mail 1 stored for bobby_01\n");
   EXPECT_EQ(Listed(), (std::vector<std::string>{"1/1", "2/2"}));
 }
 

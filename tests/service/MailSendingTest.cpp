@@ -22,14 +22,16 @@ class MailSendingTest : public ServiceFixture {
     ServiceOptions options = Options();
     options.sendmailPath = sendmailPath_;
     Start(options);
-    alice_ = Register("alice");
-    Register("bob");
-    AddAccount("alice", "Alice", "alice@163.com", 0);
-    AddAccount("alice", "Off", "off@163.com", 2);
-    AddAccount("bob", "Bob", "Bob@126.com", 0);
+    alice_ = Register("alice_01");
+    Register("bobby_01");
+    AddAccount("alice_01", "Alice", "alice@163.com", 0);
+    AddAccount("alice_01", "Off", "off@163.com", 2);
+    AddAccount("bobby_01", "Bob", "Bob@126.com", 0);
   }
-  void AddAccount(const std::string& user, const std::string& name, const std::string& address,
-                  int status) {
+  // The operator's account unless `claim` says the user added it; its id.
+  std::int64_t AddAccount(const std::string& user, const std::string& name,
+                          const std::string& address, int status,
+                          AddressClaim claim = AddressClaim::kByOperator) {
     MailboxAccount account;
     account.name = name;
     account.displayName = name;
@@ -38,10 +40,11 @@ class MailSendingTest : public ServiceFixture {
     account.password = "pw";
     account.receive = "pop.example.org";
     account.send = "smtp.example.org";
-    ASSERT_EQ(service_->store().accounts().Add(user, account, 10), S_OK);
+    EXPECT_EQ(service_->store().accounts().Add(user, account, 10, claim), S_OK);
     if (status != 0) {
-      ASSERT_EQ(service_->store().accounts().SetStatus(user, account.id, status), S_OK);
+      EXPECT_EQ(service_->store().accounts().SetStatus(user, account.id, status), S_OK);
     }
+    return account.id;
   }
   // Sends `head` (its attributes and children) with a body part of `body`
   // and one attachment part; returns the answer's result code.
@@ -98,10 +101,10 @@ class MailSendingTest : public ServiceFixture {
 
 TEST_F(MailSendingTest, AUserHereGetsTheMailAndTheOutsideCopyIsQueued) {
   ASSERT_EQ(Send(kHead), S_OK);
-  const std::vector<ListedMail> listed = ListedFor("bob");
+  const std::vector<ListedMail> listed = ListedFor("bobby_01");
   ASSERT_EQ(listed.size(), 1u);
   Mail mail;
-  ASSERT_EQ(service_->store().mails().Head("bob", listed[0].identity, mail), S_OK);
+  ASSERT_EQ(service_->store().mails().Head("bobby_01", listed[0].identity, mail), S_OK);
   EXPECT_EQ(mail.subject, "周末");
   EXPECT_EQ(mail.from, "\"Alice\" <alice@163.com>");  // the checked account, not `from`
   EXPECT_EQ(mail.to, "\"Bob\" <bob@126.com>");
@@ -111,16 +114,16 @@ TEST_F(MailSendingTest, AUserHereGetsTheMailAndTheOutsideCopyIsQueued) {
   ASSERT_EQ(mail.attachments.size(), 1u);
   EXPECT_EQ(mail.attachments[0].fileName, "地图.bin");
   EXPECT_EQ(mail.attachments[0].length, 3);
-  EXPECT_TRUE(ListedFor("alice").empty());
+  EXPECT_TRUE(ListedFor("alice_01").empty());
   const std::string queued = Outbox();
-  EXPECT_NE(queued.find(" alice alice@163.com "), std::string::npos) << queued;
+  EXPECT_NE(queued.find(" alice_01 alice@163.com "), std::string::npos) << queued;
   EXPECT_NE(queued.find(" to out@example.org hidden@example.org\n"), std::string::npos) << queued;
 }
 
 TEST_F(MailSendingTest, RefusedMailIsNeitherDeliveredNorQueued) {
   const std::vector<std::pair<std::string, Result>> cases = {
       {"account=\"nobody@163.com\" to=\"&lt;bob@126.com&gt;\"", kErrorNoSuchEntry},
-      {"account=\"bob@126.com\" to=\"&lt;bob@126.com&gt;\"", kErrorNoSuchEntry},  // bob's
+      {"account=\"bob@126.com\" to=\"&lt;bob@126.com&gt;\"", kErrorNoSuchEntry},  // bobby_01's
       {"account=\"off@163.com\" to=\"&lt;bob@126.com&gt;\"", E_ACCOUNT_STATE},
       {"to=\"&lt;bob@126.com&gt;\"", kErrorBadRequest},
       {"account=\"alice@163.com\" to=\"Bob\"", kErrorBadRequest},  // no address
@@ -128,8 +131,35 @@ TEST_F(MailSendingTest, RefusedMailIsNeitherDeliveredNorQueued) {
   for (const auto& [head, code] : cases) EXPECT_EQ(Send(head), code) << head;
   EXPECT_EQ(Send("account=\"alice@163.com\" to=\"&lt;bob@126.com&gt;\"", "x", false),
             kErrorBadRequest);
-  EXPECT_TRUE(ListedFor("bob").empty());
+  EXPECT_TRUE(ListedFor("bobby_01").empty());
   EXPECT_EQ(Outbox(), "no mail waiting\n");
+}
+
+TEST_F(MailSendingTest, AnAddressAUserClaimsNeitherSendsNorReceivesUntilProven) {
+  MailboxAccount taken;
+  taken.address = "BOB@126.com";
+  EXPECT_EQ(service_->store().accounts().Add("alice_01", taken, 10, AddressClaim::kByUser),
+            E_ENTRY_EXISTS);  // bobby_01's
+  const std::int64_t ceo =
+      AddAccount("alice_01", "CEO", "ceo@bigbank.example", 0, AddressClaim::kByUser);
+  const std::int64_t carol =
+      AddAccount("bobby_01", "Carol", "carol@126.com", 0, AddressClaim::kByUser);
+  const std::int64_t rival =
+      AddAccount("carol_02", "Mine", "Carol@126.com", 0, AddressClaim::kByUser);
+  EXPECT_EQ(Send("account=\"ceo@bigbank.example\" to=\"&lt;x@example.org&gt;\""), E_ACCOUNT_STATE);
+  EXPECT_EQ(Outbox(), "no mail waiting\n");
+  ASSERT_EQ(Send("account=\"alice@163.com\" to=\"&lt;carol@126.com&gt;\""), S_OK);
+  EXPECT_TRUE(ListedFor("bobby_01").empty());  // claimed only: the mail goes out
+  EXPECT_TRUE(ListedFor("carol_02").empty());
+  EXPECT_NE(Outbox().find(" to carol@126.com\n"), std::string::npos);
+
+  ASSERT_EQ(service_->store().accounts().MarkAddressProven("alice_01", ceo), S_OK);
+  ASSERT_EQ(service_->store().accounts().MarkAddressProven("bobby_01", carol), S_OK);
+  EXPECT_EQ(service_->store().accounts().MarkAddressProven("carol_02", rival), E_ENTRY_EXISTS);
+  EXPECT_EQ(service_->store().accounts().MarkAddressProven("alice_01", 999), kErrorNoSuchEntry);
+  ASSERT_EQ(Send("account=\"ceo@bigbank.example\" to=\"&lt;CAROL@126.com&gt;\""), S_OK);
+  EXPECT_EQ(ListedFor("bobby_01").size(), 1u);
+  EXPECT_TRUE(ListedFor("carol_02").empty());
 }
 
 // A stand-in for the local mail system that records its arguments and the
@@ -160,14 +190,14 @@ TEST_F(SendmailTest, OutsideRecipientsGoToTheMailSystemWithoutAShell) {
   EXPECT_EQ(parsed.body, "hello");
   ASSERT_EQ(parsed.attachments.size(), 1u);
   EXPECT_EQ(parsed.attachments[0].data, std::string("\0\1\2", 3));
-  EXPECT_EQ(ListedFor("bob").size(), 1u);
+  EXPECT_EQ(ListedFor("bobby_01").size(), 1u);
   EXPECT_EQ(Outbox(), "no mail waiting\n");
 }
 
 TEST_F(SendmailTest, AMailTheMailSystemRefusesIsAnErrorAndDeliveredNowhere) {
   std::ofstream(dir_.path() + "status") << "75\n";
   EXPECT_EQ(Send(kHead), kErrorNotHandedOn);
-  EXPECT_TRUE(ListedFor("bob").empty());
+  EXPECT_TRUE(ListedFor("bobby_01").empty());
   EXPECT_EQ(Outbox(), "no mail waiting\n");
 }
 

@@ -258,9 +258,9 @@ TEST(KeywordTest, KeywordsAreMatchedWithoutCase) {
 TEST(CommandLineTest, OptionsValuesAndFlagsAreSplit) {
   ParsedArgs parsed;
   std::string error;
-  ASSERT_TRUE(ParseArgs({"add", "--data", "/d", "--must", "alice", "--password=p=q"},
+  ASSERT_TRUE(ParseArgs({"add", "--data", "/d", "--must", "alice_01", "--password=p=q"},
                         {{"data", true}, {"password", true}, {"must", false}}, parsed, error));
-  EXPECT_EQ(parsed.positional, (std::vector<std::string>{"add", "alice"}));
+  EXPECT_EQ(parsed.positional, (std::vector<std::string>{"add", "alice_01"}));
   EXPECT_EQ(*parsed.Value("data"), "/d");
   EXPECT_EQ(*parsed.Value("password"), "p=q");
   EXPECT_TRUE(parsed.Flag("must"));

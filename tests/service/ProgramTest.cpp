@@ -223,17 +223,17 @@ TEST_F(ProgramTest, PortInUseIsReported) {
 }
 
 TEST_F(ProgramTest, NotifyFromAnotherProcessReachesTheRunningService) {
-  ASSERT_EQ(Run({"user", "add", "alice", "--data", Data()}, "pw\n"), 0) << stderr_;
+  ASSERT_EQ(Run({"user", "add", "alice_01", "--data", Data()}, "secret\n"), 0) << stderr_;
   Ports ports;
   auto serve = Serve(ports);
   std::string id;
-  ASSERT_EQ(Login(ports.http, "alice", "pw", id), S_OK);
+  ASSERT_EQ(Login(ports.http, "alice_01", "secret", id), S_OK);
   TestSocket tunnel(ports.tunnel);
   ASSERT_TRUE(tunnel.Send("GET /tunnel.groovy?sessionid=" + id + "\r\n"));
   std::string line;
   ASSERT_TRUE(tunnel.ReadLine(line));
   EXPECT_EQ(line, "") << "keep-alive every 0.2 s";
-  ASSERT_EQ(Run({"notify", "alice", "account", "--data", Data()}), 0) << stderr_;
+  ASSERT_EQ(Run({"notify", "alice_01", "account", "--data", Data()}), 0) << stderr_;
   bool sawAccount = false;
   while (!sawAccount && tunnel.ReadLine(line, 5000)) sawAccount = line == "ACCOUNT";
   EXPECT_TRUE(sawAccount);
@@ -253,7 +253,7 @@ TEST_F(ProgramTest, RestartKeepsRegisteredUsers) {
   auto serve = Serve(ports);
   Request request;
   BuildSessionRequest(request, "Register",
-                      {{"username", "dora"}, {"password", "pw"}, {"partnerid ", "0"}});
+                      {{"username", "dora_01"}, {"password", "secret"}, {"partnerid ", "0"}});
   Exchange exchange;
   Post(ports.http, request, "", exchange);
   ASSERT_EQ(exchange.response.result, S_OK);
@@ -262,8 +262,8 @@ TEST_F(ProgramTest, RestartKeepsRegisteredUsers) {
 
   serve = Serve(ports);
   std::string id;
-  EXPECT_EQ(Login(ports.http, "dora", "pw", id), S_OK);
-  EXPECT_EQ(Login(ports.http, "dora", "wrong", id), E_WRONG_PASSWORD);
+  EXPECT_EQ(Login(ports.http, "dora_01", "secret", id), S_OK);
+  EXPECT_EQ(Login(ports.http, "dora_01", "wrong", id), E_WRONG_PASSWORD);
   serve->Signal(SIGTERM);
   EXPECT_EQ(serve->Wait(), 0);
 }
@@ -287,7 +287,7 @@ int Count(const std::string& text, const std::string& part) {
 }
 
 TEST_F(ProgramTest, ADescriptorLimitOf64SurvivesTwoHundredConnections) {
-  ASSERT_EQ(Run({"user", "add", "alice", "--data", Data()}, "pw\n"), 0) << stderr_;
+  ASSERT_EQ(Run({"user", "add", "alice_01", "--data", Data()}, "secret\n"), 0) << stderr_;
   Ports ports;
   auto serve = Serve(ports, {}, 64);
   ASSERT_TRUE(serve->Started());
@@ -304,7 +304,8 @@ TEST_F(ProgramTest, ADescriptorLimitOf64SurvivesTwoHundredConnections) {
   EXPECT_LT(CpuSeconds(serve->Pid()) - before, 0.5);
   attempts.clear();
   std::string id;
-  EXPECT_TRUE(orv::test::Eventually([&] { return Login(ports.http, "alice", "pw", id) == S_OK; }));
+  EXPECT_TRUE(
+      orv::test::Eventually([&] { return Login(ports.http, "alice_01", "secret", id) == S_OK; }));
   serve->Signal(SIGTERM);
   int code = -1;
   ASSERT_TRUE(serve->ExitsWithin(2000, code));
@@ -340,7 +341,7 @@ TEST_F(ProgramTest, FilesAreOwnerOnlyOrReadableWhateverTheUmask) {
   auto serve = Serve(ports, {});
   ::umask(saved);
   Request request;
-  BuildSessionRequest(request, "Register", {{"username", "dora"}, {"password", "pw"}});
+  BuildSessionRequest(request, "Register", {{"username", "dora_01"}, {"password", "secret"}});
   Exchange exchange;
   Post(ports.http, request, "", exchange);
   ASSERT_EQ(exchange.response.result, S_OK);

@@ -29,7 +29,7 @@ class RobustnessTest : public ServiceFixture {
   // A second, normal request still works.
   void ExpectStillServing() {
     std::string id;
-    EXPECT_EQ(Login("alice", "secret", &id), S_OK);
+    EXPECT_EQ(Login("alice_01", "secret", &id), S_OK);
   }
 
   std::string Head(const std::string& firstLine, const std::string& headers) {
@@ -38,7 +38,7 @@ class RobustnessTest : public ServiceFixture {
 
   void SetUp() override {
     ServiceFixture::SetUp();
-    Register("alice");
+    Register("alice_01");
   }
 };
 
@@ -121,7 +121,7 @@ TEST_F(RobustnessTest, SilentConnectionIsClosedAfterTheIdleTime) {
 TEST_F(RobustnessTest, TwoHundredConcurrentConnectionsAreAllServed) {
   Request noop;
   std::string id;
-  ASSERT_EQ(Login("alice", "secret", &id), S_OK);
+  ASSERT_EQ(Login("alice_01", "secret", &id), S_OK);
   BuildSessionRequest(noop, "Noop", {});
   const std::string request = ClientPost(HttpPort(), Serialise(noop), id);
   const std::size_t half = request.size() / 2;
@@ -153,7 +153,7 @@ TEST_F(RobustnessTest, ConnectionsBeyondTheLimitAreRefusedWith503) {
   held.clear();
   EXPECT_TRUE(orv::test::Eventually([&] {
     Exchange exchange;
-    Call("Login", {{"username", "alice"}, {"password", "secret"}}, "", exchange);
+    Call("Login", {{"username", "alice_01"}, {"password", "secret"}}, "", exchange);
     return exchange.parsed && exchange.response.result == S_OK;
   }));
 }
@@ -190,7 +190,7 @@ TEST_F(RobustnessTest, OnePeerCannotTakeEveryPlaceOfThePort) {
   EXPECT_NE(Faults()[0].find("7 connections from this address already open"), std::string::npos)
       << Faults()[0];
   Request login;
-  BuildSessionRequest(login, "Login", {{"username", "alice"}, {"password", "secret"}});
+  BuildSessionRequest(login, "Login", {{"username", "alice_01"}, {"password", "secret"}});
   TestSocket other(HttpPort(), "127.0.0.2");
   ASSERT_TRUE(other.Connected());
   other.Send(ClientPost(HttpPort(), Serialise(login), ""));
@@ -214,7 +214,7 @@ TEST_F(RobustnessTest, InflatingRequestsTogetherStayWithinTheMemoryBudget) {
   Start(options);
   // A login with a part of 63 MiB of zeros, about 64 KB once compressed.
   Request login;
-  BuildSessionRequest(login, "Login", {{"username", "alice"}, {"password", "secret"}});
+  BuildSessionRequest(login, "Login", {{"username", "alice_01"}, {"password", "secret"}});
   auto zeros = std::make_unique<StreamBuffer>(64 * 1024);
   const std::string block(1 << 20, '\0');
   for (std::size_t i = 0; i < kInflated / block.size(); ++i) {
@@ -267,7 +267,7 @@ int OpenDescriptors() {
 
 TEST_F(RobustnessTest, RunningOutOfDescriptorsPausesAcceptingWithOneLine) {
   Request login;
-  BuildSessionRequest(login, "Login", {{"username", "alice"}, {"password", "secret"}});
+  BuildSessionRequest(login, "Login", {{"username", "alice_01"}, {"password", "secret"}});
   const std::string request = ClientPost(HttpPort(), Serialise(login), "");
   // Two clients whose sockets exist before the descriptors run out; they
   // connect afterwards, so only the service needs a new descriptor.

@@ -84,6 +84,29 @@ class ServiceFixture : public ::testing::Test {
     return exchange.response.result;
   }
 
+  // The client's password change on the session `cookie`; its result code.
+  Result UpdatePassword(const std::string& cookie, const std::string& newPassword) {
+    Request request;
+    BuildSessionRequest(request, "Update", {});
+    auto* type = request.document.NewElement("type");
+    type->SetAttribute("value", "Password");
+    auto* password = request.document.NewElement("password");
+    password->SetAttribute("value", newPassword.c_str());
+    type->InsertEndChild(password);
+    request.document.FirstChildElement("mxml")->FirstChildElement("request")->InsertEndChild(type);
+    Exchange exchange;
+    Post(HttpPort(), request, cookie, exchange);
+    EXPECT_TRUE(exchange.parsed);
+    return exchange.response.result;
+  }
+
+  Result Noop(const std::string& cookie) {
+    Exchange exchange;
+    Call("Noop", {}, cookie, exchange);
+    EXPECT_TRUE(exchange.parsed);
+    return exchange.response.result;
+  }
+
   std::vector<std::string> Faults() const { return FaultLines(service_->LogPath()); }
   std::string Log() const { return ReadFile(service_->LogPath()); }
 

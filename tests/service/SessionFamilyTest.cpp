@@ -13,7 +13,8 @@ namespace {
 
 class SessionFamilyTest : public ServiceFixture {
  protected:
-  Result Noop(const std::string& cookie, std::vector<std::string>* keywords = nullptr) {
+  using ServiceFixture::Noop;
+  Result Noop(const std::string& cookie, std::vector<std::string>* keywords) {
     Exchange exchange;
     Call("Noop", {}, cookie, exchange);
     EXPECT_TRUE(exchange.parsed);
@@ -49,7 +50,7 @@ class SessionFamilyTest : public ServiceFixture {
 };
 
 TEST_F(SessionFamilyTest, RegisterAnswersASessionIdThatCarriesLaterRequests) {
-  const std::string id = Register("alice");
+  const std::string id = Register("alice_01");
   EXPECT_EQ(id.size(), 32u);
   EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_EQ(Noop(id), S_OK);
@@ -57,25 +58,43 @@ TEST_F(SessionFamilyTest, RegisterAnswersASessionIdThatCarriesLaterRequests) {
 }
 
 TEST_F(SessionFamilyTest, RegisteringATakenNameGives403) {
-  Register("alice");
+  Register("alice_01");
   Exchange exchange;
-  Call("Register", {{"username", "alice"}, {"password", "other"}, {"partnerid ", "0"}}, "",
+  Call("Register", {{"username", "alice_01"}, {"password", "other-pw"}, {"partnerid ", "0"}}, "",
        exchange);
   EXPECT_EQ(exchange.response.result, E_USER_EXISTS);
   EXPECT_EQ(ResponseText(exchange.response, "sessionid"), "<none>");
-  EXPECT_EQ(Login("alice", "secret"), S_OK) << "the first password stays";
+  EXPECT_EQ(Login("alice_01", "secret"), S_OK) << "the first password stays";
+}
+
+TEST_F(SessionFamilyTest, RegisterRefusesWhatTheClientRefuses) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"ab", "secret"},         {"中文名字", "secret"},
+      {"alice b", "secret"},    {"x@y.org", "secret"},
+      {"alice_01", "pw"},       {"alice_01", "a secret"},
+      {"alice_01", "密码密码"}, {"a_name_of_17_byte", "secret"}};
+  for (const auto& [name, password] : refused) {
+    Exchange exchange;
+    Call("Register", {{"username", name}, {"password", password}, {"partnerid ", "0"}}, "",
+         exchange);
+    EXPECT_EQ(exchange.response.result, kErrorBadRequest) << name << " " << password;
+  }
+  EXPECT_EQ(Login("alice_01", "pw"), E_UNKNOWN_USER);
+  const std::string id = Register("alice_01", "Sixteen-chars-ok");
+  EXPECT_EQ(UpdatePassword(id, "short"), kErrorBadRequest);
+  EXPECT_EQ(Login("alice_01", "Sixteen-chars-ok"), S_OK);
 }
 
 TEST_F(SessionFamilyTest, LoginAnswersByUserAndPassword) {
-  Register("alice");
+  Register("alice_01");
   struct Case {
     const char* name;
     const char* password;
     Result expected;
-  } cases[] = {{"alice", "secret", S_OK},
-               {"alice", "Secret", E_WRONG_PASSWORD},
-               {"alice", "", E_WRONG_PASSWORD},
-               {"bob", "secret", E_UNKNOWN_USER},
+  } cases[] = {{"alice_01", "secret", S_OK},
+               {"alice_01", "Secret", E_WRONG_PASSWORD},
+               {"alice_01", "", E_WRONG_PASSWORD},
+               {"bobby_01", "secret", E_UNKNOWN_USER},
                {"Alice", "secret", E_UNKNOWN_USER}};
   for (const Case& c : cases) {
     std::string id;
@@ -86,51 +105,51 @@ TEST_F(SessionFamilyTest, LoginAnswersByUserAndPassword) {
 }
 
 TEST_F(SessionFamilyTest, EveryLoginGetsAFreshSession) {
-  Register("alice");
+  Register("alice_01");
   std::string first;
   std::string second;
-  EXPECT_EQ(Login("alice", "secret", &first), S_OK);
-  EXPECT_EQ(Login("alice", "secret", &second), S_OK);
+  EXPECT_EQ(Login("alice_01", "secret", &first), S_OK);
+  EXPECT_EQ(Login("alice_01", "secret", &second), S_OK);
   EXPECT_NE(first, second);
   EXPECT_EQ(Noop(first), S_OK);
   EXPECT_EQ(Noop(second), S_OK);
 }
 
 TEST_F(SessionFamilyTest, DisabledUserGets406AtLoginAndWithALiveSession) {
-  const std::string id = Register("alice");
-  ASSERT_EQ(service_->store().users().SetState("alice", kUserDisabled), S_OK);
-  EXPECT_EQ(Login("alice", "secret"), E_USER_STATE);
-  EXPECT_EQ(Login("alice", "wrong"), E_WRONG_PASSWORD) << "the state is told only to the owner";
+  const std::string id = Register("alice_01");
+  ASSERT_EQ(service_->store().users().SetState("alice_01", kUserDisabled), S_OK);
+  EXPECT_EQ(Login("alice_01", "secret"), E_USER_STATE);
+  EXPECT_EQ(Login("alice_01", "wrong"), E_WRONG_PASSWORD) << "the state is told only to the owner";
   EXPECT_EQ(Noop(id), E_USER_STATE);
 }
 
 TEST_F(SessionFamilyTest, RequestWithoutCookieGets407AndOneFaultLine) {
-  Register("alice");
+  Register("alice_01");
   EXPECT_EQ(Noop(""), E_SESSION_INVALID);
   ASSERT_EQ(Faults().size(), 1u);
   EXPECT_NE(Faults()[0].find("without JSESSIONID"), std::string::npos);
 }
 
 TEST_F(SessionFamilyTest, UnknownOrExpiredSessionGets407) {
-  const std::string id = Register("alice");
+  const std::string id = Register("alice_01");
   EXPECT_EQ(Noop("0123456789abcdef0123456789abcdef"), E_SESSION_INVALID);
   clock_->Advance(kSessionIdleMs - 1);
   EXPECT_EQ(Noop(id), S_OK) << "use restarts the idle time";
   clock_->Advance(kSessionIdleMs);
   EXPECT_EQ(Noop(id), E_SESSION_INVALID);
   std::string fresh;
-  EXPECT_EQ(Login("alice", "secret", &fresh), S_OK);
+  EXPECT_EQ(Login("alice_01", "secret", &fresh), S_OK);
   EXPECT_EQ(Noop(fresh), S_OK);
 }
 
 TEST_F(SessionFamilyTest, NoopAnswersPendingKeywordsOnceInOrder) {
-  const std::string id = Register("alice");
-  Register("bob");
+  const std::string id = Register("alice_01");
+  Register("bobby_01");
   auto& notices = service_->store().notices();
-  ASSERT_EQ(notices.Notify("alice", "MESSAGE"), S_OK);
-  ASSERT_EQ(notices.Notify("alice", "FILTER"), S_OK);
-  ASSERT_EQ(notices.Notify("alice", "MESSAGE"), S_OK);
-  ASSERT_EQ(notices.Notify("bob", "ACCOUNT"), S_OK);
+  ASSERT_EQ(notices.Notify("alice_01", "MESSAGE"), S_OK);
+  ASSERT_EQ(notices.Notify("alice_01", "FILTER"), S_OK);
+  ASSERT_EQ(notices.Notify("alice_01", "MESSAGE"), S_OK);
+  ASSERT_EQ(notices.Notify("bobby_01", "ACCOUNT"), S_OK);
   std::vector<std::string> keywords;
   EXPECT_EQ(Noop(id, &keywords), S_OK);
   EXPECT_EQ(keywords, (std::vector<std::string>{"MESSAGE", "FILTER"}));
@@ -139,7 +158,7 @@ TEST_F(SessionFamilyTest, NoopAnswersPendingKeywordsOnceInOrder) {
 }
 
 TEST_F(SessionFamilyTest, ProfileAnswersUpgradeOnlyWhenOneIsAnnounced) {
-  const std::string id = Register("alice");
+  const std::string id = Register("alice_01");
   Exchange plain;
   Call("Profile", kProfile, id, plain);
   EXPECT_EQ(plain.response.result, S_OK);
@@ -162,19 +181,19 @@ TEST_F(SessionFamilyTest, ProfileAnswersUpgradeOnlyWhenOneIsAnnounced) {
 }
 
 TEST_F(SessionFamilyTest, VerifyUserAcceptsAFreshTicketOnce) {
-  const std::string id = Register("alice");
+  const std::string id = Register("alice_01");
   const std::string ticket = Ticket(-1000, 42);
   ASSERT_EQ(ticket.size(), 17u);
   EXPECT_EQ(Verify(id, ticket), S_OK);
   EXPECT_EQ(Verify(id, ticket), kErrorTicketRejected);
   EXPECT_EQ(Verify(id, Ticket(-1000, 4242)), S_OK) << "another ticket of the same second";
   UserRecord user;
-  ASSERT_EQ(service_->store().users().Find("alice", user), S_OK);
+  ASSERT_EQ(service_->store().users().Find("alice_01", user), S_OK);
   EXPECT_TRUE(user.verified);
 }
 
 TEST_F(SessionFamilyTest, VerifyUserRefusesStaleAndMalformedTickets) {
-  const std::string id = Register("alice");
+  const std::string id = Register("alice_01");
   struct Case {
     std::string ticket;
     Result expected;
@@ -189,29 +208,19 @@ TEST_F(SessionFamilyTest, VerifyUserRefusesStaleAndMalformedTickets) {
 }
 
 TEST_F(SessionFamilyTest, PasswordUpdateReplacesThePassword) {
-  const std::string id = Register("alice");
-  Request request;
-  BuildSessionRequest(request, "Update", {});
-  auto* type = request.document.NewElement("type");
-  type->SetAttribute("value", "Password");
-  auto* password = request.document.NewElement("password");
-  password->SetAttribute("value", "n3w&<pass>");
-  type->InsertEndChild(password);
-  request.document.FirstChildElement("mxml")->FirstChildElement("request")->InsertEndChild(type);
-  Exchange exchange;
-  Post(HttpPort(), request, id, exchange);
-  EXPECT_EQ(exchange.response.result, S_OK);
-  EXPECT_EQ(Login("alice", "secret"), E_WRONG_PASSWORD);
-  EXPECT_EQ(Login("alice", "n3w&<pass>"), S_OK);
+  const std::string id = Register("alice_01");
+  EXPECT_EQ(UpdatePassword(id, "n3w&<pass>"), S_OK);
+  EXPECT_EQ(Login("alice_01", "secret"), E_WRONG_PASSWORD);
+  EXPECT_EQ(Login("alice_01", "n3w&<pass>"), S_OK);
 }
 
 TEST_F(SessionFamilyTest, PasswordsAreStoredOnlyAsSaltedHashes) {
-  Register("alice", "same-password");
-  Register("bob", "same-password");
+  Register("alice_01", "same-password");
+  Register("bobby_01", "same-password");
   UserRecord alice;
   UserRecord bob;
-  ASSERT_EQ(service_->store().users().Find("alice", alice), S_OK);
-  ASSERT_EQ(service_->store().users().Find("bob", bob), S_OK);
+  ASSERT_EQ(service_->store().users().Find("alice_01", alice), S_OK);
+  ASSERT_EQ(service_->store().users().Find("bobby_01", bob), S_OK);
   EXPECT_NE(alice.password.salt, bob.password.salt);
   EXPECT_NE(alice.password.hash, bob.password.hash);
   service_->Stop();
@@ -220,20 +229,20 @@ TEST_F(SessionFamilyTest, PasswordsAreStoredOnlyAsSaltedHashes) {
 }
 
 TEST_F(SessionFamilyTest, UsersAndSessionsSurviveARestart) {
-  const std::string id = Register("alice");
+  const std::string id = Register("alice_01");
   Start(Options());
   EXPECT_EQ(Noop(id), S_OK);
-  EXPECT_EQ(Login("alice", "secret"), S_OK);
+  EXPECT_EQ(Login("alice_01", "secret"), S_OK);
 }
 
 TEST_F(SessionFamilyTest, LogNamesNoPasswordAndNoSessionId) {
-  const std::string id = Register("alice", "pa55word");
+  const std::string id = Register("alice_01", "pa55word");
   std::string second;
-  EXPECT_EQ(Login("alice", "pa55word", &second), S_OK);
-  EXPECT_EQ(Login("alice", "wrong-guess"), E_WRONG_PASSWORD);
+  EXPECT_EQ(Login("alice_01", "pa55word", &second), S_OK);
+  EXPECT_EQ(Login("alice_01", "wrong-guess"), E_WRONG_PASSWORD);
   EXPECT_EQ(Noop("feedfacefeedfacefeedfacefeedface"), E_SESSION_INVALID);
   const std::string log = Log();
-  EXPECT_NE(log.find("Login alice"), std::string::npos);
+  EXPECT_NE(log.find("Login alice_01"), std::string::npos);
   for (const std::string& secret :
        {id, second, std::string("pa55word"), std::string("wrong-guess"), std::string("feedface")}) {
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
@@ -260,22 +269,22 @@ TEST_F(SessionFamilyTest, EveryLoginAndRegisterHashesWhetherTheUserExistsOrNot) 
   ServiceOptions options = Options();
   options.passwordHasher = &hasher;
   Start(options);
-  Register("alice");
+  Register("alice_01");
   ASSERT_EQ(hasher.hashes, 1);
   struct Case {
     const char* name;
     const char* password;
     Result expected;
   } logins[] = {{"nobody", "secret", E_UNKNOWN_USER},
-                {"alice", "wrong", E_WRONG_PASSWORD},
-                {"alice", "secret", S_OK}};
+                {"alice_01", "wrong", E_WRONG_PASSWORD},
+                {"alice_01", "secret", S_OK}};
   for (const Case& c : logins) {
     const int before = hasher.verifies;
     EXPECT_EQ(Login(c.name, c.password), c.expected) << c.name;
     EXPECT_EQ(hasher.verifies, before + 1) << c.name;
   }
   Exchange taken;
-  Call("Register", {{"username", "alice"}, {"password", "other"}}, "", taken);
+  Call("Register", {{"username", "alice_01"}, {"password", "other-pw"}}, "", taken);
   EXPECT_EQ(taken.response.result, E_USER_EXISTS);
   EXPECT_EQ(hasher.hashes, 2) << "a taken name costs the same hash";
 }

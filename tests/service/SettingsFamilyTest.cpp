@@ -52,7 +52,7 @@ TEST_F(SettingsFamilyTest, TheServicesSettingsReachTheClient) {
   EXPECT_EQ(held.workingDays, 62);
   EXPECT_EQ(held.accountLimit, 5);
   EXPECT_EQ(held.download, 3);
-  EXPECT_FALSE(held.userVerified) << "alice has not verified herself";
+  EXPECT_FALSE(held.userVerified) << "alice_01 has not verified herself";
   EXPECT_EQ(held.cleanTime, 5) << "local values stay";
 }
 

@@ -1,9 +1,11 @@
 // The store on real files: what survives reopening, what expires, and
 // what a second connection (another process) sees.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "service/base/PasswordHash.h"
+#include "service/base/ServiceCodes.h"
 #include "service/store/Store.h"
 #include "tests/support/ClockScope.h"
 #include "tests/support/TempDir.h"
@@ -44,30 +46,57 @@ TEST_F(StoreTest, DataDirectoryAndDatabaseAreOwnerOnly) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST_F(StoreTest, ADatabaseFromBeforeOwnedAddressesGivesTheAddressesOneUserAloneHad) {
+  for (const auto& [user, address] : {std::pair{"alice_01", "Alice@163.com"},
+                                      {"alice_01", "shared@126.com"},
+                                      {"bobby_01", "SHARED@126.com"}}) {
+    MailboxAccount account;
+    account.address = address;
+    ASSERT_EQ(store_->accounts().Add(user, account, 10, AddressClaim::kByUser), S_OK);
+  }
+  store_.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_.path() + "data/service.db").c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "DROP TABLE owned_addresses", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  store_ = Open();
+  std::string owner;
+  ASSERT_EQ(store_->accounts().OwnerOf("alice@163.com", owner), S_OK);
+  EXPECT_EQ(owner, "alice_01");
+  EXPECT_EQ(store_->accounts().OwnerOf("shared@126.com", owner), kErrorNoSuchEntry);
+  // Once only: a later claim is no gift at the next opening.
+  MailboxAccount claimed;
+  claimed.address = "new@126.com";
+  ASSERT_EQ(store_->accounts().Add("carol_01", claimed, 10, AddressClaim::kByUser), S_OK);
+  store_.reset();
+  store_ = Open();
+  EXPECT_EQ(store_->accounts().OwnerOf("new@126.com", owner), kErrorNoSuchEntry);
+}
+
 TEST_F(StoreTest, UsersSurviveReopening) {
-  AddUser("alice");
-  ASSERT_EQ(store_->users().SetState("alice", kUserDisabled), S_OK);
+  AddUser("alice_01");
+  ASSERT_EQ(store_->users().SetState("alice_01", kUserDisabled), S_OK);
   store_.reset();
   store_ = Open();
   UserRecord user;
-  ASSERT_EQ(store_->users().Find("alice", user), S_OK);
+  ASSERT_EQ(store_->users().Find("alice_01", user), S_OK);
   EXPECT_EQ(user.state, kUserDisabled);
   EXPECT_TRUE(VerifyPassword("pw", user.password));
   EXPECT_FALSE(VerifyPassword("pW", user.password));
-  EXPECT_EQ(store_->users().Find("bob", user), E_UNKNOWN_USER);
-  EXPECT_EQ(store_->users().SetState("bob", kUserActive), E_UNKNOWN_USER);
+  EXPECT_EQ(store_->users().Find("bobby_01", user), E_UNKNOWN_USER);
+  EXPECT_EQ(store_->users().SetState("bobby_01", kUserActive), E_UNKNOWN_USER);
 }
 
 TEST_F(StoreTest, SessionExpiresAfterTheIdleTimeAndIsPurgedOnce) {
-  AddUser("alice");
+  AddUser("alice_01");
   std::string kept;
   std::string dropped;
-  ASSERT_EQ(store_->sessions().Create("alice", kept), S_OK);
-  ASSERT_EQ(store_->sessions().Create("alice", dropped), S_OK);
+  ASSERT_EQ(store_->sessions().Create("alice_01", kept), S_OK);
+  ASSERT_EQ(store_->sessions().Create("alice_01", dropped), S_OK);
   clock_->Advance(kIdleMs - 1);
   std::string user;
   ASSERT_EQ(store_->sessions().Resolve(kept, user), S_OK);
-  EXPECT_EQ(user, "alice");
+  EXPECT_EQ(user, "alice_01");
   clock_->Advance(1);
   std::vector<std::string> expired;
   ASSERT_EQ(store_->sessions().PurgeExpired(expired), S_OK);
@@ -80,9 +109,9 @@ TEST_F(StoreTest, SessionExpiresAfterTheIdleTimeAndIsPurgedOnce) {
 }
 
 TEST_F(StoreTest, SessionIdsAreStoredOnlyAsDigests) {
-  AddUser("alice");
+  AddUser("alice_01");
   std::string id;
-  ASSERT_EQ(store_->sessions().Create("alice", id), S_OK);
+  ASSERT_EQ(store_->sessions().Create("alice_01", id), S_OK);
   store_.reset();
   std::string file;
   for (const char* name : {"data/service.db", "data/service.db-wal"}) {
@@ -97,28 +126,28 @@ TEST_F(StoreTest, SessionIdsAreStoredOnlyAsDigests) {
 }
 
 TEST_F(StoreTest, NoticeFromAnotherConnectionIsQueuedAndPending) {
-  AddUser("alice");
+  AddUser("alice_01");
   std::unique_ptr<Store> other = Open();
-  ASSERT_EQ(other->notices().Notify("alice", "MESSAGE"), S_OK);
-  ASSERT_EQ(other->notices().Notify("alice", "MESSAGE"), S_OK);
+  ASSERT_EQ(other->notices().Notify("alice_01", "MESSAGE"), S_OK);
+  ASSERT_EQ(other->notices().Notify("alice_01", "MESSAGE"), S_OK);
   std::vector<Notice> queued;
   ASSERT_EQ(store_->notices().TakeQueued(queued), S_OK);
   ASSERT_EQ(queued.size(), 2u) << "every notice is written to the tunnels";
-  EXPECT_EQ(queued[0].user, "alice");
+  EXPECT_EQ(queued[0].user, "alice_01");
   EXPECT_EQ(queued[0].keyword, "MESSAGE");
   ASSERT_EQ(store_->notices().TakeQueued(queued), S_OK);
   EXPECT_TRUE(queued.empty());
   std::vector<std::string> pending;
-  ASSERT_EQ(store_->notices().TakePending("alice", pending), S_OK);
+  ASSERT_EQ(store_->notices().TakePending("alice_01", pending), S_OK);
   EXPECT_EQ(pending, std::vector<std::string>{"MESSAGE"}) << "but pending once";
 }
 
 TEST_F(StoreTest, TicketCountsOncePerUser) {
-  AddUser("alice");
-  AddUser("bob");
-  EXPECT_EQ(store_->tickets().Use("alice", "20260101000000123"), S_OK);
-  EXPECT_EQ(store_->tickets().Use("alice", "20260101000000123"), E_ENTRY_EXISTS);
-  EXPECT_EQ(store_->tickets().Use("bob", "20260101000000123"), S_OK);
+  AddUser("alice_01");
+  AddUser("bobby_01");
+  EXPECT_EQ(store_->tickets().Use("alice_01", "20260101000000123"), S_OK);
+  EXPECT_EQ(store_->tickets().Use("alice_01", "20260101000000123"), E_ENTRY_EXISTS);
+  EXPECT_EQ(store_->tickets().Use("bobby_01", "20260101000000123"), S_OK);
 }
 
 TEST_F(StoreTest, UpgradeOfferIsKeptUntilCleared) {

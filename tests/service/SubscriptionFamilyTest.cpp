@@ -117,7 +117,7 @@ TEST_F(SubscriptionFamilyTest, OwnFeedsCountAgainstTheLimitAndStayTheOwners) {
   EXPECT_EQ(Marked(), (std::vector<std::string>{Id(first_), Id(second_)}));
   EXPECT_NE(Catalogue().find("我的"), std::string::npos);
   std::vector<RssItem> bobs;
-  ASSERT_EQ(store().rss().Items("bob", bobs), S_OK);
+  ASSERT_EQ(store().rss().Items("bobby_01", bobs), S_OK);
   for (const RssItem& item : bobs) EXPECT_NE(item.name, "我的") << "another user's own feed";
 }
 

@@ -14,8 +14,8 @@ class TunnelTest : public ServiceFixture {
  protected:
   void SetUp() override {
     ServiceFixture::SetUp();
-    id_ = Register("alice");
-    Register("bob");
+    id_ = Register("alice_01");
+    Register("bobby_01");
   }
 
   // Sends the client's request line and waits until the service has opened
@@ -35,13 +35,13 @@ TEST_F(TunnelTest, NotifyReachesTheUsersOpenTunnelsAsOneLineEach) {
   TestSocket second(TunnelPort());
   OpenTunnel(first, ClientLine(), 1);
   OpenTunnel(second, "GET /tunnel.groovy?sessionid=" + id_ + "&nettype=proxy\r\n", 2);
-  ASSERT_EQ(service_->store().notices().Notify("bob", "ACCOUNT"), S_OK);
-  ASSERT_EQ(service_->store().notices().Notify("alice", "MESSAGE"), S_OK);
+  ASSERT_EQ(service_->store().notices().Notify("bobby_01", "ACCOUNT"), S_OK);
+  ASSERT_EQ(service_->store().notices().Notify("alice_01", "MESSAGE"), S_OK);
   for (TestSocket* socket : {&first, &second}) {
     std::string line;
     ASSERT_TRUE(socket->ReadLine(line));
     EXPECT_EQ(line, "MESSAGE");
-    EXPECT_TRUE(socket->Silent(50)) << "bob's notice is not alice's";
+    EXPECT_TRUE(socket->Silent(50)) << "bobby_01's notice is not alice_01's";
   }
   EXPECT_TRUE(Faults().empty());
 }
@@ -58,7 +58,7 @@ TEST_F(TunnelTest, KeepAliveLineFollowsEachQuietInterval) {
     EXPECT_EQ(line, "");
   }
   clock_->Advance(kKeepAliveMs / 2);
-  ASSERT_EQ(service_->store().notices().Notify("alice", "FILTER"), S_OK);
+  ASSERT_EQ(service_->store().notices().Notify("alice_01", "FILTER"), S_OK);
   std::string line;
   ASSERT_TRUE(socket.ReadLine(line));
   EXPECT_EQ(line, "FILTER");
@@ -107,6 +107,15 @@ TEST_F(TunnelTest, ConnectionWithoutRequestLineIsClosedAfterTheIdleTime) {
   EXPECT_NE(Faults()[0].find("no request line within"), std::string::npos);
 }
 
+// Reads lines until "ERROR" and then the close.
+void ExpectEnded(TestSocket& socket) {
+  std::string line;
+  bool sawError = false;
+  while (!sawError && socket.ReadLine(line)) sawError = line == "ERROR";
+  EXPECT_TRUE(sawError);
+  EXPECT_TRUE(socket.ClosedByPeer());
+}
+
 TEST_F(TunnelTest, ExpiredSessionEndsItsTunnelWithError) {
   TestSocket socket(TunnelPort());
   OpenTunnel(socket, ClientLine());
@@ -115,11 +124,7 @@ TEST_F(TunnelTest, ExpiredSessionEndsItsTunnelWithError) {
   for (std::int64_t passed = 0; passed <= kSessionIdleMs; passed += kKeepAliveMs) {
     AdvanceAndSettlePurge(kKeepAliveMs);
   }
-  std::string line;
-  bool sawError = false;
-  while (!sawError && socket.ReadLine(line)) sawError = line == "ERROR";
-  EXPECT_TRUE(sawError);
-  EXPECT_TRUE(socket.ClosedByPeer());
+  ExpectEnded(socket);
 }
 
 // Runs `notify` as the command line does, with a store of its own: the
@@ -133,10 +138,64 @@ int NotifyFromTheCommandLine(const std::string& dataDir, const std::string& name
   return RunCommandLine({"notify", name, keyword, "--data", dataDir}, console);
 }
 
+// Runs `user VERB alice_01` as the command line does, with a store of its own.
+int UserFromTheCommandLine(const std::string& dataDir, std::vector<std::string> args) {
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  Console console{in, out, err, false};
+  args.insert(args.begin(), "user");
+  args.insert(args.end(), {"--data", dataDir});
+  return RunCommandLine(args, console);
+}
+
+TEST_F(TunnelTest, AClientsPasswordChangeEndsEveryOtherSessionOfTheUser) {
+  std::string other;
+  ASSERT_EQ(Login("alice_01", "secret", &other), S_OK);
+  std::string bobs;
+  ASSERT_EQ(Login("bobby_01", "secret", &bobs), S_OK);
+  TestSocket kept(TunnelPort());
+  TestSocket ended(TunnelPort());
+  TestSocket bob(TunnelPort());
+  OpenTunnel(kept, ClientLine(), 1);
+  OpenTunnel(ended, "GET /tunnel.groovy?sessionid=" + other + "\r\n", 2);
+  OpenTunnel(bob, "GET /tunnel.groovy?sessionid=" + bobs + "\r\n", 3);
+  ASSERT_EQ(UpdatePassword(id_, "n3w-pass"), S_OK);
+  ExpectEnded(ended);
+  ASSERT_TRUE(orv::test::Eventually([&] { return service_->tunnel().OpenTunnels() == 2; }));
+  EXPECT_EQ(Noop(other), E_SESSION_INVALID);
+  EXPECT_EQ(Noop(id_), S_OK);
+  EXPECT_EQ(Noop(bobs), S_OK);
+  ASSERT_EQ(service_->store().notices().Notify("alice_01", "MESSAGE"), S_OK);
+  std::string line;
+  ASSERT_TRUE(kept.ReadLine(line));
+  EXPECT_EQ(line, "MESSAGE");
+}
+
+TEST_F(TunnelTest, PasswdAndDisableFromTheCommandLineEndEverySessionForGood) {
+  TestSocket first(TunnelPort());
+  OpenTunnel(first, ClientLine());
+  ASSERT_EQ(
+      UserFromTheCommandLine(Options().dataDir, {"passwd", "alice_01", "--password", "n3w-pass"}),
+      kExitOk);
+  ExpectEnded(first);
+  EXPECT_EQ(Noop(id_), E_SESSION_INVALID);
+
+  std::string second;
+  ASSERT_EQ(Login("alice_01", "n3w-pass", &second), S_OK);
+  TestSocket tunnel(TunnelPort());
+  OpenTunnel(tunnel, "GET /tunnel.groovy?sessionid=" + second + "\r\n");
+  ASSERT_EQ(UserFromTheCommandLine(Options().dataDir, {"disable", "alice_01"}), kExitOk);
+  ExpectEnded(tunnel);
+  ASSERT_EQ(UserFromTheCommandLine(Options().dataDir, {"enable", "alice_01"}), kExitOk);
+  EXPECT_EQ(Noop(second), E_SESSION_INVALID);
+  EXPECT_EQ(Login("alice_01", "n3w-pass"), S_OK);
+}
+
 TEST_F(TunnelTest, NotifyFromAnotherStoreReachesTheTunnelWithoutTheClockMoving) {
   TestSocket socket(TunnelPort());
   OpenTunnel(socket, ClientLine());
-  ASSERT_EQ(NotifyFromTheCommandLine(Options().dataDir, "alice", "MESSAGE"), kExitOk);
+  ASSERT_EQ(NotifyFromTheCommandLine(Options().dataDir, "alice_01", "MESSAGE"), kExitOk);
   std::string line;
   ASSERT_TRUE(socket.ReadLine(line));
   EXPECT_EQ(line, "MESSAGE");
@@ -145,8 +204,8 @@ TEST_F(TunnelTest, NotifyFromAnotherStoreReachesTheTunnelWithoutTheClockMoving) 
 
 TEST_F(TunnelTest, NoticeGivenWhileTheServiceIsDownIsSentWhenTheTunnelOpens) {
   service_.reset();
-  ASSERT_EQ(NotifyFromTheCommandLine(Options().dataDir, "alice", "MESSAGE"), kExitOk);
-  ASSERT_EQ(NotifyFromTheCommandLine(Options().dataDir, "alice", "FILTER"), kExitOk);
+  ASSERT_EQ(NotifyFromTheCommandLine(Options().dataDir, "alice_01", "MESSAGE"), kExitOk);
+  ASSERT_EQ(NotifyFromTheCommandLine(Options().dataDir, "alice_01", "FILTER"), kExitOk);
   Start(Options());
   TestSocket socket(TunnelPort());
   OpenTunnel(socket, ClientLine());
@@ -165,7 +224,7 @@ TEST_F(TunnelTest, SecondServiceOnTheSameDataIsRefused) {
   EXPECT_NE(error.find("another serve is running"), std::string::npos) << error;
   TestSocket socket(TunnelPort());
   OpenTunnel(socket, ClientLine());
-  ASSERT_EQ(NotifyFromTheCommandLine(Options().dataDir, "alice", "RSS"), kExitOk);
+  ASSERT_EQ(NotifyFromTheCommandLine(Options().dataDir, "alice_01", "RSS"), kExitOk);
   std::string line;
   ASSERT_TRUE(socket.ReadLine(line));
   EXPECT_EQ(line, "RSS") << "the first service still hears its wake-ups";
@@ -181,7 +240,7 @@ TEST_F(TunnelTest, ConnectThroughTheProxyReachesTheTunnel) {
   EXPECT_EQ(status, "HTTP/1.1 200 Connection established\r");
   EXPECT_EQ(blank, "\r");
   OpenTunnel(socket, "GET /tunnel.groovy?sessionid=" + id_ + "&nettype=proxy\r\n");
-  ASSERT_EQ(service_->store().notices().Notify("alice", "NEWSFLASH"), S_OK);
+  ASSERT_EQ(service_->store().notices().Notify("alice_01", "NEWSFLASH"), S_OK);
   std::string line;
   ASSERT_TRUE(socket.ReadLine(line));
   EXPECT_EQ(line, "NEWSFLASH");
@@ -190,7 +249,7 @@ TEST_F(TunnelTest, ConnectThroughTheProxyReachesTheTunnel) {
 TEST_F(TunnelTest, ProxyForwardsServicePosts) {
   Request noop;
   BuildSessionRequest(noop, "Noop", {});
-  ASSERT_EQ(service_->store().notices().Notify("alice", "RSS"), S_OK);
+  ASSERT_EQ(service_->store().notices().Notify("alice_01", "RSS"), S_OK);
   TestSocket socket(ProxyPort());
   socket.Send(ClientPost(HttpPort(), Serialise(noop), id_));
   const HttpAnswer answer = ParseHttpAnswer(socket.ReadAll());

@@ -2,7 +2,7 @@
 // what registration does with its result.
 #include <QTest>
 
-#include "app/CredentialRules.h"
+#include "base/CredentialRules.h"
 #include "events/Events.h"
 #include "events/Messages.h"
 #include "events/Report.h"

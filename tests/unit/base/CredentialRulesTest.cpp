@@ -2,7 +2,7 @@
 // order the screens check them.
 #include <gtest/gtest.h>
 
-#include "app/CredentialRules.h"
+#include "base/CredentialRules.h"
 
 namespace orv {
 namespace {

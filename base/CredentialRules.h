@@ -1,6 +1,7 @@
 // The user-name and password rules of the registration and the login, on
 // the UTF-8 form of what was typed: the screens and the set-up without a
-// window check with them before anything is sent.
+// window check with them before anything is sent, and the service refuses
+// at registration, a password change and `user add` what they refuse.
 #pragma once
 
 #include <string_view>

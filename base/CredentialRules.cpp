@@ -1,4 +1,4 @@
-#include "app/CredentialRules.h"
+#include "base/CredentialRules.h"
 
 #include <algorithm>
 

@@ -22,6 +22,11 @@ QTreeWidget* NewAccountList(QWidget* parent, const QRect& geometry) {
   return list;
 }
 
+int CurrentRow(QTreeWidget* list) {
+  QTreeWidgetItem* item = list->currentItem();
+  return item != nullptr ? list->indexOfTopLevelItem(item) : -1;
+}
+
 void FillAccountList(QTreeWidget* list, const std::vector<MailAccount>& accounts) {
   list->clear();
   for (const MailAccount& account : accounts) {

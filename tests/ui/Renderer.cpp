@@ -211,7 +211,7 @@ void RenderMainWindowProcedures(Renderer& r) {
     std::function<void(UiHarness&)> act;
   } scenes[] = {
       {"about", [](UiHarness& h) { h.Command(kCmdAbout); }},
-      {"not-built-yet", [](UiHarness& h) { h.Command(kCmdMailboxes); }},
+      {"not-built-yet", [](UiHarness& h) { h.Command(kCmdNewsFlash); }},
       {"confirm-exit", [](UiHarness& h) { h.Command(kCmdExit); }},
       {"confirm-pause", [](UiHarness& h) { h.Command(kCmdPauseService); }},
       {"confirm-reset", [](UiHarness& h) { h.Command(kCmdReset); }},

@@ -15,6 +15,7 @@
 #include "tests/ui/Suites.h"
 #include "tests/ui/UiHarness.h"
 #include "ui/Commands.h"
+#include "ui/UIAccount.h"
 #include "ui/UILogin.h"
 #include "ui/UIRegister.h"
 
@@ -33,7 +34,9 @@ class ServiceTest : public QObject {
   void LoggedInTheWindowShowsTheServiceWorkingAndExitsInOrder();
 
  private:
-  bool Register(const QString& name, const QString& password);
+  // Registers through the screen; the mailbox list opens next with a new
+  // mailbox's first step, which are closed unless `keepAccounts`.
+  bool Register(const QString& name, const QString& password, bool keepAccounts = false);
   bool LogIn(const QString& name, const QString& password, const QString& told);
   std::vector<std::string> Opened() {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -81,7 +84,7 @@ void ServiceTest::cleanup() {
   log_.reset();
 }
 
-bool ServiceTest::Register(const QString& name, const QString& password) {
+bool ServiceTest::Register(const QString& name, const QString& password, bool keepAccounts) {
   h_->window->logo().softKeys().right()->click();
   h_->Settle();
   if (h_->Top<UIRegister>() == nullptr) return false;
@@ -89,8 +92,14 @@ bool ServiceTest::Register(const QString& name, const QString& password) {
   h_->Type("password", password);
   h_->Type("confirmation", password);
   h_->Top<UIRegister>()->PressCommand(kCmdRegister);
-  // On success the screen closes without a message.
-  return QTest::qWaitFor([&] { return h_->window->TopScreen() == nullptr; }, 20000);
+  // On success the screen closes without a message and the mailboxes open.
+  if (!QTest::qWaitFor([&] { return h_->Top<UIAccount>() != nullptr; }, 20000)) return false;
+  if (h_->Top<UIRegister>() != nullptr || h_->BoxCount() != 0) return false;
+  if (keepAccounts) return true;
+  h_->Top<UIAccount>()->TopStep()->PressCommand(kCmdCancel);
+  h_->Top<UIAccount>()->PressCommand(kCmdBack);
+  h_->Settle();
+  return h_->window->TopScreen() == nullptr;
 }
 
 bool ServiceTest::LogIn(const QString& name, const QString& password, const QString& told) {
@@ -110,8 +119,6 @@ void ServiceTest::RegisterThenLogInThroughTheScreens() {
     QCOMPARE(s->user.userName, std::string("alice_01"));
     QVERIFY(!s->system.firstLogin);
   }
-  QCOMPARE(h_->BoxText(), QString("此功能尚在开发中，敬请期待。"));  // the mailboxes come next
-  h_->Answer(true);
   QVERIFY(h_->window->statusLine() != nullptr);
 
   QVERIFY(LogIn("alice_01", "secret#1", "登录成功"));
@@ -122,7 +129,6 @@ void ServiceTest::RegisterThenLogInThroughTheScreens() {
 
 void ServiceTest::WrongPasswordIsToldByTheLoginScreen() {
   QVERIFY(Register("bob_0001", "secret#1"));
-  h_->Answer(true);
   QVERIFY(LogIn("bob_0001", "wrong#pw", "密码错误"));
   QVERIFY(h_->Top<UILogin>() != nullptr);
   QVERIFY(!h_->Lock()->system.autoLogin);
@@ -131,7 +137,6 @@ void ServiceTest::WrongPasswordIsToldByTheLoginScreen() {
 void ServiceTest::OptionalUpgradeFromTheMenuIsAskedAndOpenedOnYes() {
   QCOMPARE(service_->Command({"upgrade", "set", "http://example.test/orvantide.cab"}), 0);
   QVERIFY(Register("carol_01", "secret#1"));
-  h_->Answer(true);
   h_->Command(kCmdCheckUpgrade);
   // Asked by the engine's I/O thread, which waits for the answer.
   QVERIFY(QTest::qWaitFor([&] { return h_->BoxText() == "检测到新版本，是否需要升级?"; }, 20000));
@@ -145,7 +150,6 @@ void ServiceTest::OptionalUpgradeFromTheMenuIsAskedAndOpenedOnYes() {
 void ServiceTest::RefusedForcedUpgradeEndsTheProgram() {
   QCOMPARE(service_->Command({"upgrade", "set", "http://example.test/orvantide.cab", "--must"}), 0);
   QVERIFY(Register("dave_001", "secret#1"));
-  h_->Answer(true);
   h_->Command(kCmdCheckUpgrade);
   QVERIFY(QTest::qWaitFor(
       [&] { return h_->BoxText() == "系统需要强制升级，请选择确定，否则系统将自动退出!"; }, 20000));

@@ -99,8 +99,23 @@ void UiHarness::Answer(bool ok, bool settle) {
   if (settle) Settle();
 }
 
+Screen* UiHarness::Front() {
+  // Children are kept in stacking order: the last visible screen is in front.
+  Screen* front = nullptr;
+  for (QObject* child : window->children()) {
+    auto* screen = dynamic_cast<Screen*>(child);
+    if (screen != nullptr && !screen->isHidden() && !screen->IsClosed()) front = screen;
+  }
+  return front;
+}
+
+void UiHarness::Press(int command) {
+  if (Screen* screen = Front()) screen->PressCommand(command);
+  Settle();
+}
+
 void UiHarness::Type(const char* field, const QString& text) {
-  Screen* screen = window->TopScreen();
+  Screen* screen = Front();
   if (screen == nullptr) return;
   if (auto* edit = screen->findChild<QLineEdit*>(field)) edit->setText(text);
 }

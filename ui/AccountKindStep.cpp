@@ -40,8 +40,7 @@ void AccountKindStep::Choose() {
   if (row == kCustomRow) {
     owner_->OpenStep(new CustomMailboxStep(context(), *owner_));
   } else if (row == kPublicRow) {
-    waitDialog().Start(Text(IDS_WAIT_PUBLIC_LIST));
-    PostPending(std::make_unique<EventFetchMailBox>(window()));
+    PostWaiting(std::make_unique<EventFetchMailBox>(window()), Text(IDS_WAIT_PUBLIC_LIST));
   } else {
     Notice(this, Text(IDS_NO_KIND_CHOSEN));
   }

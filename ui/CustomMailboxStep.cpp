@@ -55,8 +55,7 @@ void CustomMailboxStep::Configure() {
     return;
   }
   lookedUp_ = Utf8(address_);
-  waitDialog().Start(Text(IDS_WAIT_CONFIGURE));
-  PostPending(std::move(step.event));
+  PostWaiting(std::move(step.event), Text(IDS_WAIT_CONFIGURE));
 }
 
 bool CustomMailboxStep::TakeTyped() {
@@ -76,8 +75,7 @@ void CustomMailboxStep::Finish() {
   if (!TakeTyped()) return;
   AccountStep step = CreateAccount(*settings().Lock(), owner_->draft(), 2, window());
   if (owner_->NothingToPost(this, step)) return;
-  waitDialog().Start(Text(IDS_WAIT_SUBMIT));
-  PostPending(std::move(step.event));
+  PostWaiting(std::move(step.event), Text(IDS_WAIT_SUBMIT));
 }
 
 void CustomMailboxStep::ShowRecord() {

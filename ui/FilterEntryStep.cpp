@@ -64,8 +64,7 @@ void FilterEntryStep::Submit() {
     UIFilter::Tell(this, step.message);
     return;
   }
-  waitDialog().Start(Text(entry_ ? IDS_WAIT_MODIFY_FILTER : IDS_WAIT_ADD_FILTER));
-  PostPending(std::move(step.event));
+  PostWaiting(std::move(step.event), Text(entry_ ? IDS_WAIT_MODIFY_FILTER : IDS_WAIT_ADD_FILTER));
 }
 
 void FilterEntryStep::OnRequestDone(Result code, MessageParam) {

@@ -70,8 +70,7 @@ void ModifyMailboxStep::Submit() {
   KeepTyped();
   AccountStep step = ModifyAccount(*settings().Lock(), owner_->draft(), window());
   if (owner_->NothingToPost(this, step)) return;
-  waitDialog().Start(Text(IDS_WAIT_MODIFY_ACCOUNT));
-  PostPending(std::move(step.event));
+  PostWaiting(std::move(step.event), Text(IDS_WAIT_MODIFY_ACCOUNT));
 }
 
 void ModifyMailboxStep::OnRequestDone(Result code, MessageParam) {

@@ -54,8 +54,7 @@ void PublicMailboxStep::Finish() {
     return;
   }
   AccountStep step = CreateAccount(*settings().Lock(), record, 1, window());
-  waitDialog().Start(Text(IDS_WAIT_SUBMIT));
-  PostPending(std::move(step.event));
+  PostWaiting(std::move(step.event), Text(IDS_WAIT_SUBMIT));
 }
 
 void PublicMailboxStep::OnRequestDone(Result code, MessageParam) {

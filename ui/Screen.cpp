@@ -70,6 +70,11 @@ void Screen::PostPending(std::unique_ptr<IEvent> event) {
   pending_ = context_.dispatcher->Post(std::move(event));
 }
 
+void Screen::PostWaiting(std::unique_ptr<IEvent> event, const QString& waiting) {
+  wait_->Start(waiting);
+  PostPending(std::move(event));
+}
+
 void Screen::Post(std::unique_ptr<IEvent> event) { context_.dispatcher->Post(std::move(event)); }
 
 void Screen::AskExit() {

@@ -67,6 +67,8 @@ class Screen : public Page, public IUserInterface {
   // Hands the event to the engine and remembers it for the busy
   // indicator's cancel key.
   void PostPending(std::unique_ptr<IEvent> event);
+  // Shows the busy indicator with `waiting`, then posts as PostPending.
+  void PostWaiting(std::unique_ptr<IEvent> event, const QString& waiting);
   // Hands an event over that nobody waits for.
   void Post(std::unique_ptr<IEvent> event);
   // Asks whether to leave the program; on OK closes the main window and

@@ -87,8 +87,8 @@ void ServerSettingsStep::Submit() {
   AccountStep step = mode_ == Mode::kNew ? CreateAccount(*settings().Lock(), record, 2, window())
                                          : ModifyAccount(*settings().Lock(), record, window());
   if (owner_->NothingToPost(this, step)) return;
-  waitDialog().Start(Text(mode_ == Mode::kNew ? IDS_WAIT_SUBMIT : IDS_WAIT_MODIFY_ACCOUNT));
-  PostPending(std::move(step.event));
+  PostWaiting(std::move(step.event),
+              Text(mode_ == Mode::kNew ? IDS_WAIT_SUBMIT : IDS_WAIT_MODIFY_ACCOUNT));
 }
 
 void ServerSettingsStep::OnRequestDone(Result code, MessageParam) {

@@ -163,8 +163,7 @@ void UIAccount::AskRemove() {
     if (!ok) return;
     AccountStep step = RemoveAccount(&account, window());
     operation_ = Operation::kRemove;
-    waitDialog().Start(Text(IDS_WAIT_REMOVE_ACCOUNT));
-    PostPending(std::move(step.event));
+    PostWaiting(std::move(step.event), Text(IDS_WAIT_REMOVE_ACCOUNT));
   });
 }
 
@@ -175,8 +174,7 @@ void UIAccount::MakeDefault() {
     return;
   }
   operation_ = Operation::kMakeDefault;
-  waitDialog().Start(Text(IDS_WAIT_MAKE_DEFAULT));
-  PostPending(std::move(step.event));
+  PostWaiting(std::move(step.event), Text(IDS_WAIT_MAKE_DEFAULT));
 }
 
 void UIAccount::OnRequestDone(Result code, MessageParam) {

@@ -32,6 +32,7 @@ UIFilter::UIFilter(const ScreenContext& context)
   list_->setObjectName("filters");
   list_->setGeometry(4, 72, 232, 192);
   list_->setRootIsDecorated(false);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setColumnCount(2);
   list_->setHeaderLabels({Text(IDS_FILTER_COLUMN_ADDRESS), Text(IDS_FILTER_COLUMN_TYPE)});
   list_->header()->setStretchLastSection(true);
@@ -122,8 +123,7 @@ void UIFilter::AskRemove() {
     if (!ok) return;
     FilterStep step = RemoveFilter(&entry, window());
     operation_ = FilterOperation::kRemove;
-    waitDialog().Start(Text(IDS_WAIT_REMOVE_FILTER));
-    PostPending(std::move(step.event));
+    PostWaiting(std::move(step.event), Text(IDS_WAIT_REMOVE_FILTER));
   });
 }
 
@@ -134,8 +134,7 @@ void UIFilter::ChangeMode() {
     return;
   }
   operation_ = FilterOperation::kChange;
-  waitDialog().Start(Text(IDS_WAIT_CHANGE_MODE));
-  PostPending(std::move(step.event));
+  PostWaiting(std::move(step.event), Text(IDS_WAIT_CHANGE_MODE));
 }
 
 void UIFilter::OnRequestDone(Result code, MessageParam) {

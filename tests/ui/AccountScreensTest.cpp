@@ -58,19 +58,6 @@ void Select(UiHarness& h, int row) {
   list->setCurrentItem(list->topLevelItem(row));
 }
 
-void Report(UiHarness& h, Result code) {
-  MessageRegistry::Instance().PostMessage(h.Front()->window(), UM_REQUEST_DONE, code, 0);
-  h.Settle();
-}
-
-// Tells `expected` in a box, which the test closes.
-bool Told(UiHarness& h, const QString& expected) {
-  const QString told = h.BoxText();
-  if (told != expected) qWarning("told \"%s\"", qPrintable(told));
-  h.Answer(true);
-  return told == expected;
-}
-
 }  // namespace
 
 class AccountScreensTest : public QObject {
@@ -119,16 +106,16 @@ void AccountScreensTest::TheListsChoicesAreChecked() {
   auto h = ListOpen();
   for (int command : {kCmdModify, kCmdRemove, kCmdMakeDefault}) {
     h->Press(command);
-    QVERIFY(Told(*h, "没有选择邮箱帐户，请您确认"));
+    QVERIFY(h->Told("没有选择邮箱帐户，请您确认"));
   }
   Select(*h, 1);  // being set up
   for (int command : {kCmdModify, kCmdRemove, kCmdMakeDefault}) {
     h->Press(command);
-    QVERIFY(Told(*h, "帐户状态错误,不能进行操作"));
+    QVERIFY(h->Told("帐户状态错误,不能进行操作"));
   }
   Select(*h, 0);
   h->Press(kCmdMakeDefault);
-  QVERIFY(Told(*h, "所选帐号已经是默认帐号，请您确认"));
+  QVERIFY(h->Told("所选帐号已经是默认帐号，请您确认"));
   QCOMPARE(h->app.reporter.Posted().size(), 0u);
 }
 
@@ -147,9 +134,9 @@ void AccountScreensTest::RemovalAndDefaultChangeAreSubmittedAndTold() {
   QCOMPARE(removed.size(), 1u);
   QCOMPARE(removed[0]->identity, std::string("3"));
   QCOMPARE(removed[0]->window, screen->window());
-  Report(*h, E_ACCOUNT_STATE);
+  h->Report(E_ACCOUNT_STATE);
   QVERIFY(!screen->waitDialog().IsOpen());
-  QVERIFY(Told(*h, "删除失败"));
+  QVERIFY(h->Told("删除失败"));
 
   h->Press(kCmdMakeDefault);
   QCOMPARE(screen->waitDialog().WaitingText(), QString("正在更改默认帐号，请稍候!"));
@@ -159,8 +146,8 @@ void AccountScreensTest::RemovalAndDefaultChangeAreSubmittedAndTold() {
   QVERIFY(made[0]->account.isDefault);
   QCOMPARE(made[0]->account.identity, std::string("3"));
   h->Lock()->accounts.pop_back();  // as the operation would have changed them
-  Report(*h, S_OK);
-  QVERIFY(Told(*h, "修改成功"));
+  h->Report(S_OK);
+  QVERIFY(h->Told("修改成功"));
   QCOMPARE(screen->list()->topLevelItemCount(), 2);
 }
 
@@ -172,29 +159,29 @@ void AccountScreensTest::APublicMailboxIsChosenFromTheServicesList() {
   QCOMPARE(kind->kinds()->item(0)->text(), QString("  公众邮箱"));
   QCOMPARE(kind->kinds()->item(1)->text(), QString("  自定义邮箱"));
   h->Press(kCmdOk);
-  QVERIFY(Told(*h, "没有进行选择,请您确认."));
+  QVERIFY(h->Told("没有进行选择,请您确认."));
   kind->kinds()->setCurrentRow(AccountKindStep::kPublicRow);
   h->Press(kCmdOk);
   QCOMPARE(kind->waitDialog().WaitingText(), QString("正在下载公众邮箱列表，请稍候。"));
   QCOMPARE(h->app.reporter.Posted<EventFetchMailBox>().size(), 1u);
-  Report(*h, E_SOCKET_CONN);
-  QVERIFY(Told(*h, "下载公用邮箱列表失败，请您稍候重试。"));
+  h->Report(E_SOCKET_CONN);
+  QVERIFY(h->Told("下载公用邮箱列表失败，请您稍候重试。"));
   QVERIFY(h->Front() == kind);
 
   h->Lock()->publicMailboxes = {{"5", "163.com"}, {"6", "qq.com"}};
   h->Lock()->accounts.clear();
   h->Press(kCmdOk);
-  Report(*h, S_OK);
+  h->Report(S_OK);
   auto* step = h->Front<PublicMailboxStep>();
   QVERIFY(step != nullptr);
   QCOMPARE(step->domains()->count(), 2);
   QCOMPARE(step->domains()->currentText(), QString("163.com"));
   step->domains()->setCurrentIndex(1);
   h->Press(kCmdFinish);
-  QVERIFY(Told(*h, "请您输入密码"));
+  QVERIFY(h->Told("请您输入密码"));
   h->Type("password", "pw");
   h->Press(kCmdFinish);
-  QVERIFY(Told(*h, "请输入登录名"));
+  QVERIFY(h->Told("请输入登录名"));
   h->Type("login", "li lei");
   h->Press(kCmdFinish);
   QCOMPARE(step->waitDialog().WaitingText(), QString("正在提交信息，请稍候!"));
@@ -206,12 +193,12 @@ void AccountScreensTest::APublicMailboxIsChosenFromTheServicesList() {
   QCOMPARE(account.mailboxType, 1);
   QCOMPARE(account.status, 1);
   QVERIFY(account.isDefault);  // the first account
-  Report(*h, E_SOCKET_CONN);
-  QVERIFY(Told(*h, "信息提交失败"));
+  h->Report(E_SOCKET_CONN);
+  QVERIFY(h->Told("信息提交失败"));
   QVERIFY(h->Front() == step);
   h->Press(kCmdFinish);
-  Report(*h, S_OK);
-  QVERIFY(Told(*h, "信息已提交"));
+  h->Report(S_OK);
+  QVERIFY(h->Told("信息已提交"));
   QVERIFY(h->Front() == h->Top<UIAccount>());
   QVERIFY(h->Top<UIAccount>()->TopStep() == nullptr);
 }
@@ -262,7 +249,7 @@ void AccountScreensTest::ACustomMailboxChecksItsFieldsInOrder() {
   h->Type("password", password);
   for (int command : {kCmdFinish, kCmdServerInfo}) {
     h->Press(command);
-    QVERIFY(Told(*h, message));
+    QVERIFY(h->Told(message));
   }
   QVERIFY(h->Front<CustomMailboxStep>() != nullptr);
   QCOMPARE(h->app.reporter.Posted().size(), 0u);
@@ -276,7 +263,7 @@ void AccountScreensTest::AFailedLookupStillFillsInGuessedServers() {
   auto* step = h->Front<CustomMailboxStep>();
   QCOMPARE(step->findChild<QLineEdit*>("address")->text(), QString("@"));
   h->Press(kCmdConfigure);
-  QVERIFY(Told(*h, "邮箱地址有误，请您确认"));
+  QVERIFY(h->Told("邮箱地址有误，请您确认"));
   h->Type("address", "li lei@home.cn");
   h->Type("password", "pw");
   h->Press(kCmdConfigure);
@@ -284,8 +271,8 @@ void AccountScreensTest::AFailedLookupStillFillsInGuessedServers() {
   const auto lookups = h->app.reporter.Posted<EventFetchMailConfig>();
   QCOMPARE(lookups.size(), 1u);
   QCOMPARE(lookups[0]->address, std::string("lilei@home.cn"));
-  Report(*h, E_SOCKET_CONN);
-  QVERIFY(Told(*h, "获取邮箱配置失败，请您检查并手动修改邮箱配置"));
+  h->Report(E_SOCKET_CONN);
+  QVERIFY(h->Told("获取邮箱配置失败，请您检查并手动修改邮箱配置"));
   QCOMPARE(step->findChild<QLineEdit*>("address")->text(), QString("lilei@home.cn"));
   QCOMPARE(step->findChild<QLineEdit*>("login")->text(), QString("lilei"));
   h->Press(kCmdServerInfo);
@@ -373,7 +360,7 @@ void AccountScreensTest::TheServerSettingsCreateAnImapAccount() {
   server->receiveSsl()->setChecked(true);
   h->Press(kCmdFinish);
   if (message != "信息已提交") {
-    QVERIFY(Told(*h, message));
+    QVERIFY(h->Told(message));
     QVERIFY(h->Front() == server);
     QCOMPARE(h->app.reporter.Posted().size(), 0u);
     return;
@@ -387,11 +374,11 @@ void AccountScreensTest::TheServerSettingsCreateAnImapAccount() {
   QVERIFY(account.receiveSsl);
   QCOMPARE(account.name, std::string("li"));
   QVERIFY(!account.isDefault);  // account 1 is the default
-  Report(*h, E_FAIL);
-  QVERIFY(Told(*h, "添加失败"));
+  h->Report(E_FAIL);
+  QVERIFY(h->Told("添加失败"));
   h->Press(kCmdFinish);
-  Report(*h, S_OK);
-  QVERIFY(Told(*h, message));
+  h->Report(S_OK);
+  QVERIFY(h->Told(message));
   QVERIFY(h->Front() == h->Top<UIAccount>());
 }
 
@@ -413,11 +400,11 @@ void AccountScreensTest::AModificationWithoutChangeClosesWithoutAnEvent() {
   h->Press(kCmdModify);
   h->Type("yourName", "");
   h->Press(kCmdOk);
-  QVERIFY(Told(*h, "请输入你的姓名"));
+  QVERIFY(h->Told("请输入你的姓名"));
   h->Type("yourName", "李雷");
   h->Type("name", "");
   h->Press(kCmdOk);
-  QVERIFY(Told(*h, "请输入帐户名称"));
+  QVERIFY(h->Told("请输入帐户名称"));
   h->Type("name", "家");
   h->Press(kCmdOk);
   QCOMPARE(h->Front()->waitDialog().WaitingText(), QString("正在修改帐号信息，请稍候!"));
@@ -426,11 +413,11 @@ void AccountScreensTest::AModificationWithoutChangeClosesWithoutAnEvent() {
   QVERIFY(!updated[0]->makeDefault);
   QCOMPARE(updated[0]->account.displayName, std::string("李雷"));
   QCOMPARE(updated[0]->account.name, std::string("家"));
-  Report(*h, E_FAIL);
-  QVERIFY(Told(*h, "修改失败"));
+  h->Report(E_FAIL);
+  QVERIFY(h->Told("修改失败"));
   h->Press(kCmdOk);
-  Report(*h, S_OK);
-  QVERIFY(Told(*h, "修改成功"));
+  h->Report(S_OK);
+  QVERIFY(h->Told("修改成功"));
   QVERIFY(h->Front() == h->Top<UIAccount>());
 }
 
@@ -447,7 +434,7 @@ void AccountScreensTest::ACustomMailboxIsModifiedWithItsServers() {
   QCOMPARE(server->softKeys().left()->text(), QString("确定"));
   h->Type("sendPort", "");
   h->Press(kCmdOk);
-  QVERIFY(Told(*h, "请输入发送端口号"));
+  QVERIFY(h->Told("请输入发送端口号"));
   h->Type("sendPort", "587");
   h->Press(kCmdOk);
   const auto updated = h->app.reporter.Posted<EventUpdateAccount>();
@@ -455,8 +442,8 @@ void AccountScreensTest::ACustomMailboxIsModifiedWithItsServers() {
   QCOMPARE(updated[0]->account.password, std::string("new-pw"));
   QCOMPARE(updated[0]->account.sendPort, 587);
   QCOMPARE(updated[0]->account.identity, std::string("1"));
-  Report(*h, S_OK);
-  QVERIFY(Told(*h, "修改成功"));
+  h->Report(S_OK);
+  QVERIFY(h->Told("修改成功"));
   QVERIFY(h->Front() == h->Top<UIAccount>());
   QVERIFY(h->Top<UIAccount>()->TopStep() == nullptr);
 }

@@ -28,18 +28,6 @@ std::unique_ptr<UiHarness> FiltersOpen() {
   return h;
 }
 
-void Report(UiHarness& h, Result code) {
-  MessageRegistry::Instance().PostMessage(h.Front()->window(), UM_REQUEST_DONE, code, 0);
-  h.Settle();
-}
-
-bool Told(UiHarness& h, const QString& expected) {
-  const QString told = h.BoxText();
-  if (told != expected) qWarning("told \"%s\"", qPrintable(told));
-  h.Answer(true);
-  return told == expected;
-}
-
 }  // namespace
 
 class FilterScreensTest : public QObject {
@@ -74,10 +62,10 @@ void FilterScreensTest::WhiteListFilteringNeedsAWhiteListEntry() {
   auto* screen = h->Top<UIFilter>();
   screen->mode()->setCurrentIndex(-1);
   h->Press(kCmdChangeMode);
-  QVERIFY(Told(*h, "没有进行选择,请您确认."));
+  QVERIFY(h->Told("没有进行选择,请您确认."));
   screen->mode()->setCurrentIndex(2);
   h->Press(kCmdChangeMode);
-  QVERIFY(Told(*h, "目前白名单中没有过滤地址，不能改为白名单过滤。"));
+  QVERIFY(h->Told("目前白名单中没有过滤地址，不能改为白名单过滤。"));
   QCOMPARE(h->app.reporter.Posted().size(), 0u);
   h->Lock()->filters.push_back({"13", 2, "boss@work.cn"});
   h->Press(kCmdChangeMode);
@@ -85,8 +73,8 @@ void FilterScreensTest::WhiteListFilteringNeedsAWhiteListEntry() {
   const auto posted = h->app.reporter.Posted<EventUpdateSyncConfig>();
   QCOMPARE(posted.size(), 1u);
   QCOMPARE(posted[0]->sync.filterType, 2);
-  Report(*h, E_FAIL);
-  QVERIFY(Told(*h, "修改失败"));
+  h->Report(E_FAIL);
+  QVERIFY(h->Told("修改失败"));
 }
 
 void FilterScreensTest::AnUnchangedModeIsStillPosted() {
@@ -96,8 +84,8 @@ void FilterScreensTest::AnUnchangedModeIsStillPosted() {
   QCOMPARE(posted.size(), 1u);
   QCOMPARE(posted[0]->sync.filterType, 1);
   h->Lock()->filters.pop_back();
-  Report(*h, S_OK);
-  QVERIFY(Told(*h, "修改成功"));
+  h->Report(S_OK);
+  QVERIFY(h->Told("修改成功"));
   QCOMPARE(h->Top<UIFilter>()->list()->topLevelItemCount(), 1);
 }
 
@@ -110,12 +98,12 @@ void FilterScreensTest::AddingChecksTheAddressAndTellsAnExistingOne() {
   QCOMPARE(step->findChild<QLineEdit*>("address")->text(), QString("@"));
   step->findChild<QPushButton*>("importContact")->click();
   h->Settle();
-  QVERIFY(Told(*h, "联系人导入将随通讯录功能一同提供，届时可从联系人中选择地址。"));
+  QVERIFY(h->Told("联系人导入将随通讯录功能一同提供，届时可从联系人中选择地址。"));
   h->Press(kCmdOk);
-  QVERIFY(Told(*h, "邮箱地址有误，请您确认"));
+  QVERIFY(h->Told("邮箱地址有误，请您确认"));
   h->Type("address", "");
   h->Press(kCmdOk);
-  QVERIFY(Told(*h, "请输入过滤地址"));
+  QVERIFY(h->Told("请输入过滤地址"));
   QCOMPARE(h->app.reporter.Posted().size(), 0u);
   step->white()->setChecked(true);
   h->Type("address", " boss @work.cn");
@@ -125,16 +113,16 @@ void FilterScreensTest::AddingChecksTheAddressAndTellsAnExistingOne() {
   QCOMPARE(added.size(), 1u);
   QCOMPARE(added[0]->filter.address, std::string("boss@work.cn"));
   QCOMPARE(added[0]->filter.type, 2);
-  Report(*h, E_ENTRY_EXISTS);
-  QVERIFY(Told(*h, "数据已存在，请您确认"));
+  h->Report(E_ENTRY_EXISTS);
+  QVERIFY(h->Told("数据已存在，请您确认"));
   h->Press(kCmdOk);
-  Report(*h, E_SOCKET_CONN);
-  QVERIFY(Told(*h, "添加失败"));
+  h->Report(E_SOCKET_CONN);
+  QVERIFY(h->Told("添加失败"));
   QVERIFY(h->Front() == step);
   h->Lock()->filters.push_back({"13", 2, "boss@work.cn"});
   h->Press(kCmdOk);
-  Report(*h, S_OK);
-  QVERIFY(Told(*h, "添加成功"));
+  h->Report(S_OK);
+  QVERIFY(h->Told("添加成功"));
   QVERIFY(h->Front() == h->Top<UIFilter>());
   QCOMPARE(h->Top<UIFilter>()->list()->topLevelItemCount(), 3);
   QCOMPARE(h->Top<UIFilter>()->list()->topLevelItem(2)->text(1), QString("白名单"));
@@ -143,7 +131,7 @@ void FilterScreensTest::AddingChecksTheAddressAndTellsAnExistingOne() {
 void FilterScreensTest::ModifyingKeepsTheAddressAsTyped() {
   auto h = FiltersOpen();
   h->Press(kCmdModify);
-  QVERIFY(Told(*h, "没有进行选择,请您确认."));
+  QVERIFY(h->Told("没有进行选择,请您确认."));
   QTreeWidget* list = h->Top<UIFilter>()->list();
   list->setCurrentItem(list->topLevelItem(1));
   h->Press(kCmdModify);
@@ -151,7 +139,7 @@ void FilterScreensTest::ModifyingKeepsTheAddressAsTyped() {
   QCOMPARE(step->findChild<QLineEdit*>("address")->text(), QString("ads@y.cn"));
   h->Type("address", "");
   h->Press(kCmdOk);
-  QVERIFY(Told(*h, "邮箱地址有误，请您确认"));
+  QVERIFY(h->Told("邮箱地址有误，请您确认"));
   h->Type("address", "ads @y.cn");
   h->Press(kCmdOk);
   QCOMPARE(step->waitDialog().WaitingText(), QString("正在更改过滤地址，请稍候!"));
@@ -159,8 +147,8 @@ void FilterScreensTest::ModifyingKeepsTheAddressAsTyped() {
   QCOMPARE(updated.size(), 1u);
   QCOMPARE(updated[0]->filter.identity, std::string("12"));
   QCOMPARE(updated[0]->filter.address, std::string("ads @y.cn"));
-  Report(*h, S_OK);
-  QVERIFY(Told(*h, "修改成功"));
+  h->Report(S_OK);
+  QVERIFY(h->Told("修改成功"));
   QVERIFY(h->Front() == h->Top<UIFilter>());
   h->Press(kCmdModify);
   h->Press(kCmdCancel);
@@ -171,7 +159,7 @@ void FilterScreensTest::ModifyingKeepsTheAddressAsTyped() {
 void FilterScreensTest::RemovalIsConfirmedAndTold() {
   auto h = FiltersOpen();
   h->Press(kCmdRemove);
-  QVERIFY(Told(*h, "没有进行选择,请您确认."));
+  QVERIFY(h->Told("没有进行选择,请您确认."));
   QTreeWidget* list = h->Top<UIFilter>()->list();
   list->setCurrentItem(list->topLevelItem(0));
   h->Press(kCmdRemove);
@@ -181,13 +169,13 @@ void FilterScreensTest::RemovalIsConfirmedAndTold() {
   const auto removed = h->app.reporter.Posted<EventDeleteFilter>();
   QCOMPARE(removed.size(), 1u);
   QCOMPARE(removed[0]->identity, std::string("11"));
-  Report(*h, E_FAIL);
-  QVERIFY(Told(*h, "删除失败"));
+  h->Report(E_FAIL);
+  QVERIFY(h->Told("删除失败"));
   h->Press(kCmdRemove);
   h->Answer(true);
   h->Lock()->filters.erase(h->Lock()->filters.begin());
-  Report(*h, S_OK);
-  QVERIFY(Told(*h, "删除成功"));
+  h->Report(S_OK);
+  QVERIFY(h->Told("删除成功"));
   QCOMPARE(list->topLevelItemCount(), 1);
 }
 

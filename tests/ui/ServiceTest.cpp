@@ -220,10 +220,7 @@ bool ServiceTest::ReadyUser(const QString& name) {
 bool ServiceTest::PressAndWait(int command, const QString& told) {
   h_->Press(command);
   const bool seen = QTest::qWaitFor([&] { return h_->BoxCount() > 0; }, 20000);
-  const QString text = h_->BoxText();
-  if (text != told) qWarning("told \"%s\"", qPrintable(text));
-  h_->Answer(true);
-  return seen && text == told;
+  return h_->Told(told) && seen;
 }
 
 std::string ServiceTest::Listing(std::vector<std::string> args) {

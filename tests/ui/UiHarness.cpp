@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "events/Messages.h"
 #include "events/Report.h"
 #include "ui/StringTable.h"
 
@@ -112,6 +113,20 @@ Screen* UiHarness::Front() {
 void UiHarness::Press(int command) {
   if (Screen* screen = Front()) screen->PressCommand(command);
   Settle();
+}
+
+void UiHarness::Report(Result code) {
+  if (Screen* screen = Front()) {
+    MessageRegistry::Instance().PostMessage(screen->window(), UM_REQUEST_DONE, code, 0);
+  }
+  Settle();
+}
+
+bool UiHarness::Told(const QString& expected) {
+  const QString told = BoxText();
+  if (told != expected) qWarning("told \"%s\"", qPrintable(told));
+  Answer(true);
+  return told == expected;
 }
 
 void UiHarness::Type(const char* field, const QString& text) {

@@ -59,6 +59,11 @@ class UiHarness {
   }
   // Presses a command on the screen in front, and settles.
   void Press(int command);
+  // Reports `code` to the screen in front as its event would, and settles.
+  void Report(Result code);
+  // Whether the box on top tells `expected` (a different text is logged);
+  // closes the box.
+  bool Told(const QString& expected);
   // Types into a field of the screen in front, found by object name.
   void Type(const char* field, const QString& text);
 

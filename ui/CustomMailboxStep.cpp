@@ -75,6 +75,7 @@ void CustomMailboxStep::Finish() {
   if (!TakeTyped()) return;
   AccountStep step = CreateAccount(*settings().Lock(), owner_->draft(), 2, window());
   if (owner_->NothingToPost(this, step)) return;
+  lookedUp_.clear();  // a lookup the user cancelled reports nothing
   PostWaiting(std::move(step.event), Text(IDS_WAIT_SUBMIT));
 }
 

@@ -31,7 +31,7 @@ class CustomMailboxStep final : public Screen {
   QLineEdit* login_;
   QLineEdit* password_;
   QMenu* menu_;
-  std::string lookedUp_;  // the address of the lookup under way
+  std::string lookedUp_;  // the address of the lookup under way, if one is
 };
 
 }  // namespace orv

@@ -71,6 +71,7 @@ class AccountScreensTest : public QObject {
   void ACustomMailboxChecksItsFieldsInOrder_data();
   void ACustomMailboxChecksItsFieldsInOrder();
   void AFailedLookupStillFillsInGuessedServers();
+  void ACreateAfterACancelledLookupIsToldAsACreate();
   void TheServerSettingsCreateAnImapAccount_data();
   void TheServerSettingsCreateAnImapAccount();
   void AModificationWithoutChangeClosesWithoutAnEvent();
@@ -293,6 +294,31 @@ void AccountScreensTest::AFailedLookupStillFillsInGuessedServers() {
   h->Press(kCmdCancel);
   QVERIFY(h->Front() == h->Top<UIAccount>());
   QCOMPARE(h->app.reporter.Posted<EventCreateAccount>().size(), 0u);
+}
+
+void AccountScreensTest::ACreateAfterACancelledLookupIsToldAsACreate() {
+  auto h = ListOpen();
+  h->Press(kCmdNew);
+  h->Front<AccountKindStep>()->kinds()->setCurrentRow(AccountKindStep::kCustomRow);
+  h->Press(kCmdOk);
+  auto* step = h->Front<CustomMailboxStep>();
+  h->Type("address", "li@home.cn");
+  h->Type("login", "li");
+  h->Type("password", "pw");
+  h->Press(kCmdConfigure);
+  step->waitDialog().PressCancel();
+  h->Settle();
+  QVERIFY(!step->waitDialog().IsOpen());
+  // Complete only with servers: the guesses of the server step.
+  h->Press(kCmdServerInfo);
+  h->Type("receiveServer", "pop.home.cn");
+  h->Type("sendServer", "smtp.home.cn");
+  h->Press(kCmdPrevious);
+  h->Press(kCmdFinish);
+  QCOMPARE(h->app.reporter.Posted<EventCreateAccount>().size(), 1u);
+  h->Report(S_OK);
+  QVERIFY(h->Told("信息已提交"));
+  QVERIFY(h->Front() == h->Top<UIAccount>());
 }
 
 void AccountScreensTest::TheServerSettingsCreateAnImapAccount_data() {

@@ -1,5 +1,6 @@
 #include "ui/UIAccount.h"
 
+#include "app/SendAccount.h"
 #include "events/Events.h"
 #include "events/Messages.h"
 #include "ui/AccountKindStep.h"
@@ -8,6 +9,7 @@
 #include "ui/FormRows.h"
 #include "ui/ModifyMailboxStep.h"
 #include "ui/Prompts.h"
+#include "ui/SendAccountChoice.h"
 
 namespace orv {
 
@@ -68,6 +70,37 @@ Screen* UIAccount::TopStep() {
     if (!it->isNull()) return it->data();
   }
   return nullptr;
+}
+
+void UIAccount::ChooseSendAccount(const ScreenContext& context, const OpenScreen& open,
+                                  std::function<void(const MailAccount*)> answered) {
+  auto shown = std::make_shared<SettingsData>();  // the accounts as they are now
+  shown->accounts = context.settings->Lock()->accounts;
+  const std::vector<MailAccount>& accounts = shown->accounts;
+  const MailAccount* onlyDefault = accounts.size() == 1 ? shown->DefaultAccount() : nullptr;
+  if (accounts.empty() || (accounts.size() == 1 && onlyDefault == nullptr)) {
+    Notice(context.host, Text(IDS_NO_ACCOUNT), [answered] { answered(nullptr); });
+    return;
+  }
+  if (accounts.size() == 1) {
+    if (onlyDefault->status != 0) {
+      Notice(context.host, Text(IDS_ACCOUNT_CANNOT_SEND), [answered] { answered(nullptr); });
+    } else {
+      answered(onlyDefault);
+    }
+    return;
+  }
+  // The first answer counts: the choice's own, or the fallback when it
+  // closes without one.
+  auto once = std::make_shared<std::function<void(const MailAccount*)>>(std::move(answered));
+  const auto answer = [once](const MailAccount* account) {
+    if (!*once) return;
+    auto call = std::move(*once);
+    *once = nullptr;
+    call(account);
+  };
+  open(new SendAccountChoice(context, [answer](const MailAccount& chosen) { answer(&chosen); }),
+       [answer, shown] { answer(FallbackSendAccount(*shown)); });
 }
 
 void UIAccount::Tell(QWidget* over, AccountMessage message) {

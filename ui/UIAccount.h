@@ -3,12 +3,14 @@
 // editing steps that nest over it (kind, public or custom, server
 // settings; or modify and its server settings). While it is open its
 // window is published under the account list's class, so that an account
-// download can ask it to refresh (WM_QUERYENDSESSION).
+// download can ask it to refresh (WM_QUERYENDSESSION). It also asks which
+// account sends a mail.
 #pragma once
 
 #include <QMenu>
 #include <QPointer>
 #include <QTreeWidget>
+#include <functional>
 #include <vector>
 
 #include "app/AccountEditing.h"
@@ -36,6 +38,14 @@ class UIAccount final : public Screen {
   void EndEditing();
   // The step on top, or null.
   Screen* TopStep();
+  // Which account sends a mail, as the send operation asks: without an
+  // account, or with one that may not send, a box says so; with exactly
+  // one that may, it is taken; with more, the choice screen opens through
+  // `open` (closed from outside, it falls back on the default account).
+  // `answered` runs once, with the account or null.
+  using OpenScreen = std::function<void(Screen* screen, std::function<void()> closed)>;
+  static void ChooseSendAccount(const ScreenContext& context, const OpenScreen& open,
+                                std::function<void(const MailAccount*)> answered);
   // Tells a procedure's message in a box over `over`; nothing for none.
   static void Tell(QWidget* over, AccountMessage message);
   // A step's procedure gave no event: its message is told over `step`; a

@@ -10,8 +10,6 @@ namespace orv {
 
 namespace {
 
-constexpr std::int32_t kPublicMailbox = 1;
-constexpr std::int32_t kCustomMailbox = 2;
 constexpr std::int32_t kMaxPort = 65535;
 
 // A decimal number as typed or received; anything else is 0.

@@ -17,6 +17,14 @@
 
 namespace orv {
 
+// The account screens' text fields take at most this many characters (the
+// ports five).
+constexpr int kAccountFieldLimit = 40;
+constexpr int kPortFieldLimit = 5;
+// The mailbox types.
+constexpr std::int32_t kPublicMailbox = 1;
+constexpr std::int32_t kCustomMailbox = 2;
+
 enum class AccountMessage {
   kNone,
   // The checks of what was typed.

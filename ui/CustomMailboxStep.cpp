@@ -6,17 +6,13 @@
 
 namespace orv {
 
-namespace {
-constexpr int kFieldLimit = 40;
-}  // namespace
-
 CustomMailboxStep::CustomMailboxStep(const ScreenContext& context, UIAccount& owner)
     : Screen(context, kCmdFinish, kCmdCancel),
       owner_(&owner),
-      address_(AddTextField(&body(), Text(IDS_FIELD_ADDRESS), 46, "address", kFieldLimit)),
-      login_(AddTextField(&body(), Text(IDS_FIELD_LOGIN), 78, "login", kFieldLimit)),
+      address_(AddTextField(&body(), Text(IDS_FIELD_ADDRESS), 46, "address", kAccountFieldLimit)),
+      login_(AddTextField(&body(), Text(IDS_FIELD_LOGIN), 78, "login", kAccountFieldLimit)),
       password_(AddTextField(&body(), Text(IDS_FIELD_MAILBOX_PASSWORD), 110, "password",
-                             kFieldLimit, /*secret=*/true)),
+                             kAccountFieldLimit, /*secret=*/true)),
       menu_(new QMenu(this)) {
   AddHeading(&body(), Text(IDS_NEW_MAILBOX_HEADING));
   address_->setText("@");
@@ -73,7 +69,7 @@ void CustomMailboxStep::OpenServerSettings() {
 
 void CustomMailboxStep::Finish() {
   if (!TakeTyped()) return;
-  AccountStep step = CreateAccount(*settings().Lock(), owner_->draft(), 2, window());
+  AccountStep step = CreateAccount(*settings().Lock(), owner_->draft(), kCustomMailbox, window());
   if (owner_->NothingToPost(this, step)) return;
   lookedUp_.clear();  // a lookup the user cancelled reports nothing
   PostWaiting(std::move(step.event), Text(IDS_WAIT_SUBMIT));

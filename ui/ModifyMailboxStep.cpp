@@ -8,13 +8,11 @@ namespace orv {
 
 namespace {
 
-constexpr int kFieldLimit = 40;
-constexpr std::int32_t kPublicMailbox = 1;
 constexpr FormColumns kColumns{8, 90, 140};
 
 QLineEdit* Field(QWidget* body, StringId label, int y, const char* name, const std::string& value,
                  bool secret = false) {
-  QLineEdit* field = AddTextField(body, Text(label), y, name, kFieldLimit, secret, kColumns);
+  QLineEdit* field = AddTextField(body, Text(label), y, name, kAccountFieldLimit, secret, kColumns);
   field->setText(QString::fromUtf8(value));
   return field;
 }

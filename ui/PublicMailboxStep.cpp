@@ -6,18 +6,14 @@
 
 namespace orv {
 
-namespace {
-constexpr int kFieldLimit = 40;
-}  // namespace
-
 PublicMailboxStep::PublicMailboxStep(const ScreenContext& context, UIAccount& owner)
     : Screen(context, kCmdFinish, kCmdCancel),
       owner_(&owner),
       mailboxes_(context.settings->Lock()->publicMailboxes),
       domains_(AddChoice(&body(), Text(IDS_FIELD_DOMAIN), 46, "domain")),
-      login_(AddTextField(&body(), Text(IDS_FIELD_LOGIN), 78, "login", kFieldLimit)),
+      login_(AddTextField(&body(), Text(IDS_FIELD_LOGIN), 78, "login", kAccountFieldLimit)),
       password_(AddTextField(&body(), Text(IDS_FIELD_MAILBOX_PASSWORD), 110, "password",
-                             kFieldLimit, /*secret=*/true)),
+                             kAccountFieldLimit, /*secret=*/true)),
       menu_(new QMenu(this)) {
   AddHeading(&body(), Text(IDS_NEW_MAILBOX_HEADING));
   for (const PublicMailbox& mailbox : mailboxes_) {
@@ -53,7 +49,7 @@ void PublicMailboxStep::Finish() {
     UIAccount::Tell(this, filled);
     return;
   }
-  AccountStep step = CreateAccount(*settings().Lock(), record, 1, window());
+  AccountStep step = CreateAccount(*settings().Lock(), record, kPublicMailbox, window());
   PostWaiting(std::move(step.event), Text(IDS_WAIT_SUBMIT));
 }
 

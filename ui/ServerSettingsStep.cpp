@@ -7,8 +7,6 @@ namespace orv {
 
 namespace {
 
-constexpr int kServerLimit = 40;
-constexpr int kPortLimit = 5;
 constexpr FormColumns kPortColumns{8, 84, 60};
 
 QCheckBox* AddSsl(QWidget* body, int y, const char* name) {
@@ -25,15 +23,15 @@ ServerSettingsStep::ServerSettingsStep(const ScreenContext& context, UIAccount& 
       owner_(&owner),
       mode_(mode),
       type_(AddChoice(&body(), Text(IDS_FIELD_SERVER_TYPE), 42, "serverType")),
-      receiveServer_(
-          AddTextField(&body(), Text(IDS_FIELD_RECEIVE_SERVER), 74, "receiveServer", kServerLimit)),
+      receiveServer_(AddTextField(&body(), Text(IDS_FIELD_RECEIVE_SERVER), 74, "receiveServer",
+                                  kAccountFieldLimit)),
       receivePort_(AddTextField(&body(), Text(IDS_FIELD_RECEIVE_PORT), 106, "receivePort",
-                                kPortLimit, false, kPortColumns)),
+                                kPortFieldLimit, false, kPortColumns)),
       receiveSsl_(AddSsl(&body(), 106, "receiveSsl")),
-      sendServer_(
-          AddTextField(&body(), Text(IDS_FIELD_SEND_SERVER), 138, "sendServer", kServerLimit)),
-      sendPort_(AddTextField(&body(), Text(IDS_FIELD_SEND_PORT), 170, "sendPort", kPortLimit, false,
-                             kPortColumns)),
+      sendServer_(AddTextField(&body(), Text(IDS_FIELD_SEND_SERVER), 138, "sendServer",
+                               kAccountFieldLimit)),
+      sendPort_(AddTextField(&body(), Text(IDS_FIELD_SEND_PORT), 170, "sendPort", kPortFieldLimit,
+                             false, kPortColumns)),
       sendSsl_(AddSsl(&body(), 170, "sendSsl")),
       menu_(new QMenu(this)) {
   AddHeading(&body(), Text(IDS_SERVER_HEADING));
@@ -84,8 +82,9 @@ void ServerSettingsStep::Submit() {
     UIAccount::Tell(this, read);
     return;
   }
-  AccountStep step = mode_ == Mode::kNew ? CreateAccount(*settings().Lock(), record, 2, window())
-                                         : ModifyAccount(*settings().Lock(), record, window());
+  AccountStep step = mode_ == Mode::kNew
+                         ? CreateAccount(*settings().Lock(), record, kCustomMailbox, window())
+                         : ModifyAccount(*settings().Lock(), record, window());
   if (owner_->NothingToPost(this, step)) return;
   PostWaiting(std::move(step.event),
               Text(mode_ == Mode::kNew ? IDS_WAIT_SUBMIT : IDS_WAIT_MODIFY_ACCOUNT));

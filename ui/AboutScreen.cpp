@@ -6,14 +6,9 @@
 
 namespace orv {
 
-QString AboutLines(const std::string& version, const std::string& platform,
-                   const std::string& osVersion) {
-  QString device = QString::fromUtf8(platform);
-  if (platform == "POCKETPC") device = Text(IDS_ABOUT_POCKET_PC);
-  if (platform == "SMARTPHONE") device = Text(IDS_ABOUT_SMARTPHONE);
+QString AboutLines(const std::string& version) {
   return Text(IDS_ABOUT_PRODUCT) + QString::fromUtf8(version) + "\n" + Text(IDS_ABOUT_FOR) + " " +
-         QString("%1 %2").arg(device, QString::fromUtf8(osVersion)) + "\n\n" +
-         Text(IDS_ABOUT_MAKER) + "\n" + Text(IDS_ABOUT_CONTACT);
+         Text(IDS_ABOUT_LINUX) + "\n\n" + Text(IDS_ABOUT_MAKER) + "\n" + Text(IDS_ABOUT_CONTACT);
 }
 
 AboutScreen::AboutScreen(const ScreenContext& context)
@@ -24,7 +19,7 @@ AboutScreen::AboutScreen(const ScreenContext& context)
   text_->setWordWrap(true);
   text_->setGeometry(8, 24, 224, 200);
   auto s = settings().Lock();
-  text_->setText(AboutLines(s->clientVersion, s->platform, s->osVersion));
+  text_->setText(AboutLines(s->clientVersion));
 }
 
 void AboutScreen::OnCommand(int command) {

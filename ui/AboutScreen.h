@@ -21,9 +21,7 @@ class AboutScreen final : public Screen {
   QLabel* text_;
 };
 
-// The product line and the version, "for" and the platform text ("Pocket PC" or
-// "Smartphone" and the OS version), then the maker's lines.
-QString AboutLines(const std::string& version, const std::string& platform,
-                   const std::string& osVersion);
+// The product line and the version, "for Linux", then the maker's lines.
+QString AboutLines(const std::string& version);
 
 }  // namespace orv

@@ -13,6 +13,17 @@ constexpr int kCmdOk = 40025;      // OK, and the OK key
 constexpr int kCmdLogin = 40053;
 constexpr int kCmdRegister = 40054;
 
+// The account and filter screens.
+constexpr int kCmdFinish = 40019;
+constexpr int kCmdServerInfo = 40020;
+constexpr int kCmdPrevious = 40022;
+constexpr int kCmdNew = 40028;  // also the filters' Add
+constexpr int kCmdRemove = 40029;
+constexpr int kCmdModify = 40030;
+constexpr int kCmdMakeDefault = 40032;
+constexpr int kCmdConfigure = 40033;
+constexpr int kCmdChangeMode = 40051;
+
 // The main menu.
 constexpr int kCmdHide = 40013;
 constexpr int kCmdExit = 40055;

@@ -3,27 +3,18 @@
 #include <QButtonGroup>
 #include <QLabel>
 
-#include "ui/Theme.h"
+#include "ui/FormRows.h"
 
 namespace orv {
 
 namespace {
 
-constexpr int kLabelX = 8;
 constexpr int kFieldX = 84;
 constexpr int kFieldWidth = 146;
-constexpr int kRowHeight = 24;
 constexpr int kRowStep = 32;
 
 QLineEdit* AddField(QWidget* body, StringId label, int y, bool secret, const char* name) {
-  auto* caption = new QLabel(Text(label), body);
-  caption->setGeometry(kLabelX, y, kFieldX - kLabelX, kRowHeight);
-  auto* field = new QLineEdit(body);
-  field->setObjectName(name);
-  field->setGeometry(kFieldX, y, kFieldWidth, kRowHeight);
-  field->setMaxLength(kCredentialFieldLimit);
-  if (secret) field->setEchoMode(QLineEdit::Password);
-  return field;
+  return AddTextField(body, Text(label), y, name, kCredentialFieldLimit, secret);
 }
 
 }  // namespace
@@ -31,10 +22,7 @@ QLineEdit* AddField(QWidget* body, StringId label, int y, bool secret, const cha
 CredentialForm CredentialForm::Build(QWidget* body, StringId heading, bool withConfirmation,
                                      bool withAutoLogin) {
   CredentialForm form;
-  auto* title = new QLabel(Text(heading), body);
-  title->setFont(theme::HeadingFont());
-  title->setAlignment(Qt::AlignCenter);
-  title->setGeometry(0, 8, theme::kWindowWidth, 26);
+  AddHeading(body, Text(heading));
   int y = 46;
   form.userName = AddField(body, IDS_USER_NAME_LABEL, y, false, "userName");
   form.password = AddField(body, IDS_PASSWORD_LABEL, y += kRowStep, true, "password");
@@ -44,17 +32,18 @@ CredentialForm CredentialForm::Build(QWidget* body, StringId heading, bool withC
   if (withAutoLogin) {
     form.autoLogin = new QCheckBox(Text(IDS_AUTO_LOGIN), body);
     form.autoLogin->setObjectName("autoLogin");
-    form.autoLogin->setGeometry(kFieldX, y += kRowStep, kFieldWidth, kRowHeight);
+    form.autoLogin->setGeometry(kFieldX, y += kRowStep, kFieldWidth, kFormRowHeight);
     form.autoLogin->setChecked(true);
   }
   auto* network = new QLabel(Text(IDS_NETWORK_LABEL), body);
-  network->setGeometry(kLabelX, y += kRowStep, kFieldX - kLabelX, kRowHeight);
+  network->setGeometry(FormColumns().labelX, y += kRowStep, kFieldX - FormColumns().labelX,
+                       kFormRowHeight);
   form.cmnet = new QRadioButton(Text(IDS_NETWORK_CMNET), body);
   form.cmnet->setObjectName("cmnet");
-  form.cmnet->setGeometry(kFieldX, y, 72, kRowHeight);
+  form.cmnet->setGeometry(kFieldX, y, 72, kFormRowHeight);
   form.cmwap = new QRadioButton(Text(IDS_NETWORK_CMWAP), body);
   form.cmwap->setObjectName("cmwap");
-  form.cmwap->setGeometry(kFieldX + 74, y, 72, kRowHeight);
+  form.cmwap->setGeometry(kFieldX + 74, y, 72, kFormRowHeight);
   auto* group = new QButtonGroup(body);
   group->addButton(form.cmnet);
   group->addButton(form.cmwap);

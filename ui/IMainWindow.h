@@ -18,6 +18,9 @@ class IMainWindow {
   virtual bool TakeLoginNetworkError() = 0;
   // The mailbox screen opened next starts with a new mailbox.
   virtual void NoteRegistrationFinished() = 0;
+  // Whether a registration has just finished; clears the flag (the
+  // mailbox screen starts a new mailbox once).
+  virtual bool TakeRegistrationFinished() = 0;
   // After a successful login: when the last run failed, clears that flag
   // and asks whether to send an error report, which then carries `window`.
   // `then` runs once this is over (at once when nothing is asked).

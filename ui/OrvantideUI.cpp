@@ -12,6 +12,8 @@
 #include "ui/Prompts.h"
 #include "ui/StringTable.h"
 #include "ui/Theme.h"
+#include "ui/UIAccount.h"
+#include "ui/UIFilter.h"
 
 namespace orv {
 
@@ -223,10 +225,11 @@ const OrvantideUI::CommandRow OrvantideUI::kCommandTable[] = {
     {kCmdCheckUpgrade, &OrvantideUI::CheckUpgrade, nullptr},
     {kCmdHelpInfo, &OrvantideUI::Help, nullptr},
     {kCmdAbout, nullptr, [](const ScreenContext& c) -> Screen* { return new AboutScreen(c); }},
-    {kCmdMailboxes, nullptr, nullptr},
+    {kCmdMailboxes, nullptr, [](const ScreenContext& c) -> Screen* { return new UIAccount(c); }},
     {kCmdWorkingTime, nullptr, nullptr},
     {kCmdSystemSettings, nullptr, nullptr},
-    {kCmdFilterSettings, nullptr, nullptr},
+    {kCmdFilterSettings, nullptr,
+     [](const ScreenContext& c) -> Screen* { return new UIFilter(c); }},
     {kCmdSyncSettings, nullptr, nullptr},
     {kCmdChangePassword, nullptr, nullptr},
     {kCmdNewsFlash, nullptr, nullptr},
@@ -265,6 +268,12 @@ bool OrvantideUI::TakeLoginNetworkError() {
 }
 
 void OrvantideUI::NoteRegistrationFinished() { registrationFinished_ = true; }
+
+bool OrvantideUI::TakeRegistrationFinished() {
+  const bool was = registrationFinished_;
+  registrationFinished_ = false;
+  return was;
+}
 
 void OrvantideUI::OfferErrorReport(WindowHandle window, std::function<void()> then) {
   bool ask = false;

@@ -67,6 +67,7 @@ class OrvantideUI final : public QWidget, public IMainWindow {
   void CloseMainWindow() override;
   bool TakeLoginNetworkError() override;
   void NoteRegistrationFinished() override;
+  bool TakeRegistrationFinished() override;
   void OfferErrorReport(WindowHandle window, std::function<void()> then) override;
 
   WindowHandle window() const { return window_; }

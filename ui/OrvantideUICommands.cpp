@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "app/Profile.h"
-#include "app/SendAccount.h"
 #include "base/Log.h"
 #include "device/Ticket.h"
 #include "events/Events.h"
@@ -11,8 +10,8 @@
 #include "ui/Commands.h"
 #include "ui/OrvantideUI.h"
 #include "ui/Prompts.h"
-#include "ui/SendAccountChoice.h"
 #include "ui/StringTable.h"
+#include "ui/UIAccount.h"
 
 namespace orv {
 
@@ -132,42 +131,19 @@ void OrvantideUI::ChooseSendAccount(MessageParam record, std::shared_ptr<SentMes
   // Only a sender that waits may hand over memory to fill.
   if (!reply || record == 0) return;
   auto* account = reinterpret_cast<MailAccount*>(record);
-  auto shown = std::make_shared<SettingsData>();  // the accounts as they are now
-  shown->accounts = settings_.Lock()->accounts;
-  const std::vector<MailAccount>& accounts = shown->accounts;
   const bool wasHidden = IsWindowHidden();
   ShowWindow();
-  auto finished = [this, wasHidden] {
-    if (wasHidden && !exiting_) HideWindow();
-  };
-  auto fill = [reply, account](const MailAccount& chosen) {
-    reply->Complete(0, [&] { *account = chosen; });
-  };
-  const MailAccount* onlyDefault = accounts.size() == 1 ? shown->DefaultAccount() : nullptr;
-  if (accounts.empty() || (accounts.size() == 1 && onlyDefault == nullptr)) {
-    Notice(this, Text(IDS_NO_ACCOUNT), [reply, finished] {
-      reply->Complete(0);
-      finished();
-    });
-    return;
-  }
-  if (accounts.size() == 1) {
-    if (onlyDefault->status != 0) {
-      Notice(this, Text(IDS_ACCOUNT_CANNOT_SEND), [reply, finished] {
-        reply->Complete(0);
-        finished();
+  UIAccount::ChooseSendAccount(
+      MakeContext(),
+      [this](Screen* choice, std::function<void()> closed) {
+        OpenScreen(choice, std::move(closed));
+      },
+      [this, reply, account, wasHidden](const MailAccount* chosen) {
+        reply->Complete(0, [&] {
+          if (chosen != nullptr) *account = *chosen;
+        });
+        if (wasHidden && !exiting_) HideWindow();
       });
-      return;
-    }
-    fill(*onlyDefault);
-    finished();
-    return;
-  }
-  // Closed from outside, the choice falls back as its Cancel does.
-  OpenScreen(new SendAccountChoice(MakeContext(), fill), [fill, shown, finished] {
-    fill(*FallbackSendAccount(*shown));
-    finished();
-  });
 }
 
 }  // namespace orv

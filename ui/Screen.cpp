@@ -9,7 +9,8 @@
 
 namespace orv {
 
-Screen::Screen(const ScreenContext& context, int okCommand, int cancelCommand)
+Screen::Screen(const ScreenContext& context, int okCommand, int cancelCommand,
+               const char* windowClass)
     : Page(context.host),
       context_(context),
       okCommand_(okCommand),
@@ -20,7 +21,7 @@ Screen::Screen(const ScreenContext& context, int okCommand, int cancelCommand)
   target_ = std::make_shared<UiMessageTarget>(
       this, [this](std::uint32_t message, MessageParam wParam, MessageParam lParam,
                    std::shared_ptr<SentMessage>) { OnMessage(message, wParam, lParam); });
-  window_ = MessageRegistry::Instance().Register(kScreenWindowClass, target_);
+  window_ = MessageRegistry::Instance().Register(windowClass, target_);
 }
 
 Screen::~Screen() {
@@ -53,6 +54,7 @@ void Screen::CancelRequest(std::function<void(bool refused)> done) {
 void Screen::CloseScreen() {
   if (closed_) return;
   closed_ = true;
+  OnClose();
   wait_->Close();
   MessageRegistry::Instance().Unregister(window_);
   target_->Close();
@@ -68,6 +70,11 @@ void Screen::PostPending(std::unique_ptr<IEvent> event) {
   pending_ = context_.dispatcher->Post(std::move(event));
 }
 
+void Screen::PostWaiting(std::unique_ptr<IEvent> event, const QString& waiting) {
+  wait_->Start(waiting);
+  PostPending(std::move(event));
+}
+
 void Screen::Post(std::unique_ptr<IEvent> event) { context_.dispatcher->Post(std::move(event)); }
 
 void Screen::AskExit() {
@@ -79,7 +86,11 @@ void Screen::AskExit() {
 }
 
 void Screen::OnMessage(std::uint32_t message, MessageParam wParam, MessageParam lParam) {
-  if (message != UM_REQUEST_DONE || closed_) return;
+  if (closed_) return;
+  if (message != UM_REQUEST_DONE) {
+    OnWindowMessage(message, wParam, lParam);
+    return;
+  }
   pending_ = nullptr;
   OnRequestDone(static_cast<Result>(wParam), lParam);
 }

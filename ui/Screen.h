@@ -11,6 +11,7 @@
 #include "events/IEvent.h"
 #include "platform/MessageRegistry.h"
 #include "platform/ResultCodes.h"
+#include "ui/Commands.h"
 #include "ui/EventDispatcher.h"
 #include "ui/IMainWindow.h"
 #include "ui/IUserInterface.h"
@@ -33,8 +34,10 @@ struct ScreenContext {
 
 class Screen : public Page, public IUserInterface {
  public:
-  // The OK key gives `okCommand`, the Cancel key `cancelCommand`.
-  Screen(const ScreenContext& context, int okCommand, int cancelCommand);
+  // The OK key gives `okCommand`, the Cancel key `cancelCommand`; the
+  // screen's window is registered under `windowClass`.
+  Screen(const ScreenContext& context, int okCommand, int cancelCommand,
+         const char* windowClass = kScreenWindowClass);
   ~Screen() override;
 
   void Initialize() override;
@@ -56,10 +59,16 @@ class Screen : public Page, public IUserInterface {
   // UM_REQUEST_DONE for this screen; the pending event is already
   // forgotten. The screen closes its busy indicator itself.
   virtual void OnRequestDone(Result code, MessageParam lParam) = 0;
+  // Any other message to the screen's window.
+  virtual void OnWindowMessage(std::uint32_t, MessageParam, MessageParam) {}
+  // Runs first when the screen closes, from its own keys or from outside.
+  virtual void OnClose() {}
 
   // Hands the event to the engine and remembers it for the busy
   // indicator's cancel key.
   void PostPending(std::unique_ptr<IEvent> event);
+  // Shows the busy indicator with `waiting`, then posts as PostPending.
+  void PostWaiting(std::unique_ptr<IEvent> event, const QString& waiting);
   // Hands an event over that nobody waits for.
   void Post(std::unique_ptr<IEvent> event);
   // Asks whether to leave the program; on OK closes the main window and

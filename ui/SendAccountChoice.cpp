@@ -40,8 +40,7 @@ void SendAccountChoice::OnCommand(int command) {
 
 void SendAccountChoice::Choose() {
   timer_->Start(kTimeoutMs);
-  const int row =
-      list_->currentItem() != nullptr ? list_->indexOfTopLevelItem(list_->currentItem()) : -1;
+  const int row = CurrentRow(list_);
   if (row < 0) {
     Finish(*FallbackSendAccount(shown_));
     return;

@@ -19,6 +19,8 @@ class TrayIcon {
   void SetLook(TrayLook look);
   void Remove();
   TrayLook look() const { return look_; }
+  // The picture the desktop shows for the current look.
+  QIcon icon() const { return icon_.icon(); }
   bool added() const { return added_; }
 
  private:

@@ -193,9 +193,9 @@ void MainWindowTest::StatusIsReadEvery3Seconds() {
 
 void MainWindowTest::EntriesOfScreensStillToComeSaySo_data() {
   QTest::addColumn<int>("command");
-  for (int command : {kCmdMailboxes, kCmdWorkingTime, kCmdSystemSettings, kCmdFilterSettings,
-                      kCmdSyncSettings, kCmdChangePassword, kCmdNewsFlash, kCmdPersonalInfo,
-                      kCmdRss, kCmdStatistics, kCmdCustomerService}) {
+  for (int command :
+       {kCmdWorkingTime, kCmdSystemSettings, kCmdSyncSettings, kCmdChangePassword, kCmdNewsFlash,
+        kCmdPersonalInfo, kCmdRss, kCmdStatistics, kCmdCustomerService}) {
     QTest::newRow(QByteArray::number(command)) << command;
   }
 }
@@ -339,13 +339,12 @@ void MainWindowTest::AboutShowsVersionAndPlatform() {
   h->Command(kCmdAbout);
   auto* about = h->Top<AboutScreen>();
   QVERIFY(about != nullptr);
-  QVERIFY(about->AboutText().startsWith("墨隼4.1 V4.1.2\nfor Pocket PC 6.0\n"));
+  QVERIFY(about->AboutText().startsWith("墨隼4.1 V4.1.2\nfor Linux\n"));
   QCOMPARE(about->softKeys().left()->text(), QString("返回"));
   about->softKeys().left()->click();
   h->Settle();
   QVERIFY(h->window->TopScreen() == nullptr);
-  QCOMPARE(AboutLines("4.2", "SMARTPHONE", "5.0").section('\n', 1, 1),
-           QString("for Smartphone 5.0"));
+  QCOMPARE(AboutLines("4.2").section('\n', 0, 1), QString("墨隼4.1 V4.2\nfor Linux"));
 }
 
 ORV_UI_SUITE(MainWindowTest);

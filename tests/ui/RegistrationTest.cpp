@@ -8,7 +8,9 @@
 #include "events/Report.h"
 #include "tests/ui/Suites.h"
 #include "tests/ui/UiHarness.h"
+#include "ui/AccountKindStep.h"
 #include "ui/Commands.h"
+#include "ui/UIAccount.h"
 #include "ui/UILogin.h"
 #include "ui/UIRegister.h"
 
@@ -157,15 +159,26 @@ void RegistrationTest::SuccessShowsNoMessageAndGoesOnToTheMailboxes() {
 
   MessageRegistry::Instance().PostMessage(screen->window(), UM_REQUEST_DONE, 0, 0);
   harness->Settle();
-  QVERIFY(harness->window->TopScreen() == nullptr);
   const auto fetches = harness->app.reporter.Posted<EventFetchSyncConfig>();
   QCOMPARE(fetches.size(), 1u);
   QCOMPARE(fetches[0]->window, WindowHandle{0});
   QVERIFY(!harness->Lock()->system.firstLogin);
-  QVERIFY(harness->window->registrationJustFinished());
   QVERIFY(FirstLoginResultHandled());
-  // The mailbox screen comes next; until it exists its entry says so.
-  QCOMPARE(harness->BoxText(), QString("此功能尚在开发中，敬请期待。"));
+  // The mailbox list comes next and starts a new mailbox by itself, once.
+  auto* accounts = harness->Top<UIAccount>();
+  QVERIFY(accounts != nullptr);
+  QVERIFY(dynamic_cast<AccountKindStep*>(accounts->TopStep()) != nullptr);
+  QVERIFY(!harness->window->registrationJustFinished());
+  QCOMPARE(harness->BoxCount(), 0);
+  accounts->TopStep()->PressCommand(kCmdCancel);
+  harness->Settle();
+  QVERIFY(accounts->TopStep() == nullptr);
+  accounts->PressCommand(kCmdBack);
+  harness->Settle();
+  QVERIFY(harness->window->TopScreen() == nullptr);
+  harness->Command(kCmdMailboxes);
+  QVERIFY(harness->Top<UIAccount>() != nullptr);
+  QVERIFY(harness->Top<UIAccount>()->TopStep() == nullptr);
 }
 
 void RegistrationTest::FailureTellsWhyAndKeepsTheScreen_data() {

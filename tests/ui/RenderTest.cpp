@@ -1,6 +1,10 @@
 // The pictures of every screen and state (ui_tests --render DIR) still
-// render: each file is written and shows something.
+// render: each file is written and shows something, the account and filter
+// screens are among them, and no two states look the same.
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QSet>
 #include <QTest>
@@ -24,7 +28,21 @@ void RenderTest::EveryScreenAndStateRenders() {
   const int written = RenderAll(path);
   const QStringList files = QDir(path).entryList({"*.png"}, QDir::Files);
   QCOMPARE(files.size(), written);
-  QVERIFY(written >= 40);
+  QVERIFY(written >= 80);
+  for (const char* name :
+       {"accounts", "mailbox-kind", "mailbox-public", "mailbox-custom", "mailbox-server",
+        "mailbox-modify-public", "mailbox-modify-custom", "mailbox-modify-server", "filters",
+        "filter-add", "filter-modify", "login-success", "main-status-account-status-2"}) {
+    QVERIFY2(files.contains(QString(name) + ".png"), name);
+  }
+  QHash<QByteArray, QString> seen;
+  for (const QString& name : files) {
+    QFile file(path + name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    QVERIFY2(!seen.contains(digest), qPrintable(name + " looks as " + seen.value(digest)));
+    seen.insert(digest, name);
+  }
   for (const QString& name : files) {
     const QImage image(path + name);
     QVERIFY2(image.width() >= 240 && image.height() >= 320, qPrintable(name));

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -12,28 +13,47 @@
 #include "events/Messages.h"
 #include "events/ServiceState.h"
 #include "tests/ui/UiHarness.h"
+#include "ui/AccountKindStep.h"
 #include "ui/Commands.h"
+#include "ui/FilterEntryStep.h"
 #include "ui/ProgressDialog.h"
 #include "ui/Prompts.h"
 #include "ui/Screen.h"
+#include "ui/UIAccount.h"
+#include "ui/UIFilter.h"
 
 namespace orv::test {
 
 namespace {
 
 const QColor kDesk(0x6b, 0x70, 0x7a);
+const QColor kPanel(0x2a, 0x2d, 0x33);
+constexpr int kPanelHeight = 22;
 
-// The main window as a person sees it: the window with its pages, the open
-// menus where they pop up, a message box centred over a dimmed window, and
-// windows of their own (the download progress) centred over it all, with
-// their boxes.
+// The desktop's panel under the window, with the tray icon in its look
+// when the window has added it.
+QPixmap Panel(OrvantideUI& window) {
+  QPixmap panel(window.width(), kPanelHeight);
+  panel.fill(kPanel);
+  if (window.tray().added()) {
+    QPainter painter(&panel);
+    painter.drawPixmap(window.width() - 22, 3, window.tray().icon().pixmap(16, 16));
+  }
+  return panel;
+}
+
+// The main window as a person sees it: the window with its pages and the
+// desktop's panel with the tray icon below it, the open menus where they
+// pop up, a message box centred over a dimmed window, and windows of their
+// own (the download progress) centred over it all, with their boxes.
 QImage Compose(OrvantideUI& window, const QList<QWidget*>& above) {
   struct Layer {
     QPixmap pixmap;
     QPoint at;
     bool dims;
   };
-  std::vector<Layer> layers = {{window.grab(), QPoint(0, 0), false}};
+  std::vector<Layer> layers = {{window.grab(), QPoint(0, 0), false},
+                               {Panel(window), QPoint(0, window.height()), false}};
   const QPoint origin = window.mapToGlobal(QPoint(0, 0));
   for (QMenu* menu : window.findChildren<QMenu*>()) {
     if (menu->isVisible()) layers.push_back({menu->grab(), menu->pos() - origin, false});
@@ -88,11 +108,11 @@ class Renderer {
   bool failed_ = false;
 };
 
-std::unique_ptr<UiHarness> Working(std::uint32_t state = ServiceState::kWorking) {
+std::unique_ptr<UiHarness> Working() {
   auto h = std::make_unique<UiHarness>([](SettingsData& s) { MakeRegistered(s, true); });
   h->Start();
   h->Post(UM_LOGIN_RESULT, 0);
-  h->app.state = state;
+  h->app.state = ServiceState::kWorking;
   h->Advance(OrvantideUI::kStatusIntervalMs);
   return h;
 }
@@ -139,7 +159,12 @@ void RenderLogin(Renderer& r) {
   TypeCredentials(h, false);
   h.window->TopScreen()->PressCommand(kCmdLogin);
   r.Save("login-busy", h);
-  MessageRegistry::Instance().PostMessage(h.window->TopScreen()->window(), UM_REQUEST_DONE, 0, 0);
+  // A first login: the answer, then its download of the sync settings,
+  // which the screen waits for (under the same busy indicator).
+  const WindowHandle screen = h.window->TopScreen()->window();
+  MessageRegistry::Instance().PostMessage(screen, UM_REQUEST_DONE, 0, 0);
+  h.Settle();
+  MessageRegistry::Instance().PostMessage(screen, UM_REQUEST_DONE, 0, 0);
   r.Save("login-success", h);
 
   UiHarness failed([](SettingsData& s) { MakeRegistered(s, true); });
@@ -176,7 +201,11 @@ void RenderStatusLine(Renderer& r) {
                 {"network-failure", ServiceState::kNetworkFailure},
                 {"account-status-2", ServiceState::kAccountStatus2}};
   for (const auto& state : states) {
-    auto h = Working(state.state);
+    // From a working service, as the states come: the tray icon keeps its
+    // look where a state leaves it as it is.
+    auto h = Working();
+    h->app.state = state.state;
+    h->Advance(OrvantideUI::kStatusIntervalMs);
     r.Save(QString("main-status-%1").arg(state.name), *h);
   }
 }
@@ -211,7 +240,7 @@ void RenderMainWindowProcedures(Renderer& r) {
     std::function<void(UiHarness&)> act;
   } scenes[] = {
       {"about", [](UiHarness& h) { h.Command(kCmdAbout); }},
-      {"not-built-yet", [](UiHarness& h) { h.Command(kCmdMailboxes); }},
+      {"not-built-yet", [](UiHarness& h) { h.Command(kCmdNewsFlash); }},
       {"confirm-exit", [](UiHarness& h) { h.Command(kCmdExit); }},
       {"confirm-pause", [](UiHarness& h) { h.Command(kCmdPauseService); }},
       {"confirm-reset", [](UiHarness& h) { h.Command(kCmdReset); }},
@@ -258,6 +287,188 @@ void RenderMainWindowProcedures(Renderer& r) {
   }
 }
 
+// The two accounts the account screens show: a default custom mailbox at
+// work and a public one at home.
+void WithAccounts(UiHarness& h) {
+  auto s = h.Lock();
+  MailAccount work;
+  work.identity = "1";
+  work.name = "工作";
+  work.address = "lilei@work.example";
+  work.login = "lilei";
+  work.displayName = "李雷";
+  work.password = "pw";
+  work.receiveServer = "imap.work.example";
+  work.receivePort = 993;
+  work.receiveSsl = true;
+  work.sendServer = "smtp.work.example";
+  work.sendPort = 465;
+  work.type = 2;
+  work.mailboxType = 2;
+  work.isDefault = true;
+  MailAccount home = work;
+  home.identity = "2";
+  home.name = "163";
+  home.address = "lilei@163.com";
+  home.mailboxType = 1;
+  home.isDefault = false;
+  home.status = 1;
+  s->accounts = {work, home};
+  s->publicMailboxes = {{"1", "163.com"}, {"2", "126.com"}, {"3", "qq.com"}};
+}
+
+void Choose(QTreeWidget* list, int row) { list->setCurrentItem(list->topLevelItem(row)); }
+
+void RenderAccountList(Renderer& r) {
+  auto h = Working();
+  WithAccounts(*h);
+  h->Command(kCmdMailboxes);
+  r.Save("accounts", *h);
+  h->Top<UIAccount>()->softKeys().right()->click();
+  r.Save("accounts-menu", *h);
+  h->Top<UIAccount>()->menu()->hide();
+  h->Press(kCmdModify);
+  r.Save("accounts-nothing-chosen", *h);
+  h->Answer(true);
+  Choose(h->Top<UIAccount>()->list(), 1);
+  h->Press(kCmdRemove);
+  r.Save("accounts-status-forbids", *h);
+  h->Answer(true);
+  Choose(h->Top<UIAccount>()->list(), 0);
+  h->Press(kCmdMakeDefault);
+  r.Save("accounts-already-default", *h);
+  h->Answer(true);
+  h->Press(kCmdRemove);
+  r.Save("accounts-confirm-remove", *h);
+  h->Answer(true);
+  r.Save("accounts-removing", *h);
+  h->Report(S_OK);
+  r.Save("accounts-removed", *h);
+}
+
+void RenderNewMailbox(Renderer& r) {
+  auto h = Working();
+  WithAccounts(*h);
+  h->Command(kCmdMailboxes);
+  h->Press(kCmdNew);
+  r.Save("mailbox-kind", *h);
+  h->Press(kCmdOk);
+  r.Save("mailbox-kind-nothing-chosen", *h);
+  h->Answer(true);
+  h->Front<AccountKindStep>()->kinds()->setCurrentRow(AccountKindStep::kPublicRow);
+  h->Press(kCmdOk);
+  r.Save("mailbox-kind-downloading", *h);
+  h->Report(S_OK);
+  r.Save("mailbox-public", *h);
+  h->Type("login", "hanmeimei");
+  h->Press(kCmdFinish);
+  r.Save("mailbox-public-password-missing", *h);
+  h->Answer(true);
+  h->Type("password", "secret");
+  h->Press(kCmdFinish);
+  r.Save("mailbox-public-submitting", *h);
+  h->Report(S_OK);
+  r.Save("mailbox-public-submitted", *h);
+}
+
+void RenderCustomMailbox(Renderer& r) {
+  auto h = Working();
+  WithAccounts(*h);
+  h->Command(kCmdMailboxes);
+  h->Press(kCmdNew);
+  h->Front<AccountKindStep>()->kinds()->setCurrentRow(AccountKindStep::kCustomRow);
+  h->Press(kCmdOk);
+  r.Save("mailbox-custom", *h);
+  h->Press(kCmdConfigure);
+  r.Save("mailbox-custom-address-wrong", *h);
+  h->Answer(true);
+  h->Type("address", "meimei@home.example");
+  h->Type("password", "secret");
+  h->Press(kCmdConfigure);
+  r.Save("mailbox-custom-looking-up", *h);
+  h->Report(E_FAIL);
+  r.Save("mailbox-custom-lookup-failed", *h);
+  h->Answer(true);
+  r.Save("mailbox-custom-guessed", *h);
+  h->Press(kCmdServerInfo);
+  r.Save("mailbox-server", *h);
+  h->Type("sendPort", "");
+  h->Press(kCmdFinish);
+  r.Save("mailbox-server-port-missing", *h);
+  h->Answer(true);
+  h->Type("sendPort", "25");
+  h->Press(kCmdFinish);
+  h->Report(E_FAIL);
+  r.Save("mailbox-server-add-failed", *h);
+}
+
+void RenderModifyMailbox(Renderer& r) {
+  auto h = Working();
+  WithAccounts(*h);
+  h->Lock()->accounts[1].status = 0;
+  h->Command(kCmdMailboxes);
+  Choose(h->Top<UIAccount>()->list(), 1);
+  h->Press(kCmdModify);
+  r.Save("mailbox-modify-public", *h);
+  h->Press(kCmdCancel);
+  Choose(h->Top<UIAccount>()->list(), 0);
+  h->Press(kCmdModify);
+  r.Save("mailbox-modify-custom", *h);
+  h->Type("yourName", "");
+  h->Press(kCmdOk);
+  r.Save("mailbox-modify-your-name-missing", *h);
+  h->Answer(true);
+  h->Type("yourName", "Li Lei");
+  h->Press(kCmdServerInfo);
+  r.Save("mailbox-modify-server", *h);
+  h->Press(kCmdOk);
+  r.Save("mailbox-modifying", *h);
+  h->Report(S_OK);
+  r.Save("mailbox-modified", *h);
+}
+
+void RenderFilters(Renderer& r) {
+  auto h = Working();
+  {
+    auto s = h->Lock();
+    s->filters = {{"1", 1, "spam@ads.example"}, {"2", 1, "news@shop.example"}};
+    s->sync.filterType = 1;
+  }
+  h->Command(kCmdFilterSettings);
+  r.Save("filters", *h);
+  h->Top<UIFilter>()->mode()->setCurrentIndex(2);
+  h->Press(kCmdChangeMode);
+  r.Save("filters-white-list-empty", *h);
+  h->Answer(true);
+  h->Top<UIFilter>()->mode()->setCurrentIndex(0);
+  h->Press(kCmdChangeMode);
+  r.Save("filters-changing-mode", *h);
+  h->Report(S_OK);
+  h->Answer(true);
+  h->Press(kCmdNew);
+  r.Save("filter-add", *h);
+  h->Press(kCmdOk);
+  r.Save("filter-add-address-wrong", *h);
+  h->Answer(true);
+  h->Front()->findChild<QPushButton*>("importContact")->click();
+  r.Save("filter-contacts-to-come", *h);
+  h->Answer(true);
+  h->Type("address", "spam@ads.example");
+  h->Press(kCmdOk);
+  r.Save("filter-adding", *h);
+  h->Report(E_ENTRY_EXISTS);
+  r.Save("filter-exists", *h);
+  h->Answer(true);
+  h->Press(kCmdCancel);
+  Choose(h->Top<UIFilter>()->list(), 1);
+  h->Press(kCmdModify);
+  h->Front<FilterEntryStep>()->white()->setChecked(true);
+  r.Save("filter-modify", *h);
+  h->Press(kCmdOk);
+  h->Report(S_OK);
+  r.Save("filter-modified", *h);
+}
+
 // The attachment download over the working main window: under way, and
 // failed with the network-error box over the dialog.
 void RenderDownloadProgress(Renderer& r) {
@@ -289,6 +500,11 @@ int RenderAll(const QString& dir) {
   RenderStatusLine(renderer);
   RenderMenus(renderer);
   RenderMainWindowProcedures(renderer);
+  RenderAccountList(renderer);
+  RenderNewMailbox(renderer);
+  RenderCustomMailbox(renderer);
+  RenderModifyMailbox(renderer);
+  RenderFilters(renderer);
   RenderDownloadProgress(renderer);
   return renderer.result();
 }

@@ -14,7 +14,13 @@
 #include "tests/support/TempDir.h"
 #include "tests/ui/Suites.h"
 #include "tests/ui/UiHarness.h"
+#include "ui/AccountKindStep.h"
 #include "ui/Commands.h"
+#include "ui/FilterEntryStep.h"
+#include "ui/PublicMailboxStep.h"
+#include "ui/ServerSettingsStep.h"
+#include "ui/UIAccount.h"
+#include "ui/UIFilter.h"
 #include "ui/UILogin.h"
 #include "ui/UIRegister.h"
 
@@ -31,10 +37,22 @@ class ServiceTest : public QObject {
   void OptionalUpgradeFromTheMenuIsAskedAndOpenedOnYes();
   void RefusedForcedUpgradeEndsTheProgram();
   void LoggedInTheWindowShowsTheServiceWorkingAndExitsInOrder();
+  void MailboxesAreAddedChangedAndRemovedThroughTheScreens();
+  void FiltersAreAddedAndChangedThroughTheScreens();
 
  private:
-  bool Register(const QString& name, const QString& password);
+  // Registers through the screen; the mailbox list opens next with a new
+  // mailbox's first step, which are closed unless `keepAccounts`.
+  bool Register(const QString& name, const QString& password, bool keepAccounts = false);
   bool LogIn(const QString& name, const QString& password, const QString& told);
+  // Registers `name` and logs in, so that the push tunnel brings the
+  // service's changes.
+  bool ReadyUser(const QString& name);
+  // Presses `command` on the screen in front and waits for the box telling
+  // `told`, which it closes.
+  bool PressAndWait(int command, const QString& told);
+  // The service's listing (`account list USER`, `filter list USER`, ...).
+  std::string Listing(std::vector<std::string> args);
   std::vector<std::string> Opened() {
     std::lock_guard<std::mutex> guard(mutex_);
     return opened_;
@@ -81,7 +99,7 @@ void ServiceTest::cleanup() {
   log_.reset();
 }
 
-bool ServiceTest::Register(const QString& name, const QString& password) {
+bool ServiceTest::Register(const QString& name, const QString& password, bool keepAccounts) {
   h_->window->logo().softKeys().right()->click();
   h_->Settle();
   if (h_->Top<UIRegister>() == nullptr) return false;
@@ -89,8 +107,14 @@ bool ServiceTest::Register(const QString& name, const QString& password) {
   h_->Type("password", password);
   h_->Type("confirmation", password);
   h_->Top<UIRegister>()->PressCommand(kCmdRegister);
-  // On success the screen closes without a message.
-  return QTest::qWaitFor([&] { return h_->window->TopScreen() == nullptr; }, 20000);
+  // On success the screen closes without a message and the mailboxes open.
+  if (!QTest::qWaitFor([&] { return h_->Top<UIAccount>() != nullptr; }, 20000)) return false;
+  if (h_->Top<UIRegister>() != nullptr || h_->BoxCount() != 0) return false;
+  if (keepAccounts) return true;
+  h_->Top<UIAccount>()->TopStep()->PressCommand(kCmdCancel);
+  h_->Top<UIAccount>()->PressCommand(kCmdBack);
+  h_->Settle();
+  return h_->window->TopScreen() == nullptr;
 }
 
 bool ServiceTest::LogIn(const QString& name, const QString& password, const QString& told) {
@@ -110,8 +134,6 @@ void ServiceTest::RegisterThenLogInThroughTheScreens() {
     QCOMPARE(s->user.userName, std::string("alice_01"));
     QVERIFY(!s->system.firstLogin);
   }
-  QCOMPARE(h_->BoxText(), QString("此功能尚在开发中，敬请期待。"));  // the mailboxes come next
-  h_->Answer(true);
   QVERIFY(h_->window->statusLine() != nullptr);
 
   QVERIFY(LogIn("alice_01", "secret#1", "登录成功"));
@@ -122,7 +144,6 @@ void ServiceTest::RegisterThenLogInThroughTheScreens() {
 
 void ServiceTest::WrongPasswordIsToldByTheLoginScreen() {
   QVERIFY(Register("bob_0001", "secret#1"));
-  h_->Answer(true);
   QVERIFY(LogIn("bob_0001", "wrong#pw", "密码错误"));
   QVERIFY(h_->Top<UILogin>() != nullptr);
   QVERIFY(!h_->Lock()->system.autoLogin);
@@ -131,7 +152,6 @@ void ServiceTest::WrongPasswordIsToldByTheLoginScreen() {
 void ServiceTest::OptionalUpgradeFromTheMenuIsAskedAndOpenedOnYes() {
   QCOMPARE(service_->Command({"upgrade", "set", "http://example.test/orvantide.cab"}), 0);
   QVERIFY(Register("carol_01", "secret#1"));
-  h_->Answer(true);
   h_->Command(kCmdCheckUpgrade);
   // Asked by the engine's I/O thread, which waits for the answer.
   QVERIFY(QTest::qWaitFor([&] { return h_->BoxText() == "检测到新版本，是否需要升级?"; }, 20000));
@@ -145,7 +165,6 @@ void ServiceTest::OptionalUpgradeFromTheMenuIsAskedAndOpenedOnYes() {
 void ServiceTest::RefusedForcedUpgradeEndsTheProgram() {
   QCOMPARE(service_->Command({"upgrade", "set", "http://example.test/orvantide.cab", "--must"}), 0);
   QVERIFY(Register("dave_001", "secret#1"));
-  h_->Answer(true);
   h_->Command(kCmdCheckUpgrade);
   QVERIFY(QTest::qWaitFor(
       [&] { return h_->BoxText() == "系统需要强制升级，请选择确定，否则系统将自动退出!"; }, 20000));
@@ -189,6 +208,122 @@ void ServiceTest::LoggedInTheWindowShowsTheServiceWorkingAndExitsInOrder() {
   SettingsData saved;
   QVERIFY(LoadConfig(clientDir_->path(), saved));
   QCOMPARE(saved.user.userName, std::string("erin_001"));
+}
+
+bool ServiceTest::ReadyUser(const QString& name) {
+  if (!Register(name, "secret#1")) return false;
+  if (!LogIn(name, "secret#1", "登录成功")) return false;
+  h_->Answer(true);
+  return h_->window->TopScreen() == nullptr;
+}
+
+bool ServiceTest::PressAndWait(int command, const QString& told) {
+  h_->Press(command);
+  const bool seen = QTest::qWaitFor([&] { return h_->BoxCount() > 0; }, 20000);
+  return h_->Told(told) && seen;
+}
+
+std::string ServiceTest::Listing(std::vector<std::string> args) {
+  std::string output;
+  if (service_->Command(std::move(args), "", output) != 0) return "failed";
+  return output;
+}
+
+// A public and a custom mailbox added from the list, one changed, the
+// other made the default and removed: each through the service, whose
+// download brings the list its identities.
+void ServiceTest::MailboxesAreAddedChangedAndRemovedThroughTheScreens() {
+  QVERIFY(ReadyUser("frank_01"));
+  h_->Command(kCmdMailboxes);
+  auto* list = h_->Top<UIAccount>();
+  QVERIFY(list != nullptr);
+
+  h_->Press(kCmdNew);
+  h_->Front<AccountKindStep>()->kinds()->setCurrentRow(AccountKindStep::kPublicRow);
+  h_->Press(kCmdOk);
+  QVERIFY(QTest::qWaitFor([&] { return h_->Front<PublicMailboxStep>() != nullptr; }, 20000));
+  auto* box = h_->Front<PublicMailboxStep>();
+  box->domains()->setCurrentIndex(box->domains()->findText("163.com"));
+  h_->Type("login", "lilei");
+  h_->Type("password", "mailbox-pw");
+  QVERIFY(PressAndWait(kCmdFinish, "信息已提交"));
+  // The service announces the account; its download refreshes the list.
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        return list->list()->topLevelItemCount() == 1 && !h_->Lock()->accounts[0].identity.empty();
+      },
+      20000));
+  QCOMPARE(list->list()->topLevelItem(0)->text(1), QString("lilei@163.com"));
+
+  h_->Press(kCmdNew);
+  h_->Front<AccountKindStep>()->kinds()->setCurrentRow(AccountKindStep::kCustomRow);
+  h_->Press(kCmdOk);
+  h_->Type("address", "li@work.example");
+  h_->Type("login", "li");
+  h_->Type("password", "work-pw");
+  // The service knows no servers for this domain: the guesses stay.
+  QVERIFY(PressAndWait(kCmdConfigure, "获取邮箱配置失败，请您检查并手动修改邮箱配置"));
+  h_->Press(kCmdServerInfo);
+  h_->Front<ServerSettingsStep>()->type()->setCurrentIndex(1);
+  h_->Type("receivePort", "143");
+  h_->Type("sendPort", "587");
+  QVERIFY(PressAndWait(kCmdFinish, "信息已提交"));
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        auto s = h_->Lock();
+        return list->list()->topLevelItemCount() == 2 && !s->accounts[1].identity.empty();
+      },
+      20000));
+  std::string accounts = Listing({"account", "list", "frank_01"});
+  QVERIFY2(accounts.find("li@work.example name \"li\" sender \"li\" login \"li\" IMAP "
+                         "pop.work.example:143, SMTP smtp.work.example:587") != std::string::npos,
+           accounts.c_str());
+
+  list->list()->setCurrentItem(list->list()->topLevelItem(1));
+  h_->Press(kCmdModify);
+  h_->Type("name", "工作");
+  QVERIFY(PressAndWait(kCmdOk, "修改成功"));
+  list->list()->setCurrentItem(list->list()->topLevelItem(1));
+  QVERIFY(PressAndWait(kCmdMakeDefault, "修改成功"));
+  QVERIFY(h_->Lock()->accounts[1].isDefault);
+  list->list()->setCurrentItem(list->list()->topLevelItem(0));
+  h_->Press(kCmdRemove);
+  h_->Answer(true);
+  QVERIFY(QTest::qWaitFor([&] { return h_->BoxCount() > 0; }, 20000));
+  QCOMPARE(h_->BoxText(), QString("删除成功"));
+  h_->Answer(true);
+  QCOMPARE(list->list()->topLevelItemCount(), 1);
+  accounts = Listing({"account", "list", "frank_01"});
+  QVERIFY2(accounts.find("163.com") == std::string::npos, accounts.c_str());
+  QVERIFY2(accounts.find("name \"工作\"") != std::string::npos, accounts.c_str());
+  QVERIFY2(accounts.find(", default, status") != std::string::npos, accounts.c_str());
+}
+
+// A white-list entry added (and refused the second time), changed, and
+// white-list filtering switched on at the service.
+void ServiceTest::FiltersAreAddedAndChangedThroughTheScreens() {
+  QVERIFY(ReadyUser("gina_001"));
+  h_->Command(kCmdFilterSettings);
+  auto* filters = h_->Top<UIFilter>();
+  QVERIFY(filters != nullptr);
+  for (const QString& told : {QString("添加成功"), QString("数据已存在，请您确认")}) {
+    h_->Press(kCmdNew);
+    h_->Front<FilterEntryStep>()->white()->setChecked(true);
+    h_->Type("address", "boss@work.example");
+    QVERIFY(PressAndWait(kCmdOk, told));
+  }
+  h_->Press(kCmdCancel);
+  QCOMPARE(filters->list()->topLevelItemCount(), 1);
+  filters->list()->setCurrentItem(filters->list()->topLevelItem(0));
+  h_->Press(kCmdModify);
+  h_->Type("address", "chief@work.example");
+  QVERIFY(PressAndWait(kCmdOk, "修改成功"));
+  filters->mode()->setCurrentIndex(2);
+  QVERIFY(PressAndWait(kCmdChangeMode, "修改成功"));
+  const std::string listed = Listing({"filter", "list", "gina_001"});
+  QVERIFY2(listed.find("white chief@work.example") != std::string::npos, listed.c_str());
+  const std::string config = Listing({"config", "show", "gina_001"});
+  QVERIFY2(config.find("filtertype=2") != std::string::npos, config.c_str());
 }
 
 ORV_UI_SUITE(ServiceTest);

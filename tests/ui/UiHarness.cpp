@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "events/Messages.h"
 #include "events/Report.h"
 #include "ui/StringTable.h"
 
@@ -99,8 +100,37 @@ void UiHarness::Answer(bool ok, bool settle) {
   if (settle) Settle();
 }
 
+Screen* UiHarness::Front() {
+  // Children are kept in stacking order: the last visible screen is in front.
+  Screen* front = nullptr;
+  for (QObject* child : window->children()) {
+    auto* screen = dynamic_cast<Screen*>(child);
+    if (screen != nullptr && !screen->isHidden() && !screen->IsClosed()) front = screen;
+  }
+  return front;
+}
+
+void UiHarness::Press(int command) {
+  if (Screen* screen = Front()) screen->PressCommand(command);
+  Settle();
+}
+
+void UiHarness::Report(Result code) {
+  if (Screen* screen = Front()) {
+    MessageRegistry::Instance().PostMessage(screen->window(), UM_REQUEST_DONE, code, 0);
+  }
+  Settle();
+}
+
+bool UiHarness::Told(const QString& expected) {
+  const QString told = BoxText();
+  if (told != expected) qWarning("told \"%s\"", qPrintable(told));
+  Answer(true);
+  return told == expected;
+}
+
 void UiHarness::Type(const char* field, const QString& text) {
-  Screen* screen = window->TopScreen();
+  Screen* screen = Front();
   if (screen == nullptr) return;
   if (auto* edit = screen->findChild<QLineEdit*>(field)) edit->setText(text);
 }

@@ -51,7 +51,20 @@ class UiHarness {
   S* Top() {
     return dynamic_cast<S*>(window->TopScreen());
   }
-  // Types into a field of the top screen, found by object name.
+  // The screen in front: the top screen, or a step open over it.
+  Screen* Front();
+  template <class S>
+  S* Front() {
+    return dynamic_cast<S*>(Front());
+  }
+  // Presses a command on the screen in front, and settles.
+  void Press(int command);
+  // Reports `code` to the screen in front as its event would, and settles.
+  void Report(Result code);
+  // Whether the box on top tells `expected` (a different text is logged);
+  // closes the box.
+  bool Told(const QString& expected);
+  // Types into a field of the screen in front, found by object name.
   void Type(const char* field, const QString& text);
 
   Settings::Locked Lock() { return application_->GetSettings().Lock(); }

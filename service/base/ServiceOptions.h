@@ -23,8 +23,8 @@ struct ServiceOptions {
   std::int64_t ticketMaxAheadMs = 300000;  // tolerated clock difference the other way
   std::int64_t purgeEveryMs = 5000;        // how often expired sessions are removed
   HttpLimits http;
-  std::size_t maxConnections = 256;  // per port: HTTP, tunnel and proxy each
-  std::size_t maxPerPeer = 0;        // per port and peer address; 0: DefaultMaxPerPeer
+  std::size_t maxConnections = 4096;  // per port: HTTP, tunnel and proxy each
+  std::size_t maxPerPeer = 0;         // per port and peer address; 0: DefaultMaxPerPeer
   // What all requests together may hold: bodies, decoded parts, documents.
   std::size_t memoryBudget = 512 * 1024 * 1024;
   int passwordIterations = kDefaultPasswordIterations;

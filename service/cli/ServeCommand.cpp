@@ -32,8 +32,13 @@ Options:
                          Addresses must be loopback (127.x.x.x); port 0 picks a free port.
   --keepalive SECONDS    empty line on a quiet tunnel after this long (default 60)
   --session-idle SECONDS a session unused this long expires (default 3600)
-  --conn-idle SECONDS    longest silence while a request is read (default 30)
-  --max-connections N    open connections per port (default 256; lowered, with a log
+  --conn-idle SECONDS    longest silence before a request's first byte or between two
+                         reads (default 30)
+  --head-time SECONDS    a request's head must be complete this long after its first
+                         byte (default 10)
+  --min-body-rate BYTES  bytes a second a request body must keep up after 10 seconds
+                         of grace (default 1024; 0: no minimum)
+  --max-connections N    open connections per port (default 4096; lowered, with a log
                          line, to what the descriptor limit holds)
   --max-per-peer N       open connections per port from one address (default: all
                          but an eighth of --max-connections)
@@ -54,7 +59,8 @@ const std::vector<OptionSpec> kSpecs = {
     {"proxy", true},      {"keepalive", true},       {"session-idle", true},
     {"conn-idle", true},  {"max-connections", true}, {"max-request", true},
     {"max-header", true}, {"max-per-peer", true},    {"memory-budget", true},
-    {"sendmail", true},   {"quiet", false},          {"no-extensions", false}};
+    {"sendmail", true},   {"quiet", false},          {"no-extensions", false},
+    {"head-time", true},  {"min-body-rate", true}};
 
 constexpr double kMaxSeconds = 365.0 * 24 * 3600;
 // SIGTERM ends `serve` within two seconds; this leaves room for the exit.
@@ -95,6 +101,8 @@ bool ReadOptions(const ParsedArgs& args, ServiceOptions& o, std::string& error) 
          ReadSeconds(args, "keepalive", o.keepAliveMs, error) &&
          ReadSeconds(args, "session-idle", o.sessionIdleMs, error) &&
          ReadSeconds(args, "conn-idle", o.http.idleMs, error) &&
+         ReadSeconds(args, "head-time", o.http.headMs, error) &&
+         ReadCount(args, "min-body-rate", 0, 1u << 30, o.http.minBodyBytesPerSecond, error) &&
          ReadCount(args, "max-connections", 1, 100000, o.maxConnections, error) &&
          ReadCount(args, "max-per-peer", 1, 100000, o.maxPerPeer, error) &&
          ReadCount(args, "memory-budget", 16u << 20, 1ull << 40, o.memoryBudget, error) &&

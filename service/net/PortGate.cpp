@@ -1,11 +1,7 @@
 #include "service/net/PortGate.h"
 
 namespace orv::service {
-namespace {
-
 std::string AddressOf(const std::string& peer) { return peer.substr(0, peer.rfind(':')); }
-
-}  // namespace
 
 void PortSlot::Release() {
   if (!gate_) return;

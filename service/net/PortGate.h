@@ -32,6 +32,9 @@ class PortSlot {
   PortSlot& operator=(const PortSlot&) = delete;
 
   void Release();
+  // The gate and the peer address of the place (null once given back).
+  const PortGate* Gate() const { return gate_.get(); }
+  const std::string& Address() const { return address_; }
 
  private:
   friend class PortGate;
@@ -68,6 +71,9 @@ class PortGate : public std::enable_shared_from_this<PortGate> {
   std::unordered_map<std::string, std::size_t> perAddress_;
   std::function<void()> released_;
 };
+
+// The address part of a peer's name ("127.0.0.1:5555" -> "127.0.0.1").
+std::string AddressOf(const std::string& peer);
 
 // The default share of one peer: all but an eighth of the port's places,
 // which stay for the others.

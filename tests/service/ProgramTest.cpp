@@ -298,9 +298,10 @@ TEST_F(ProgramTest, ADescriptorLimitOf64SurvivesTwoHundredConnections) {
     attempts.back()->Send(i % 3 == 1 ? "GET /tunnel" : "POST ");
   }
   // Held or refused, none of them makes the service spin: over three
-  // seconds in which the first, held, connection hears nothing.
+  // seconds in which the first, held, tunnel hears nothing (unfinished
+  // requests give way to newer ones, tunnels do not).
   const double before = CpuSeconds(serve->Pid());
-  EXPECT_TRUE(attempts.front()->Silent(3000));
+  EXPECT_TRUE(attempts[1]->Silent(3000));
   EXPECT_LT(CpuSeconds(serve->Pid()) - before, 0.5);
   attempts.clear();
   std::string id;
@@ -311,7 +312,7 @@ TEST_F(ProgramTest, ADescriptorLimitOf64SurvivesTwoHundredConnections) {
   EXPECT_EQ(code, 0);
   const std::string log = ReadFile(Data() + "/service.log");
   EXPECT_EQ(Count(log,
-                  "max-connections lowered from 256 to 10 per port: the descriptor limit is "
+                  "max-connections lowered from 4096 to 10 per port: the descriptor limit is "
                   "64"),
             1)
       << log;

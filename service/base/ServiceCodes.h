@@ -18,8 +18,4 @@ constexpr Result kErrorOverLimit = 409;
 // attachment) that does not exist for the user.
 constexpr Result kErrorNoSuchEntry = 412;
 
-// A mail a client sent was refused by the local mail system (the --sendmail
-// program failed); the client keeps the mail.
-constexpr Result kErrorNotHandedOn = 502;
-
 }  // namespace orv::service

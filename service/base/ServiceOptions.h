@@ -33,6 +33,7 @@ struct ServiceOptions {
   // A sendmail-compatible program that takes mail for addresses outside
   // the service; empty: such mail waits in the outgoing queue.
   std::string sendmailPath;
+  std::int64_t sendmailTimeoutMs = 60000;  // then the program is killed, the mail tried later
   // Whether the login answer announces what goes beyond the basic
   // protocol (`extensions`: Message-IDs of sent mail, the request limit).
   bool announceExtensions = true;

@@ -48,7 +48,10 @@ Options:
   --max-header BYTES     largest request head (default 16384)
   --sendmail PATH        a sendmail-compatible program (absolute path) that takes the
                          mail users send to addresses outside the service; without it
-                         such mail waits in the outgoing queue (outbox list)
+                         such mail waits in the outgoing queue (outbox list). It runs
+                         off the requests; exit 75 or a time-out tries again later
+                         (outbox list shows when), another failure tells the sender
+  --sendmail-timeout SECONDS  the program is killed after this long (default 60)
   --no-extensions        answer logins as a service that offers nothing beyond the
                          basic protocol (no Message-IDs of sent mail, no request limit)
   --quiet                log to DATA/service.log only, not to stderr
@@ -60,7 +63,7 @@ const std::vector<OptionSpec> kSpecs = {
     {"conn-idle", true},  {"max-connections", true}, {"max-request", true},
     {"max-header", true}, {"max-per-peer", true},    {"memory-budget", true},
     {"sendmail", true},   {"quiet", false},          {"no-extensions", false},
-    {"head-time", true},  {"min-body-rate", true}};
+    {"head-time", true},  {"min-body-rate", true},   {"sendmail-timeout", true}};
 
 constexpr double kMaxSeconds = 365.0 * 24 * 3600;
 // SIGTERM ends `serve` within two seconds; this leaves room for the exit.
@@ -102,6 +105,7 @@ bool ReadOptions(const ParsedArgs& args, ServiceOptions& o, std::string& error) 
          ReadSeconds(args, "session-idle", o.sessionIdleMs, error) &&
          ReadSeconds(args, "conn-idle", o.http.idleMs, error) &&
          ReadSeconds(args, "head-time", o.http.headMs, error) &&
+         ReadSeconds(args, "sendmail-timeout", o.sendmailTimeoutMs, error) &&
          ReadCount(args, "min-body-rate", 0, 1u << 30, o.http.minBodyBytesPerSecond, error) &&
          ReadCount(args, "max-connections", 1, 100000, o.maxConnections, error) &&
          ReadCount(args, "max-per-peer", 1, 100000, o.maxPerPeer, error) &&

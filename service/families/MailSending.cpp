@@ -10,7 +10,6 @@
 #include "service/families/HandlerOutcome.h"
 #include "service/families/Payload.h"
 #include "service/mail/MailParser.h"
-#include "service/mail/SendmailProgram.h"
 #include "service/mail/SentMessage.h"
 
 namespace orv::service {
@@ -68,21 +67,17 @@ std::string FromOf(const MailboxAccount& account) {
   return ClientAddressList({{account.displayName, account.address}});
 }
 
-// Hands the mail for the recipients outside the service to the mail
-// system, or queues it; false (logged) when neither took it.
+// Queues the mail for the recipients outside the service; with --sendmail
+// the outgoing queue hands it to the mail system, off the request.
 Result HandOn(ServiceContext& context, const MxmlCall& call, const MailboxAccount& account,
               const BuiltMessage& built, const std::vector<std::string>& outside) {
   if (outside.empty()) return S_OK;
-  if (!context.options.sendmailPath.empty()) {
-    std::string failure;
-    if (RunSendmail(context.options.sendmailPath, account.address, outside, built.bytes, failure) ==
-        S_OK) {
-      return S_OK;
-    }
-    return Refuse(context, call, call.user, "the mail system did not take the mail: " + failure,
-                  kErrorNotHandedOn);
-  }
-  QueuedMail queued{0, call.user, account.address, outside, UtcNowMs(), built.bytes, 0};
+  QueuedMail queued;
+  queued.user = call.user;
+  queued.sender = account.address;
+  queued.recipients = outside;
+  queued.queuedMs = UtcNowMs();
+  queued.message = built.bytes;
   return context.store.outbox().Add(queued) == S_OK ? S_OK : E_FAIL;
 }
 
@@ -144,8 +139,8 @@ Result HandleSendMail(ServiceContext& context, const MxmlCall& call, MxmlReply&)
   }
 
   // Recipients who are users here get the mail in their mailbox; the
-  // others go to the mail system first, so that a refusal there leaves
-  // nothing delivered twice when the user sends again.
+  // others are queued first, so that a failure there leaves nothing
+  // delivered twice when the user sends again.
   std::vector<std::string> localUsers;
   std::vector<std::string> outside;
   for (const std::string& recipient : built.recipients) {
@@ -177,7 +172,7 @@ Result HandleSendMail(ServiceContext& context, const MxmlCall& call, MxmlReply&)
                    std::to_string(outside.size()) + " address(es) " +
                    (outside.empty()                        ? "outside"
                     : context.options.sendmailPath.empty() ? "queued"
-                                                           : "handed to the mail system"));
+                                                           : "queued for the mail system"));
   return S_OK;
 }
 

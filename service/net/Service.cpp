@@ -132,6 +132,13 @@ Result Service::StartPorts(std::string& error) {
   if (result != S_OK) return result;
   store_->notices().SetListener([this] { pump_->Wake(); });
   loop_->Post([this] { pump_->Start(); });
+  if (!options_.sendmailPath.empty()) {
+    outgoing_ = std::make_unique<OutgoingQueue>(*store_, log_, options_.sendmailPath,
+                                                options_.sendmailTimeoutMs);
+    store_->outbox().SetListener([this] { outgoing_->Wake(); });
+    result = outgoing_->Start(error);
+    if (result != S_OK) return result;
+  }
   return loop_->Start(error);
 }
 
@@ -146,6 +153,8 @@ void Service::Stop() {
   if (!running_) return;
   running_ = false;
   store_->notices().SetListener(nullptr);
+  store_->outbox().SetListener(nullptr);
+  if (outgoing_) outgoing_->Stop();  // a running program ends with it
   loop_->Stop([this] { CloseOnLoop(); });
   CloseOnLoop();
   for (const std::shared_ptr<PortGate>& gate : gates_) gate->OnRelease(nullptr);

@@ -15,6 +15,7 @@
 #include "service/base/ServiceLog.h"
 #include "service/base/ServiceOptions.h"
 #include "service/families/ServiceContext.h"
+#include "service/mail/OutgoingQueue.h"
 #include "service/net/EventLoop.h"
 #include "service/net/Listener.h"
 #include "service/net/MxmlEndpoint.h"
@@ -80,6 +81,7 @@ class Service {
   std::unique_ptr<Listener> proxy_;
   std::unique_ptr<WakeSocket> wake_;
   std::unique_ptr<NoticePump> pump_;
+  std::unique_ptr<OutgoingQueue> outgoing_;  // with --sendmail only
   std::vector<std::shared_ptr<PortGate>> gates_;
   std::size_t maxConnections_ = 0;
   BoundEndpoints bound_;

@@ -52,6 +52,11 @@ CREATE TABLE IF NOT EXISTS outgoing_mail(
   recipients TEXT NOT NULL,
   queued_ms INTEGER NOT NULL,
   message BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS outgoing_tries(
+  mail_id INTEGER PRIMARY KEY NOT NULL,
+  attempts INTEGER NOT NULL,
+  next_try_ms INTEGER NOT NULL,
+  last_error TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS reports(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   user TEXT NOT NULL,

@@ -30,6 +30,16 @@ struct ServiceOptions {
   int passwordIterations = kDefaultPasswordIterations;
   IPasswordHasher* passwordHasher = nullptr;  // borrowed; null: PBKDF2
   bool logToStderr = true;
+  // Under systemd with stderr to the journal: the journal keeps the log
+  // (and rotates it) instead of DATA/service.log.
+  bool logToJournal = false;
+  std::size_t logMaxBytes = 64 * 1024 * 1024;  // then service.log becomes service.log.1
+  // Each user's quotas: error reports within a day, mail waiting in the
+  // outgoing queue at once.
+  std::size_t maxReportsPerDay = 20;
+  std::size_t maxReportBytesPerDay = 8 * 1024 * 1024;
+  std::size_t maxQueuedMails = 100;
+  std::size_t maxQueuedBytes = 64 * 1024 * 1024;
   // A sendmail-compatible program that takes mail for addresses outside
   // the service; empty: such mail waits in the outgoing queue.
   std::string sendmailPath;

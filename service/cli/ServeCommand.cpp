@@ -1,6 +1,7 @@
 #include "service/cli/ServeCommand.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -54,16 +55,24 @@ Options:
   --sendmail-timeout SECONDS  the program is killed after this long (default 60)
   --no-extensions        answer logins as a service that offers nothing beyond the
                          basic protocol (no Message-IDs of sent mail, no request limit)
+  --log-max-bytes BYTES  service.log beyond this becomes service.log.1 (default 67108864);
+                         run by systemd with stderr to the journal, the log goes there
+  --max-reports N        error reports one user may send a day (default 20)
+  --max-report-bytes BYTES  their log bytes a day (default 8388608)
+  --max-queued N         mail of one user waiting for the mail system at once (default 100)
+  --max-queued-bytes BYTES  its bytes (default 67108864)
   --quiet                log to DATA/service.log only, not to stderr
 )";
 
 const std::vector<OptionSpec> kSpecs = {
-    {"data", true},       {"listen", true},          {"tunnel", true},
-    {"proxy", true},      {"keepalive", true},       {"session-idle", true},
-    {"conn-idle", true},  {"max-connections", true}, {"max-request", true},
-    {"max-header", true}, {"max-per-peer", true},    {"memory-budget", true},
-    {"sendmail", true},   {"quiet", false},          {"no-extensions", false},
-    {"head-time", true},  {"min-body-rate", true},   {"sendmail-timeout", true}};
+    {"data", true},          {"listen", true},          {"tunnel", true},
+    {"proxy", true},         {"keepalive", true},       {"session-idle", true},
+    {"conn-idle", true},     {"max-connections", true}, {"max-request", true},
+    {"max-header", true},    {"max-per-peer", true},    {"memory-budget", true},
+    {"sendmail", true},      {"quiet", false},          {"no-extensions", false},
+    {"head-time", true},     {"min-body-rate", true},   {"sendmail-timeout", true},
+    {"log-max-bytes", true}, {"max-reports", true},     {"max-report-bytes", true},
+    {"max-queued", true},    {"max-queued-bytes", true}};
 
 constexpr double kMaxSeconds = 365.0 * 24 * 3600;
 // SIGTERM ends `serve` within two seconds; this leaves room for the exit.
@@ -111,7 +120,22 @@ bool ReadOptions(const ParsedArgs& args, ServiceOptions& o, std::string& error) 
          ReadCount(args, "max-per-peer", 1, 100000, o.maxPerPeer, error) &&
          ReadCount(args, "memory-budget", 16u << 20, 1ull << 40, o.memoryBudget, error) &&
          ReadCount(args, "max-request", 1024, 1u << 30, o.http.maxBodyBytes, error) &&
-         ReadCount(args, "max-header", 256, 1u << 20, o.http.maxHeadBytes, error);
+         ReadCount(args, "max-header", 256, 1u << 20, o.http.maxHeadBytes, error) &&
+         ReadCount(args, "log-max-bytes", 1u << 16, 1ull << 40, o.logMaxBytes, error) &&
+         ReadCount(args, "max-reports", 0, 100000, o.maxReportsPerDay, error) &&
+         ReadCount(args, "max-report-bytes", 0, 1ull << 40, o.maxReportBytesPerDay, error) &&
+         ReadCount(args, "max-queued", 0, 100000, o.maxQueuedMails, error) &&
+         ReadCount(args, "max-queued-bytes", 0, 1ull << 40, o.maxQueuedBytes, error);
+}
+
+// systemd names the journal's stream in JOURNAL_STREAM ("DEVICE:INODE");
+// only when stderr is that stream does the log go there.
+bool StderrIsTheJournal() {
+  const char* stream = std::getenv("JOURNAL_STREAM");
+  struct stat info {};
+  if (stream == nullptr || ::fstat(STDERR_FILENO, &info) != 0) return false;
+  const std::string expected = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  return expected == stream;
 }
 
 // Blocks the stop signals in every thread (the service's threads inherit
@@ -182,6 +206,7 @@ int ParseServeOptions(const std::vector<std::string>& args, Console& console,
     return UsageError(console, "serve", "--data DIR is required");
   options.dataDir = *data;
   options.logToStderr = !parsed.Flag("quiet");
+  options.logToJournal = StderrIsTheJournal();
   options.announceExtensions = !parsed.Flag("no-extensions");
   if (!ReadOptions(parsed, options, error)) return UsageError(console, "serve", error);
   if (const std::string* sendmail = parsed.Value("sendmail")) {

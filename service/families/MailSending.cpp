@@ -72,6 +72,19 @@ std::string FromOf(const MailboxAccount& account) {
 Result HandOn(ServiceContext& context, const MxmlCall& call, const MailboxAccount& account,
               const BuiltMessage& built, const std::vector<std::string>& outside) {
   if (outside.empty()) return S_OK;
+  std::int64_t count = 0;
+  std::int64_t bytes = 0;
+  if (context.store.outbox().Usage(call.user, count, bytes) != S_OK) return E_FAIL;
+  const ServiceOptions& options = context.options;
+  if (static_cast<std::size_t>(count) >= options.maxQueuedMails ||
+      static_cast<std::size_t>(bytes) + built.bytes.size() > options.maxQueuedBytes) {
+    return Refuse(context, call, call.user,
+                  "the outgoing queue is at the user's quota of " +
+                      std::to_string(options.maxQueuedMails) + " mails and " +
+                      std::to_string(options.maxQueuedBytes) + " bytes (" + std::to_string(count) +
+                      " mails, " + std::to_string(bytes) + " bytes waiting)",
+                  kErrorOverLimit);
+  }
   QueuedMail queued;
   queued.user = call.user;
   queued.sender = account.address;

@@ -41,7 +41,8 @@ Result Service::StartAll(std::string& error) {
   started_ = true;
   const Result opened = Store::Open(options_.dataDir, options_.sessionIdleMs, store_, error);
   if (opened != S_OK) return opened;
-  if (!log_.Open(LogPath(), options_.logToStderr)) {
+  if (!log_.Open(options_.logToJournal ? std::string() : LogPath(), options_.logToStderr,
+                 options_.logMaxBytes)) {
     error = "cannot open " + LogPath();
     return E_FAIL;
   }

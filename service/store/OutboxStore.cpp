@@ -132,4 +132,16 @@ Result OutboxStore::List(std::vector<QueuedMail>& out) {
   return S_OK;
 }
 
+Result OutboxStore::Usage(const std::string& user, std::int64_t& count, std::int64_t& bytes) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  Statement select(db_,
+                   "SELECT count(*), coalesce(sum(length(message)), 0) FROM outgoing_mail "
+                   "WHERE user = ?1");
+  select.Bind(1, user);
+  if (!select.Step()) return E_FAIL;
+  count = select.Int(0);
+  bytes = select.Int(1);
+  return S_OK;
+}
+
 }  // namespace orv::service

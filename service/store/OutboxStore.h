@@ -47,6 +47,8 @@ class OutboxStore {
   Result Postpone(std::int64_t id, int attempts, std::int64_t nextTryMs, const std::string& error);
   // Takes the mail out of the queue (handed on, or given up).
   Result Remove(std::int64_t id);
+  // How many mails of `user` wait, and their bytes.
+  Result Usage(const std::string& user, std::int64_t& count, std::int64_t& bytes);
   // Called on the adding thread after each successful Add (null: none).
   void SetListener(std::function<void()> listener);
 

@@ -139,6 +139,17 @@ TEST_F(MailSendingTest, RefusedMailIsNeitherDeliveredNorQueued) {
   EXPECT_EQ(Outbox(), "no mail waiting\n");
 }
 
+TEST_F(MailSendingTest, MailBeyondTheUsersQueueQuotaIsRefusedAndDeliveredNowhere) {
+  ServiceOptions options = Options();
+  options.maxQueuedMails = 1;
+  Start(options);
+  ASSERT_EQ(Send(kHead), S_OK);
+  EXPECT_EQ(Send(kHead), kErrorOverLimit);
+  EXPECT_EQ(ListedFor("bob").size(), 1u);  // the first one only
+  EXPECT_NE(Log().find("the outgoing queue is at the user's quota of 1 mails"), std::string::npos)
+      << Log();
+}
+
 // A stand-in for the local mail system that records its arguments, the
 // message, the signal mask and ignored signals its children inherit (those
 // of grep), its process group, and exits with the status

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "ServiceFixture.h"
+#include "service/base/LineLimiter.h"
 #include "tests/support/Eventually.h"
 #include "transport/StreamBuffer.h"
 
@@ -322,6 +323,23 @@ TEST_F(RobustnessTest, OldestUnfinishedRequestGivesWayWhenPlacesRunOut) {
               std::string::npos)
         << faults.back();
   }
+}
+
+TEST_F(RobustnessTest, AFloodOfRefusalsIsLoggedAsABurstAndOneCount) {
+  ServiceOptions options = Options();
+  options.maxConnections = 1;
+  Start(options);
+  TestSocket tunnel(TunnelPort());  // holds the tunnel port's one place
+  tunnel.Send("GET /tunnel");
+  for (int i = 0; i < 80; ++i) EXPECT_TRUE(TestSocket(TunnelPort()).ClosedByPeer());
+  ASSERT_EQ(Faults().size(), LineLimiter::kBurst);
+  clock_->Advance(LineLimiter::kWindowMs);
+  EXPECT_TRUE(TestSocket(TunnelPort()).ClosedByPeer());
+  const std::string log = Log();
+  EXPECT_NE(log.find("info: 30 more line(s) like this one left out within 10 s: fault: 127.0.0.1:"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(Faults().size(), LineLimiter::kBurst + 2);  // the count and the new window's first
 }
 
 // Peak resident memory of this process (VmHWM) in bytes.

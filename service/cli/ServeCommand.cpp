@@ -39,8 +39,8 @@ Options:
                          byte (default 10)
   --min-body-rate BYTES  bytes a second a request body must keep up after 10 seconds
                          of grace (default 1024; 0: no minimum)
-  --max-connections N    open connections per port (default 4096; lowered, with a log
-                         line, to what the descriptor limit holds)
+  --max-connections N    open connections per port (default 4096); the three ports
+                         share what the descriptor limit holds (logged at start)
   --max-per-peer N       open connections per port from one address (default: all
                          but an eighth of --max-connections)
   --memory-budget BYTES  memory that all requests together may hold: bodies, decoded

@@ -124,7 +124,7 @@ bool Listener::MakeRoom(const std::string& peer, PortGate::Entry why) {
   return loop_.unfinished().MakeRoom([&](const Connection& waiting) {
     const PortSlot& slot = waiting.Slot();
     if (why == PortGate::Entry::kPeerFull) return slot.Gate() == gate && slot.Address() == address;
-    return slot.Gate() == gate;
+    return why == PortGate::Entry::kPoolFull || slot.Gate() == gate;
   });
 }
 
@@ -133,6 +133,10 @@ void Listener::Refuse(UniqueFd connection, const std::string& peer, PortGate::En
     loop_.context().log.Fault(peer, name_ + ": connection refused, " +
                                         std::to_string(gate_->Active()) +
                                         " connections already open");
+  } else if (why == PortGate::Entry::kPoolFull) {
+    loop_.context().log.Fault(peer, name_ + ": connection refused, all " +
+                                        std::to_string(gate_->Pool().Capacity()) +
+                                        " connections that the descriptor limit holds are open");
   } else {
     loop_.context().log.Fault(peer, name_ + ": connection refused, " +
                                         std::to_string(gate_->MaxPerPeer()) +

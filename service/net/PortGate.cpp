@@ -15,6 +15,7 @@ PortGate::Entry PortGate::TryEnter(const std::string& peer, PortSlot& slot) {
   std::string address = AddressOf(peer);
   const auto found = perAddress_.find(address);
   if (found != perAddress_.end() && found->second >= maxPerPeer_) return Entry::kPeerFull;
+  if (!pool_->TryTake()) return Entry::kPoolFull;
   ++perAddress_[address];
   ++active_;
   slot = PortSlot(shared_from_this(), std::move(address));
@@ -23,6 +24,7 @@ PortGate::Entry PortGate::TryEnter(const std::string& peer, PortSlot& slot) {
 
 void PortGate::Leave(const std::string& address) {
   --active_;
+  pool_->Give();
   const auto found = perAddress_.find(address);
   if (found != perAddress_.end() && --found->second == 0) perAddress_.erase(found);
   if (released_) released_();

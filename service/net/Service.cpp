@@ -69,23 +69,23 @@ Result Service::StartAll(std::string& error) {
 }
 
 // Every connection takes a descriptor; more connections than the limit
-// holds would end in failed accepts instead of clean refusals.
+// holds would end in failed accepts instead of clean refusals. The three
+// ports share what the limit holds.
 void Service::FitConnections() {
   maxConnections_ = options_.maxConnections;
   const std::uint64_t limit = DescriptorLimit();
-  const std::size_t fit = ConnectionsThatFit(limit);
-  if (limit != 0 && fit < maxConnections_) {
-    log_.Info("max-connections lowered from " + std::to_string(maxConnections_) + " to " +
-              std::to_string(fit) + " per port: the descriptor limit is " + std::to_string(limit));
-    maxConnections_ = fit;
-  }
+  const std::size_t fit = limit != 0 ? ConnectionsThatFit(limit) : kPorts * maxConnections_;
+  pool_ = std::make_shared<ConnectionPool>(std::min(fit, kPorts * maxConnections_));
+  log_.Info("descriptors: the limit is " + std::to_string(limit) + ", room for " +
+            std::to_string(pool_->Capacity()) + " connections on the three ports together (" +
+            std::to_string(maxConnections_) + " at most on each)");
 }
 
 Result Service::StartPorts(std::string& error) {
   const std::size_t perPeer = options_.maxPerPeer != 0
                                   ? std::min(options_.maxPerPeer, maxConnections_)
                                   : DefaultMaxPerPeer(maxConnections_);
-  auto gate = [&] { return std::make_shared<PortGate>(maxConnections_, perPeer); };
+  auto gate = [&] { return std::make_shared<PortGate>(maxConnections_, perPeer, pool_); };
   auto httpGate = gate();
   auto tunnelGate = gate();
   auto proxyGate = gate();

@@ -31,9 +31,9 @@ namespace {
 // A child process with its standard input, output and error on pipes.
 class Child {
  public:
-  // `fileLimit` above 0: the child runs with that soft and hard descriptor
-  // limit.
-  explicit Child(const std::vector<std::string>& args, int fileLimit = 0) {
+  // `fileLimit` above 0: the child runs with that soft descriptor limit and
+  // `hardLimit` (0: the same) as the hard one, as under prlimit.
+  explicit Child(const std::vector<std::string>& args, int fileLimit = 0, int hardLimit = 0) {
     int in[2];
     int out[2];
     int err[2];
@@ -55,7 +55,8 @@ class Child {
       // Between fork and exec only calls that are safe in a forked child.
       pid_ = ::fork();
       if (pid_ == 0) {
-        const rlimit limit = {static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
+        const rlimit limit = {static_cast<rlim_t>(fileLimit),
+                              static_cast<rlim_t>(hardLimit > 0 ? hardLimit : fileLimit)};
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0 || ::dup2(in[0], 0) < 0 ||
             ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0) {
           ::_exit(127);
@@ -169,12 +170,12 @@ class ProgramTest : public ::testing::Test {
   // Starts `serve` on ephemeral ports and reads the ports it prints.
   std::unique_ptr<Child> Serve(Ports& ports,
                                std::vector<std::string> extra = {"--keepalive", "0.2"},
-                               int fileLimit = 0) {
+                               int fileLimit = 0, int hardLimit = 0) {
     std::vector<std::string> args = {"serve",       "--data",   Data(),        "--listen",
                                      "127.0.0.1:0", "--tunnel", "127.0.0.1:0", "--proxy",
                                      "127.0.0.1:0", "--quiet"};
     args.insert(args.end(), extra.begin(), extra.end());
-    auto child = std::make_unique<Child>(args, fileLimit);
+    auto child = std::make_unique<Child>(args, fileLimit, hardLimit);
     std::string line;
     EXPECT_TRUE(child->OutputLine(line));
     orv::test::ListeningPorts listening;
@@ -312,11 +313,33 @@ TEST_F(ProgramTest, ADescriptorLimitOf64SurvivesTwoHundredConnections) {
   EXPECT_EQ(code, 0);
   const std::string log = ReadFile(Data() + "/service.log");
   EXPECT_EQ(Count(log,
-                  "max-connections lowered from 4096 to 10 per port: the descriptor limit is "
-                  "64"),
+                  "descriptors: the limit is 64, room for 32 connections on the three ports "
+                  "together"),
             1)
       << log;
   EXPECT_LE(Count(log, "cannot accept now"), 1) << log;
+}
+
+// Soft limit 96, hard 160: raised to 160, the three ports share the 128
+// connections it holds, so 100 tunnels fit while the other ports are idle.
+TEST_F(ProgramTest, ThePortsShareTheDescriptorsOfTheRaisedLimit) {
+  ASSERT_EQ(Run({"user", "add", "alice", "--data", Data()}, "pw\n"), 0) << stderr_;
+  Ports ports;
+  auto serve = Serve(ports, {}, 96, 160);
+  ASSERT_TRUE(serve->Started());
+  std::vector<std::unique_ptr<TestSocket>> tunnels;
+  for (int i = 0; i < 100; ++i) {
+    tunnels.push_back(std::make_unique<TestSocket>(ports.tunnel));
+    ASSERT_TRUE(tunnels.back()->Send("GET /tunnel.groovy?sessionid="));
+  }
+  std::string id;
+  EXPECT_EQ(Login(ports.http, "alice", "pw", id), S_OK);
+  serve->Signal(SIGTERM);
+  int code = -1;
+  ASSERT_TRUE(serve->ExitsWithin(2000, code));
+  const std::string log = ReadFile(Data() + "/service.log");
+  EXPECT_EQ(Count(log, "descriptors: the limit is 160, room for 128 connections"), 1) << log;
+  EXPECT_EQ(Count(log, "connection refused"), 0) << log;
 }
 
 TEST_F(ProgramTest, SigtermDuringARequestStillBeingReadEndsWithinTwoSeconds) {

@@ -89,6 +89,12 @@ CREATE TABLE IF NOT EXISTS newsflash(
 CREATE TABLE IF NOT EXISTS mail_counters(
   user TEXT PRIMARY KEY NOT NULL,
   last_identity INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS delivered_mail(
+  user TEXT NOT NULL,
+  key TEXT NOT NULL,
+  delivered_ms INTEGER NOT NULL,
+  identity INTEGER NOT NULL,
+  PRIMARY KEY(user, key));
 CREATE TABLE IF NOT EXISTS mails(
   user TEXT NOT NULL,
   identity INTEGER NOT NULL,

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -89,10 +90,14 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   void Input(const std::string& text) {
-    const ssize_t n = ::write(in_, text.data(), text.size());
-    (void)n;
+    Feed(text);
     ::close(in_);
     in_ = -1;
+  }
+  // Writes to standard input and keeps it open.
+  void Feed(const std::string& text) {
+    const ssize_t n = ::write(in_, text.data(), text.size());
+    (void)n;
   }
   // One line of standard output, waiting at most `timeoutMs`.
   bool OutputLine(std::string& line, int timeoutMs = 10000) {
@@ -318,6 +323,61 @@ TEST_F(ProgramTest, ADescriptorLimitOf64SurvivesTwoHundredConnections) {
             1)
       << log;
   EXPECT_LE(Count(log, "cannot accept now"), 1) << log;
+}
+
+// How many mails with `subject` the database holds.
+int StoredWithSubject(const std::string& dbPath, const std::string& subject) {
+  sqlite3* db = nullptr;
+  int count = -1;
+  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM mails WHERE subject = ?1", -1, &select, nullptr);
+    sqlite3_bind_text(select, 1, subject.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(select) == SQLITE_ROW) count = sqlite3_column_int(select, 0);
+    sqlite3_finalize(select);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
+// A mail server hands a message over again whenever it did not see exit 0:
+// whether `deliver` was killed while reading the message, killed while
+// waiting for the database, or ended after storing it, the mail is stored
+// once, with and without a Message-ID.
+TEST_F(ProgramTest, ADeliverKilledAndHandedOverAgainStoresTheMailOnce) {
+  ASSERT_EQ(Run({"user", "add", "alice", "--data", Data()}, "pw\n"), 0) << stderr_;
+  enum class Point { kReading, kWaitingForTheDatabase, kAfterStoring };
+  const std::vector<std::string> deliver = {"deliver", "alice", "--data", Data()};
+  int n = 0;
+  for (const Point point : {Point::kReading, Point::kWaitingForTheDatabase, Point::kAfterStoring}) {
+    for (const bool withId : {true, false}) {
+      const std::string subject = "s" + std::to_string(++n);
+      const std::string mail = (withId ? "Message-ID: <" + subject + "@example.org>\r\n" : "") +
+                               "Subject: " + subject + "\r\n\r\nbody\r\n";
+      sqlite3* lock = nullptr;
+      Child first(deliver);
+      ASSERT_TRUE(first.Started());
+      if (point == Point::kReading) {
+        first.Feed(mail.substr(0, mail.size() / 2));
+        first.Signal(SIGKILL);
+        first.Wait();
+      } else if (point == Point::kWaitingForTheDatabase) {
+        ASSERT_EQ(sqlite3_open((Data() + "/service.db").c_str(), &lock), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(lock, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+        first.Input(mail);
+        first.Signal(SIGKILL);
+        first.Wait();
+      } else {
+        EXPECT_EQ(first.Finish(mail), 0);
+      }
+      if (lock != nullptr) {
+        sqlite3_exec(lock, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(lock);
+      }
+      EXPECT_EQ(Run(deliver, mail), 0) << stderr_;
+      EXPECT_EQ(StoredWithSubject(Data() + "/service.db", subject), 1) << subject;
+    }
+  }
 }
 
 // Soft limit 96, hard 160: raised to 160, the three ports share the 128

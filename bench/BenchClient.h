@@ -6,12 +6,16 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,6 +186,38 @@ inline double Percentile(std::vector<double> values, double share) {
   const std::size_t at = std::min(
       values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())));
   return values[at];
+}
+
+// Raises the soft descriptor limit to the hard one (`serve` inherits it).
+inline void RaiseDescriptorLimit() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// Starts `serve --data DATA` on ephemeral loopback ports, quiet, with
+// `extra` arguments, and reads its ports from the line it prints; -1 (and
+// a line on stderr) when it did not start.
+inline pid_t StartServe(const std::string& binary, const std::string& data,
+                        const std::vector<std::string>& extra, Ports& ports) {
+  std::vector<std::string> args = {"serve",       "--data",   data,          "--listen",
+                                   "127.0.0.1:0", "--tunnel", "127.0.0.1:0", "--proxy",
+                                   "127.0.0.1:0", "--quiet"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  int out = -1;
+  const pid_t serve = Spawn(binary, args, &out);
+  const std::string first = ReadUntil(out, "\n", 10000);
+  std::smatch match;
+  const std::regex listening(
+      R"(http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
+  if (serve < 0 || !std::regex_search(first, match, listening)) {
+    std::fprintf(stderr, "serve did not start: %s\n", first.c_str());
+    if (serve > 0) ::kill(serve, SIGKILL);
+    return -1;
+  }
+  ports = {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+  return serve;
 }
 
 }  // namespace orv::bench

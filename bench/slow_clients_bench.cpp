@@ -9,13 +9,11 @@
 //
 // Everything runs on 127.0.0.1 and ends by itself.
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,7 +32,6 @@ using orv::bench::MsSince;
 using orv::bench::OpenTunnel;
 using orv::bench::Percentile;
 using orv::bench::Ports;
-using orv::bench::ReadUntil;
 using orv::bench::Register;
 using orv::bench::SendAll;
 using orv::bench::Spawn;
@@ -96,28 +93,13 @@ int main(int argc, char** argv) {
   app.add_option("--serve-arg", serveArgs, "extra argument for serve (repeatable)");
   CLI11_PARSE(app, argc, argv);
   ::signal(SIGPIPE, SIG_IGN);
-  rlimit limit{};
-  ::getrlimit(RLIMIT_NOFILE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  ::setrlimit(RLIMIT_NOFILE, &limit);
+  orv::bench::RaiseDescriptorLimit();
 
   char pattern[] = "/tmp/bench-slow-XXXXXX";
   const std::string data = std::string(::mkdtemp(pattern)) + "/data";
-  std::vector<std::string> args = {"serve",       "--data",   data,          "--listen",
-                                   "127.0.0.1:0", "--tunnel", "127.0.0.1:0", "--proxy",
-                                   "127.0.0.1:0", "--quiet"};
-  args.insert(args.end(), serveArgs.begin(), serveArgs.end());
-  int out = -1;
-  const pid_t serve = Spawn(binary, args, &out);
-  const std::string first = ReadUntil(out, "\n", 10000);
-  std::smatch match;
-  const std::regex listening(
-      R"(http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
-  if (serve < 0 || !std::regex_search(first, match, listening)) {
-    std::fprintf(stderr, "serve did not start: %s\n", first.c_str());
-    return 1;
-  }
-  const Ports ports{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+  Ports ports;
+  const pid_t serve = orv::bench::StartServe(binary, data, serveArgs, ports);
+  if (serve < 0) return 1;
   const std::string session = Register(ports.http, "good");
   const int tunnel = session.empty() ? -1 : OpenTunnel(ports, session, false);
   if (tunnel < 0) {

@@ -14,7 +14,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +27,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -49,7 +47,6 @@ using orv::bench::DrainNow;
 using orv::bench::OpenTunnel;
 using orv::bench::Percentile;
 using orv::bench::Ports;
-using orv::bench::ReadUntil;
 using orv::bench::Register;
 
 std::string ProcField(pid_t pid, const std::string& field) {
@@ -98,37 +95,16 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   ::signal(SIGPIPE, SIG_IGN);
 
-  rlimit limit{};
-  ::getrlimit(RLIMIT_NOFILE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  ::setrlimit(RLIMIT_NOFILE, &limit);
+  orv::bench::RaiseDescriptorLimit();
 
   char pattern[] = "/tmp/bench-tunnels-XXXXXX";
   const std::string data = std::string(::mkdtemp(pattern)) + "/data";
-  std::vector<std::string> args = {"serve",
-                                   "--data",
-                                   data,
-                                   "--listen",
-                                   "127.0.0.1:0",
-                                   "--tunnel",
-                                   "127.0.0.1:0",
-                                   "--proxy",
-                                   "127.0.0.1:0",
-                                   "--quiet",
-                                   "--max-connections",
+  std::vector<std::string> args = {"--max-connections",
                                    std::to_string(std::min(100000, tunnels + 100))};
   args.insert(args.end(), serveArgs.begin(), serveArgs.end());
-  int out = -1;
-  const pid_t serve = Spawn(binary, args, &out);
-  const std::string first = ReadUntil(out, "\n", 10000);
-  std::smatch match;
-  const std::regex listening(
-      R"(http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
-  if (serve < 0 || !std::regex_search(first, match, listening)) {
-    std::fprintf(stderr, "serve did not start: %s\n", first.c_str());
-    return 1;
-  }
-  const Ports ports{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+  Ports ports;
+  const pid_t serve = orv::bench::StartServe(binary, data, args, ports);
+  if (serve < 0) return 1;
 
   std::vector<std::string> sessions(static_cast<std::size_t>(users));
   {

@@ -207,10 +207,11 @@ class SendMailTest : public ::testing::Test {
     std::ifstream in(serviceDir_.path() + name);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  // Waits until the service's queue has run the mail system once (and
-  // says whether it ran exactly once).
+  // Waits until the service's queue has run the mail system and logged
+  // the outcome (and says whether it ran exactly once).
   bool HandedOnOnce() {
-    return Eventually([&] { return !Recorded("runs").empty(); }) && Recorded("runs") == "run\n";
+    return Eventually([&] { return service_.CountInLog("outbox: mail ") >= 1; }) &&
+           Recorded("runs") == "run\n";
   }
   std::string BobLog() {
     std::string content;

@@ -1,18 +1,20 @@
-// What the benchmarks that speak to `serve` share: starting it, loopback
-// connections, session-family requests in the client's own container
-// format, waiting for a tunnel line, and percentiles.
+// What the benchmarks that play the client over loopback share: sockets
+// (from a chosen 127.x address), mxml requests with the client's own
+// container code, push tunnels and their lines, percentiles.
 #pragma once
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <regex>
 #include <string>
 #include <utility>
@@ -24,23 +26,30 @@
 
 namespace orv::bench {
 
-// Connects to 127.0.0.1:`port`, from the loopback address `from` when given.
+using Clock = std::chrono::steady_clock;
+
+struct Ports {
+  int http = 0;
+  int tunnel = 0;
+  int proxy = 0;
+};
+
 inline int Connect(int port, const char* from = nullptr) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  if (from != nullptr) {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    if (::inet_pton(AF_INET, from, &local.sin_addr) != 1 ||
-        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) {
-      ::close(fd);
-      return -1;
-    }
-  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (from != nullptr) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &source.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0) {
+      ::close(fd);
+      return -1;
+    }
+  }
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
     ::close(fd);
     return -1;
@@ -60,7 +69,6 @@ inline bool SendAll(int fd, const std::string& bytes) {
 
 // Reads until `end` has arrived (or the peer closes, or `timeoutMs` passes).
 inline std::string ReadUntil(int fd, const std::string& end, int timeoutMs) {
-  using Clock = std::chrono::steady_clock;
   std::string got;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (got.find(end) == std::string::npos) {
@@ -75,9 +83,102 @@ inline std::string ReadUntil(int fd, const std::string& end, int timeoutMs) {
   return got;
 }
 
+// One mxml request OPERATION with text `fields` POSTed to the service port
+// (with the session's cookie when `session` is not empty); the answer's
+// container, or false.
+inline bool Call(int port, const char* operation,
+                 const std::vector<std::pair<std::string, std::string>>& fields,
+                 const std::string& session, orv::Response& response, const char* from = nullptr) {
+  orv::Request request;
+  tinyxml2::XMLElement* mxml = request.document.NewElement("mxml");
+  mxml->SetAttribute("version", "2.0");
+  request.document.InsertEndChild(mxml);
+  tinyxml2::XMLElement* element = request.document.NewElement("request");
+  element->SetAttribute("operation", operation);
+  mxml->InsertEndChild(element);
+  for (const auto& [field, text] : fields) {
+    tinyxml2::XMLElement* child = request.document.NewElement(field.c_str());
+    child->SetText(text.c_str());
+    element->InsertEndChild(child);
+  }
+  std::unique_ptr<orv::StreamBuffer> body;
+  if (orv::serialiseRequest(request, body) != orv::S_OK) return false;
+  std::string bytes(static_cast<std::size_t>(body->size()), '\0');
+  body->Read(bytes.data(), static_cast<int>(bytes.size()));
+  const std::string authority = "127.0.0.1:" + std::to_string(port);
+  const int fd = Connect(port, from);
+  if (fd < 0) return false;
+  SendAll(fd, "POST http://" + authority + "/mxml.groovy HTTP/1.1\r\nHost: " + authority +
+                  (session.empty() ? "" : "\r\nCookie: JSESSIONID=" + session) +
+                  "\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n" + bytes);
+  ::shutdown(fd, SHUT_WR);
+  std::string answer = ReadUntil(fd, "\x01\x02\x03never", 60000);
+  ::close(fd);
+  const std::size_t blank = answer.find("\r\n\r\n");
+  if (blank == std::string::npos) return false;
+  const std::string container = answer.substr(blank + 4);
+  orv::StreamBuffer reader(2048);
+  reader.Write(container.data(), static_cast<int>(container.size()));
+  return orv::readContainer(reader, response) == orv::S_OK;
+}
+
+// Registers `name` and returns its session id ("" when that failed).
+// The session id an answer gives ("" when it gives none).
+inline std::string SessionIdOf(const orv::Response& response) {
+  const tinyxml2::XMLElement* id = response.document.FirstChildElement("mxml")
+                                       ->FirstChildElement("response")
+                                       ->FirstChildElement("sessionid");
+  return id != nullptr && id->GetText() != nullptr ? id->GetText() : "";
+}
+
+// One request as Call makes it; its result code (-1 without an answer),
+// and the session id it gave into `sessionId`.
+inline int SessionCall(int port, const std::string& operation,
+                       const std::vector<std::pair<std::string, std::string>>& fields,
+                       const std::string& cookie, std::string* sessionId = nullptr,
+                       const char* from = nullptr) {
+  orv::Response response;
+  if (!Call(port, operation.c_str(), fields, cookie, response, from)) return -1;
+  if (sessionId != nullptr && !SessionIdOf(response).empty()) *sessionId = SessionIdOf(response);
+  return response.result;
+}
+
+inline std::string Register(int port, const std::string& name) {
+  orv::Response response;
+  if (!Call(port, "Register", {{"username", name}, {"password", "bench-pw"}}, "", response) ||
+      response.result != 0) {
+    return "";
+  }
+  return SessionIdOf(response);
+}
+
+inline int OpenTunnel(const Ports& ports, const std::string& session, bool proxied) {
+  const int fd = Connect(proxied ? ports.proxy : ports.tunnel);
+  if (fd < 0) return -1;
+  if (proxied) {
+    SendAll(fd, "CONNECT mail.example.com:443 HTTP/1.1\r\nUser-Agent: Orvantide Client\r\n\r\n");
+    if (ReadUntil(fd, "\r\n\r\n", 10000).find("200") == std::string::npos) {
+      ::close(fd);
+      return -1;
+    }
+  }
+  const std::string line =
+      "GET /tunnel.groovy?sessionid=" + session + (proxied ? "&nettype=proxy" : "") + "\r\n";
+  if (!SendAll(fd, line)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+inline void DrainNow(int fd) {
+  char piece[4096];
+  while (::recv(fd, piece, sizeof(piece), MSG_DONTWAIT) > 0) {
+  }
+}
+
 // Waits for the line `keyword` on `fd`; false after `timeoutMs`.
 inline bool AwaitLine(int fd, const std::string& keyword, int timeoutMs) {
-  using Clock = std::chrono::steady_clock;
   std::string pending;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
@@ -96,86 +197,44 @@ inline bool AwaitLine(int fd, const std::string& keyword, int timeoutMs) {
   }
 }
 
-// Posts a session-family request (`operation` with text children `fields`)
-// on its own connection, with the session `cookie` when not empty. The
-// answer's result code, -1 when there was none; `sessionId` receives the
-// answer's session id when it has one. `from` as for Connect.
-inline int SessionCall(int port, const std::string& operation,
-                       const std::vector<std::pair<std::string, std::string>>& fields,
-                       const std::string& cookie, std::string* sessionId = nullptr,
-                       const char* from = nullptr) {
-  Request request;
-  tinyxml2::XMLElement* mxml = request.document.NewElement("mxml");
-  mxml->SetAttribute("version", "2.0");
-  request.document.InsertEndChild(mxml);
-  tinyxml2::XMLElement* element = request.document.NewElement("request");
-  element->SetAttribute("operation", operation.c_str());
-  mxml->InsertEndChild(element);
-  for (const auto& [field, text] : fields) {
-    tinyxml2::XMLElement* child = request.document.NewElement(field.c_str());
-    child->SetText(text.c_str());
-    element->InsertEndChild(child);
-  }
-  std::unique_ptr<StreamBuffer> body;
-  if (serialiseRequest(request, body) != S_OK) return -1;
-  std::string bytes(static_cast<std::size_t>(body->size()), '\0');
-  body->Read(bytes.data(), static_cast<int>(bytes.size()));
-  const std::string authority = "127.0.0.1:" + std::to_string(port);
-  const int fd = Connect(port, from);
-  if (fd < 0) return -1;
-  SendAll(fd, "POST http://" + authority + "/mxml.groovy HTTP/1.1\r\nHost: " + authority +
-                  (cookie.empty() ? std::string() : "\r\nCookie: JSESSIONID=" + cookie) +
-                  "\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n" + bytes);
-  ::shutdown(fd, SHUT_WR);
-  std::string answer = ReadUntil(fd, "\x01\x02\x03never", 60000);
-  ::close(fd);
-  const std::size_t blank = answer.find("\r\n\r\n");
-  if (blank == std::string::npos) return -1;
-  const std::string container = answer.substr(blank + 4);
-  StreamBuffer reader(2048);
-  reader.Write(container.data(), static_cast<int>(container.size()));
-  Response response;
-  if (readContainer(reader, response) != S_OK) return -1;
-  const tinyxml2::XMLElement* id = response.document.FirstChildElement("mxml")
-                                       ->FirstChildElement("response")
-                                       ->FirstChildElement("sessionid");
-  if (sessionId != nullptr && id != nullptr && id->GetText() != nullptr) *sessionId = id->GetText();
-  return response.result;
-}
-
-struct ServePorts {
-  int http = 0;
-  int tunnel = 0;
-  int proxy = 0;
-};
-
-// Starts `binary serve` with `args` (on ports 0) and reads the ports from
-// its "listening" line; -1 (said on standard error) when it did not start.
-inline pid_t StartServe(const std::string& binary, std::vector<std::string> args,
-                        ServePorts& ports) {
-  args.insert(args.begin(), {"serve", "--listen", "127.0.0.1:0", "--tunnel", "127.0.0.1:0",
-                             "--proxy", "127.0.0.1:0", "--quiet"});
-  int out = -1;
-  const pid_t serve = Spawn(binary, args, &out);
-  const std::string first = serve < 0 ? std::string() : ReadUntil(out, "\n", 10000);
-  std::smatch match;
-  const std::regex listening(
-      R"(http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
-  if (serve < 0 || !std::regex_search(first, match, listening)) {
-    std::fprintf(stderr, "serve did not start: %s\n", first.c_str());
-    if (serve >= 0) ::kill(serve, SIGKILL);
-    return -1;
-  }
-  ports = {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
-  return serve;
-}
-
 inline double Percentile(std::vector<double> values, double share) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   const std::size_t at = std::min(
       values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())));
   return values[at];
+}
+
+// Raises the soft descriptor limit to the hard one (`serve` inherits it).
+inline void RaiseDescriptorLimit() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// Starts `serve --data DATA` on ephemeral loopback ports, quiet, with
+// `extra` arguments, and reads its ports from the line it prints; -1 (and
+// a line on stderr) when it did not start.
+inline pid_t StartServe(const std::string& binary, const std::string& data,
+                        const std::vector<std::string>& extra, Ports& ports) {
+  std::vector<std::string> args = {"serve",       "--data",   data,          "--listen",
+                                   "127.0.0.1:0", "--tunnel", "127.0.0.1:0", "--proxy",
+                                   "127.0.0.1:0", "--quiet"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  int out = -1;
+  const pid_t serve = Spawn(binary, args, &out);
+  const std::string first = ReadUntil(out, "\n", 10000);
+  std::smatch match;
+  const std::regex listening(
+      R"(http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
+  if (serve < 0 || !std::regex_search(first, match, listening)) {
+    std::fprintf(stderr, "serve did not start: %s\n", first.c_str());
+    if (serve > 0) ::kill(serve, SIGKILL);
+    return -1;
+  }
+  ports = {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+  return serve;
 }
 
 }  // namespace orv::bench

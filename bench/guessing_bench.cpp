@@ -96,9 +96,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot add the users\n");
     return 1;
   }
-  ServePorts ports;
-  const pid_t serve = StartServe(
-      binary, {"--data", data, "--max-connections", "4000", "--max-per-peer", "4000"}, ports);
+  Ports ports;
+  const pid_t serve =
+      StartServe(binary, data, {"--max-connections", "4000", "--max-per-peer", "4000"}, ports);
   if (serve < 0) return 1;
   const int http = ports.http;
   const int tunnelPort = ports.tunnel;

@@ -14,7 +14,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,16 +39,17 @@ namespace {
 
 using orv::bench::AwaitLine;
 using orv::bench::Connect;
+using orv::bench::DrainNow;
 using orv::bench::MsSince;
+using orv::bench::OpenTunnel;
 using orv::bench::Percentile;
+using orv::bench::Ports;
 using orv::bench::ReadUntil;
 using orv::bench::SendAll;
 using orv::bench::SessionCall;
 using orv::bench::Spawn;
 
 using Clock = std::chrono::steady_clock;
-
-using Ports = orv::bench::ServePorts;
 
 // A user made as the operator makes one (registrations from one address are
 // throttled), logged in; its session id, empty on failure. A login that
@@ -69,31 +69,6 @@ std::string AddAndLogIn(const std::string& binary, const std::string& data, int 
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return "";
-}
-
-int OpenTunnel(const Ports& ports, const std::string& session, bool proxied) {
-  const int fd = Connect(proxied ? ports.proxy : ports.tunnel);
-  if (fd < 0) return -1;
-  if (proxied) {
-    SendAll(fd, "CONNECT mail.example.com:443 HTTP/1.1\r\nUser-Agent: Orvantide Client\r\n\r\n");
-    if (ReadUntil(fd, "\r\n\r\n", 10000).find("200") == std::string::npos) {
-      ::close(fd);
-      return -1;
-    }
-  }
-  const std::string line =
-      "GET /tunnel.groovy?sessionid=" + session + (proxied ? "&nettype=proxy" : "") + "\r\n";
-  if (!SendAll(fd, line)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-void DrainNow(int fd) {
-  char piece[4096];
-  while (::recv(fd, piece, sizeof(piece), MSG_DONTWAIT) > 0) {
-  }
 }
 
 std::string ProcField(pid_t pid, const std::string& field) {
@@ -142,18 +117,15 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   ::signal(SIGPIPE, SIG_IGN);
 
-  rlimit limit{};
-  ::getrlimit(RLIMIT_NOFILE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  ::setrlimit(RLIMIT_NOFILE, &limit);
+  orv::bench::RaiseDescriptorLimit();
 
   char pattern[] = "/tmp/bench-tunnels-XXXXXX";
   const std::string data = std::string(::mkdtemp(pattern)) + "/data";
-  std::vector<std::string> args = {"--data", data, "--max-connections",
+  std::vector<std::string> args = {"--max-connections",
                                    std::to_string(std::min(100000, tunnels + 100))};
   args.insert(args.end(), serveArgs.begin(), serveArgs.end());
   Ports ports;
-  const pid_t serve = orv::bench::StartServe(binary, args, ports);
+  const pid_t serve = orv::bench::StartServe(binary, data, args, ports);
   if (serve < 0) return 1;
 
   std::vector<std::string> sessions(static_cast<std::size_t>(users));

@@ -23,8 +23,4 @@ constexpr Result kErrorNoSuchEntry = 412;
 // thread busy. Nothing was checked; the client may try again later.
 constexpr Result kErrorTooManyAttempts = 429;
 
-// A mail a client sent was refused by the local mail system (the --sendmail
-// program failed); the client keeps the mail.
-constexpr Result kErrorNotHandedOn = 502;
-
 }  // namespace orv::service

@@ -23,16 +23,27 @@ struct ServiceOptions {
   std::int64_t ticketMaxAheadMs = 300000;  // tolerated clock difference the other way
   std::int64_t purgeEveryMs = 5000;        // how often expired sessions are removed
   HttpLimits http;
-  std::size_t maxConnections = 256;  // per port: HTTP, tunnel and proxy each
-  std::size_t maxPerPeer = 0;        // per port and peer address; 0: DefaultMaxPerPeer
+  std::size_t maxConnections = 4096;  // per port: HTTP, tunnel and proxy each
+  std::size_t maxPerPeer = 0;         // per port and peer address; 0: DefaultMaxPerPeer
   // What all requests together may hold: bodies, decoded parts, documents.
   std::size_t memoryBudget = 512 * 1024 * 1024;
   int passwordIterations = kDefaultPasswordIterations;
   IPasswordHasher* passwordHasher = nullptr;  // borrowed; null: PBKDF2
   bool logToStderr = true;
+  // Under systemd with stderr to the journal: the journal keeps the log
+  // (and rotates it) instead of DATA/service.log.
+  bool logToJournal = false;
+  std::size_t logMaxBytes = 64 * 1024 * 1024;  // then service.log becomes service.log.1
+  // Each user's quotas: error reports within a day, mail waiting in the
+  // outgoing queue at once.
+  std::size_t maxReportsPerDay = 20;
+  std::size_t maxReportBytesPerDay = 8 * 1024 * 1024;
+  std::size_t maxQueuedMails = 100;
+  std::size_t maxQueuedBytes = 64 * 1024 * 1024;
   // A sendmail-compatible program that takes mail for addresses outside
   // the service; empty: such mail waits in the outgoing queue.
   std::string sendmailPath;
+  std::int64_t sendmailTimeoutMs = 60000;  // then the program is killed, the mail tried later
   // Whether the login answer announces what goes beyond the basic
   // protocol (`extensions`: Message-IDs of sent mail, the request limit).
   bool announceExtensions = true;

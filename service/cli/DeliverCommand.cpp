@@ -7,6 +7,7 @@
 
 #include "service/base/ServiceOptions.h"
 #include "service/base/ServiceTime.h"
+#include "service/mail/DeliveryKey.h"
 #include "service/mail/MailParser.h"
 
 namespace orv::service {
@@ -16,9 +17,13 @@ namespace {
 // largest mail still reaches the client in one.
 constexpr std::uint64_t kDefaultMaxMessageBytes = 32 * 1024 * 1024;
 constexpr std::uint64_t kLargestMaxMessageBytes = 48 * 1024 * 1024;
+// A mail server that retries hands the same message over within days.
+constexpr std::uint64_t kDefaultRepeatDays = 7;
+constexpr std::int64_t kDayMs = 24 * 3600 * 1000;
 
 constexpr const char* kHelp =
-    R"(Usage: orvantide-service deliver NAME --data DIR [--rss] [--max-size BYTES] < MESSAGE
+    R"(Usage: orvantide-service deliver NAME --data DIR [--rss] [--max-size BYTES]
+                                [--repeat-days DAYS] < MESSAGE
 
 Stores one message (RFC 5322, MIME) read on standard input for user NAME and
 tells the user's client at once that new mail has come: the interface of a
@@ -27,11 +32,18 @@ is converted to UTF-8. --rss delivers the mail as an RSS item (the client
 puts it into its RSS folder). --max-size refuses larger messages (default
 33554432 bytes).
 
-Exit codes: 0 stored, 65 not a message or too large, 67 no such user,
-75 the database is busy or the disk is full (try again later).
+Exit 0 means the mail is on disk. The same message (its Message-ID, or its
+bytes when it has none) handed over again for the same user within
+--repeat-days days (default 7) is answered with 0 and not stored twice, as
+a mail server retries when it did not see the exit status.
+
+Exit codes: 0 stored (or stored before), 65 not a message or too large,
+67 no such user, 75 the database is busy or the disk is full (try again
+later).
 )";
 
-const std::vector<OptionSpec> kSpecs = {{"data", true}, {"rss", false}, {"max-size", true}};
+const std::vector<OptionSpec> kSpecs = {
+    {"data", true}, {"rss", false}, {"max-size", true}, {"repeat-days", true}};
 
 // Reads at most `limit` + 1 bytes, so that a larger message is noticed
 // without reading it all.
@@ -71,6 +83,11 @@ int RunDeliver(const std::vector<std::string>& args, Console& console) {
         console, "deliver",
         "--max-size: a number of bytes up to " + std::to_string(kLargestMaxMessageBytes));
   }
+  std::uint64_t repeatDays = kDefaultRepeatDays;
+  if (const std::string* days = parsed.Value("repeat-days");
+      days != nullptr && !ParseCount(*days, 0, 3650, repeatDays)) {
+    return UsageError(console, "deliver", "--repeat-days: a number of days up to 3650");
+  }
   const std::string& name = parsed.positional[0];
   const std::string bytes = ReadMessage(console.in, limit);
   if (bytes.size() > limit) {
@@ -88,14 +105,20 @@ int RunDeliver(const std::vector<std::string>& args, Console& console) {
   UserRecord user;
   const Result found = store->users().Find(name, user);
   if (found == E_UNKNOWN_USER) return Refuse(console, EX_NOUSER, "no user '" + name + "'");
-  if (found != S_OK || store->mails().Add(name, mail) != S_OK) {
+  bool repeated = false;
+  if (found != S_OK ||
+      store->mails().Deliver(name, mail, (mail.rss ? "rss " : "") + DeliveryKey(bytes),
+                             static_cast<std::int64_t>(repeatDays) * kDayMs, repeated) != S_OK) {
     return Refuse(console, EX_TEMPFAIL, "cannot store the mail for '" + name + "' now");
   }
+  // A repeat is announced again: the run that stored it may have ended
+  // before it could tell the client.
   if (store->notices().Notify(name, "MESSAGE") != S_OK) {
     console.err << "orvantide-service deliver: mail " << mail.identity
                 << " is stored, but the client could not be told; it sees it at its next list\n";
   }
-  console.out << "mail " << mail.identity << " stored for " << name << "\n";
+  console.out << "mail " << mail.identity << (repeated ? " was stored before for " : " stored for ")
+              << name << "\n";
   return kExitOk;
 }
 

@@ -1,6 +1,7 @@
 #include "service/cli/ServeCommand.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,9 +33,14 @@ Options:
                          Addresses must be loopback (127.x.x.x); port 0 picks a free port.
   --keepalive SECONDS    empty line on a quiet tunnel after this long (default 60)
   --session-idle SECONDS a session unused this long expires (default 3600)
-  --conn-idle SECONDS    longest silence while a request is read (default 30)
-  --max-connections N    open connections per port (default 256; lowered, with a log
-                         line, to what the descriptor limit holds)
+  --conn-idle SECONDS    longest silence before a request's first byte or between two
+                         reads (default 30)
+  --head-time SECONDS    a request's head must be complete this long after its first
+                         byte (default 10)
+  --min-body-rate BYTES  bytes a second a request body must keep up after 10 seconds
+                         of grace (default 1024; 0: no minimum)
+  --max-connections N    open connections per port (default 4096); the three ports
+                         share what the descriptor limit holds (logged at start)
   --max-per-peer N       open connections per port from one address (default: all
                          but an eighth of --max-connections)
   --memory-budget BYTES  memory that all requests together may hold: bodies, decoded
@@ -43,18 +49,30 @@ Options:
   --max-header BYTES     largest request head (default 16384)
   --sendmail PATH        a sendmail-compatible program (absolute path) that takes the
                          mail users send to addresses outside the service; without it
-                         such mail waits in the outgoing queue (outbox list)
+                         such mail waits in the outgoing queue (outbox list). It runs
+                         off the requests; exit 75 or a time-out tries again later
+                         (outbox list shows when), another failure tells the sender
+  --sendmail-timeout SECONDS  the program is killed after this long (default 60)
   --no-extensions        answer logins as a service that offers nothing beyond the
                          basic protocol (no Message-IDs of sent mail, no request limit)
+  --log-max-bytes BYTES  service.log beyond this becomes service.log.1 (default 67108864);
+                         run by systemd with stderr to the journal, the log goes there
+  --max-reports N        error reports one user may send a day (default 20)
+  --max-report-bytes BYTES  their log bytes a day (default 8388608)
+  --max-queued N         mail of one user waiting for the mail system at once (default 100)
+  --max-queued-bytes BYTES  its bytes (default 67108864)
   --quiet                log to DATA/service.log only, not to stderr
 )";
 
 const std::vector<OptionSpec> kSpecs = {
-    {"data", true},       {"listen", true},          {"tunnel", true},
-    {"proxy", true},      {"keepalive", true},       {"session-idle", true},
-    {"conn-idle", true},  {"max-connections", true}, {"max-request", true},
-    {"max-header", true}, {"max-per-peer", true},    {"memory-budget", true},
-    {"sendmail", true},   {"quiet", false},          {"no-extensions", false}};
+    {"data", true},          {"listen", true},          {"tunnel", true},
+    {"proxy", true},         {"keepalive", true},       {"session-idle", true},
+    {"conn-idle", true},     {"max-connections", true}, {"max-request", true},
+    {"max-header", true},    {"max-per-peer", true},    {"memory-budget", true},
+    {"sendmail", true},      {"quiet", false},          {"no-extensions", false},
+    {"head-time", true},     {"min-body-rate", true},   {"sendmail-timeout", true},
+    {"log-max-bytes", true}, {"max-reports", true},     {"max-report-bytes", true},
+    {"max-queued", true},    {"max-queued-bytes", true}};
 
 constexpr double kMaxSeconds = 365.0 * 24 * 3600;
 // SIGTERM ends `serve` within two seconds; this leaves room for the exit.
@@ -95,11 +113,29 @@ bool ReadOptions(const ParsedArgs& args, ServiceOptions& o, std::string& error) 
          ReadSeconds(args, "keepalive", o.keepAliveMs, error) &&
          ReadSeconds(args, "session-idle", o.sessionIdleMs, error) &&
          ReadSeconds(args, "conn-idle", o.http.idleMs, error) &&
+         ReadSeconds(args, "head-time", o.http.headMs, error) &&
+         ReadSeconds(args, "sendmail-timeout", o.sendmailTimeoutMs, error) &&
+         ReadCount(args, "min-body-rate", 0, 1u << 30, o.http.minBodyBytesPerSecond, error) &&
          ReadCount(args, "max-connections", 1, 100000, o.maxConnections, error) &&
          ReadCount(args, "max-per-peer", 1, 100000, o.maxPerPeer, error) &&
          ReadCount(args, "memory-budget", 16u << 20, 1ull << 40, o.memoryBudget, error) &&
          ReadCount(args, "max-request", 1024, 1u << 30, o.http.maxBodyBytes, error) &&
-         ReadCount(args, "max-header", 256, 1u << 20, o.http.maxHeadBytes, error);
+         ReadCount(args, "max-header", 256, 1u << 20, o.http.maxHeadBytes, error) &&
+         ReadCount(args, "log-max-bytes", 1u << 16, 1ull << 40, o.logMaxBytes, error) &&
+         ReadCount(args, "max-reports", 0, 100000, o.maxReportsPerDay, error) &&
+         ReadCount(args, "max-report-bytes", 0, 1ull << 40, o.maxReportBytesPerDay, error) &&
+         ReadCount(args, "max-queued", 0, 100000, o.maxQueuedMails, error) &&
+         ReadCount(args, "max-queued-bytes", 0, 1ull << 40, o.maxQueuedBytes, error);
+}
+
+// systemd names the journal's stream in JOURNAL_STREAM ("DEVICE:INODE");
+// only when stderr is that stream does the log go there.
+bool StderrIsTheJournal() {
+  const char* stream = std::getenv("JOURNAL_STREAM");
+  struct stat info {};
+  if (stream == nullptr || ::fstat(STDERR_FILENO, &info) != 0) return false;
+  const std::string expected = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  return expected == stream;
 }
 
 // Blocks the stop signals in every thread (the service's threads inherit
@@ -170,6 +206,7 @@ int ParseServeOptions(const std::vector<std::string>& args, Console& console,
     return UsageError(console, "serve", "--data DIR is required");
   options.dataDir = *data;
   options.logToStderr = !parsed.Flag("quiet");
+  options.logToJournal = StderrIsTheJournal();
   options.announceExtensions = !parsed.Flag("no-extensions");
   if (!ReadOptions(parsed, options, error)) return UsageError(console, "serve", error);
   if (const std::string* sendmail = parsed.Value("sendmail")) {

@@ -10,7 +10,6 @@
 #include "service/families/HandlerOutcome.h"
 #include "service/families/Payload.h"
 #include "service/mail/MailParser.h"
-#include "service/mail/SendmailProgram.h"
 #include "service/mail/SentMessage.h"
 
 namespace orv::service {
@@ -68,21 +67,30 @@ std::string FromOf(const MailboxAccount& account) {
   return ClientAddressList({{account.displayName, account.address}});
 }
 
-// Hands the mail for the recipients outside the service to the mail
-// system, or queues it; false (logged) when neither took it.
+// Queues the mail for the recipients outside the service; with --sendmail
+// the outgoing queue hands it to the mail system, off the request.
 Result HandOn(ServiceContext& context, const MxmlCall& call, const MailboxAccount& account,
               const BuiltMessage& built, const std::vector<std::string>& outside) {
   if (outside.empty()) return S_OK;
-  if (!context.options.sendmailPath.empty()) {
-    std::string failure;
-    if (RunSendmail(context.options.sendmailPath, account.address, outside, built.bytes, failure) ==
-        S_OK) {
-      return S_OK;
-    }
-    return Refuse(context, call, call.user, "the mail system did not take the mail: " + failure,
-                  kErrorNotHandedOn);
+  std::int64_t count = 0;
+  std::int64_t bytes = 0;
+  if (context.store.outbox().Usage(call.user, count, bytes) != S_OK) return E_FAIL;
+  const ServiceOptions& options = context.options;
+  if (static_cast<std::size_t>(count) >= options.maxQueuedMails ||
+      static_cast<std::size_t>(bytes) + built.bytes.size() > options.maxQueuedBytes) {
+    return Refuse(context, call, call.user,
+                  "the outgoing queue is at the user's quota of " +
+                      std::to_string(options.maxQueuedMails) + " mails and " +
+                      std::to_string(options.maxQueuedBytes) + " bytes (" + std::to_string(count) +
+                      " mails, " + std::to_string(bytes) + " bytes waiting)",
+                  kErrorOverLimit);
   }
-  QueuedMail queued{0, call.user, account.address, outside, UtcNowMs(), built.bytes, 0};
+  QueuedMail queued;
+  queued.user = call.user;
+  queued.sender = account.address;
+  queued.recipients = outside;
+  queued.queuedMs = UtcNowMs();
+  queued.message = built.bytes;
   return context.store.outbox().Add(queued) == S_OK ? S_OK : E_FAIL;
 }
 
@@ -148,8 +156,8 @@ Result HandleSendMail(ServiceContext& context, const MxmlCall& call, MxmlReply&)
   }
 
   // Recipients whose address a user here owns get the mail in that user's
-  // mailbox; the others go to the mail system first, so that a refusal
-  // there leaves nothing delivered twice when the user sends again.
+  // mailbox; the others are queued first, so that a failure there leaves
+  // nothing delivered twice when the user sends again.
   std::vector<std::string> localUsers;
   std::vector<std::string> outside;
   for (const std::string& recipient : built.recipients) {
@@ -182,7 +190,7 @@ Result HandleSendMail(ServiceContext& context, const MxmlCall& call, MxmlReply&)
                    std::to_string(outside.size()) + " address(es) " +
                    (outside.empty()                        ? "outside"
                     : context.options.sendmailPath.empty() ? "queued"
-                                                           : "handed to the mail system"));
+                                                           : "queued for the mail system"));
   return S_OK;
 }
 

@@ -46,8 +46,24 @@ Result HandleErrorReport(ServiceContext& context, const MxmlCall& call, MxmlRepl
             std::to_string(kMaxReportLogBytes) + " and " + std::to_string(kMaxReportDescribeBytes),
         kErrorOverLimit);
   }
-  if (!ReadPart(*part, report.log)) return E_FAIL;
   report.receivedMs = UtcNowMs();
+  std::int64_t count = 0;
+  std::int64_t bytes = 0;
+  constexpr std::int64_t kDayMs = 24 * 3600 * 1000;
+  if (context.store.reports().Usage(call.user, report.receivedMs - kDayMs, count, bytes) != S_OK) {
+    return E_FAIL;
+  }
+  const ServiceOptions& options = context.options;
+  if (static_cast<std::size_t>(count) >= options.maxReportsPerDay ||
+      static_cast<std::size_t>(bytes) + part->length > options.maxReportBytesPerDay) {
+    return Refuse(
+        context, call, call.user,
+        "error reports are at the user's quota of " + std::to_string(options.maxReportsPerDay) +
+            " reports and " + std::to_string(options.maxReportBytesPerDay) + " log bytes a day (" +
+            std::to_string(count) + " reports, " + std::to_string(bytes) + " bytes so far)",
+        kErrorOverLimit);
+  }
+  if (!ReadPart(*part, report.log)) return E_FAIL;
   const Result added = context.store.reports().Add(report);
   if (added != S_OK) return added;
   context.log.Info(CallName(call) + " " + call.user + ": report " + std::to_string(report.id) +

@@ -80,6 +80,13 @@ void Connection::Write(std::string_view bytes) {
   if (idle) Flush();
 }
 
+void Connection::WriteNow(std::string_view bytes) {
+  // A short answer fits the send buffer of a socket that has sent nothing.
+  const ssize_t sent =
+      ::send(socket_.native_handle(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  static_cast<void>(sent);  // best effort: the connection closes either way
+}
+
 void Connection::Flush() {
   while (!out_.empty()) {
     const ssize_t n =

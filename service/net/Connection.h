@@ -35,6 +35,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool IsOpen() const { return socket_.is_open(); }
   // Ends the connection at once; its place in the port is given back.
   void Close();
+  // Where its place is: the port's gate and the peer's address.
+  const PortSlot& Slot() const { return slot_; }
+  // Ends the connection to make room for a new one (UnfinishedRequests).
+  virtual void GiveWay() { Close(); }
 
  protected:
   // Joins the loop's open connections; call once, right after making it.
@@ -46,6 +50,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Queues `bytes` and writes what the socket takes now, the rest once it
   // can; OnSent when everything is out. A failed write closes.
   void Write(std::string_view bytes);
+  // Writes what the socket takes of `bytes` now, without waiting: a last
+  // word before Close.
+  void WriteNow(std::string_view bytes);
   bool Writing() const { return !out_.empty(); }
   std::size_t Queued() const { return out_.size(); }
   // OnTime runs once the process clock reaches `deadlineMs` (kNoDeadline:

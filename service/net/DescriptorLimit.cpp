@@ -22,8 +22,8 @@ std::uint64_t DescriptorLimit() {
 }
 
 std::size_t ConnectionsThatFit(std::uint64_t limit) {
-  if (limit <= kReservedDescriptors + kPorts) return 1;
-  return static_cast<std::size_t>((limit - kReservedDescriptors) / kPorts);
+  if (limit <= kReservedDescriptors + 1) return 1;
+  return static_cast<std::size_t>(limit - kReservedDescriptors);
 }
 
 }  // namespace orv::service

@@ -21,6 +21,7 @@
 #include "service/families/ServiceContext.h"
 #include "service/net/ClockTimers.h"
 #include "service/net/MemoryBudget.h"
+#include "service/net/UnfinishedRequests.h"
 
 namespace orv::service {
 
@@ -46,6 +47,8 @@ class EventLoop {
   boost::asio::io_context& io() { return io_; }
   ClockTimers& timers() { return timers_; }
   MemoryBudget& budget() { return budget_; }
+  // The HTTP requests still being read; loop thread only.
+  UnfinishedRequests& unfinished() { return unfinished_; }
   ServiceContext& context() { return context_; }
   // Every open connection; loop thread only.
   std::unordered_set<std::shared_ptr<Connection>>& connections() { return connections_; }
@@ -76,6 +79,7 @@ class EventLoop {
   boost::asio::io_context io_{1};
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> keepRunning_;
   std::unordered_set<std::shared_ptr<Connection>> connections_;
+  UnfinishedRequests unfinished_;
   ClockTimers timers_;
   boost::asio::thread_pool workers_{kWorkerThreads};
   boost::asio::thread_pool openWorkers_{kOpenWorkerThreads};

@@ -26,6 +26,7 @@ class HttpReader {
 
   // Where the connection's bytes go.
   std::string& Buffer() { return buffer_; }
+  std::size_t Buffered() const { return buffer_.size(); }
   // How many more bytes to read now: room left for the head, or what the
   // body still lacks (0: nothing more is wanted).
   std::size_t Wanted() const;

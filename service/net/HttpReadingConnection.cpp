@@ -18,7 +18,7 @@ void HttpReadingConnection::OnReadable() {
     if (wanted == 0) return;
     switch (Receive(reader_.Buffer(), wanted)) {
       case Received::kData:
-        RestartIdleTime();
+        OnBytes();
         if (!Take()) return;
         break;
       case Received::kWouldBlock:
@@ -31,6 +31,6 @@ void HttpReadingConnection::OnReadable() {
   }
 }
 
-void HttpReadingConnection::RestartIdleTime() { SetDeadline(Clock().SteadyMs() + limits_.idleMs); }
+void HttpReadingConnection::OnBytes() { SetDeadline(Clock().SteadyMs() + limits_.idleMs); }
 
 }  // namespace orv::service

@@ -1,7 +1,8 @@
 // What the service port's and the proxy port's connections share: a request
 // head (and body) read with an HttpReader within the HTTP limits, and the
-// read loop that feeds the reader. Each read that brings bytes restarts the
-// idle time; a stream that ends before the reader is done is a failure.
+// read loop that feeds the reader. Each read that brings bytes sets the next
+// deadline (OnBytes); a stream that ends before the reader is done is a
+// failure.
 #pragma once
 
 #include <string>
@@ -24,8 +25,8 @@ class HttpReadingConnection : public Connection {
   virtual bool Take() = 0;
   // The stream ended before the reader was done.
   virtual void Fail(const HttpFailure& failure) = 0;
-  // The deadline after bytes arrived: the idle time from now.
-  virtual void RestartIdleTime();
+  // The deadline after bytes arrived; here the idle time from now.
+  virtual void OnBytes();
 
   const HttpLimits& limits_;
   HttpReader reader_;

@@ -101,7 +101,10 @@ void Listener::Pause() {
 
 void Listener::Admit(UniqueFd connection, const std::string& peer) {
   PortSlot slot;
-  const PortGate::Entry entry = gate_->TryEnter(peer, slot);
+  PortGate::Entry entry = gate_->TryEnter(peer, slot);
+  while (entry != PortGate::Entry::kAdmitted && MakeRoom(peer, entry)) {
+    entry = gate_->TryEnter(peer, slot);
+  }
   if (entry != PortGate::Entry::kAdmitted) return Refuse(std::move(connection), peer, entry);
   Socket socket(loop_.io());
   boost::system::error_code failed;
@@ -115,11 +118,25 @@ void Listener::Admit(UniqueFd connection, const std::string& peer) {
   accepted_(std::move(socket), peer, std::move(slot));
 }
 
+bool Listener::MakeRoom(const std::string& peer, PortGate::Entry why) {
+  const std::string address = AddressOf(peer);
+  const PortGate* gate = gate_.get();
+  return loop_.unfinished().MakeRoom([&](const Connection& waiting) {
+    const PortSlot& slot = waiting.Slot();
+    if (why == PortGate::Entry::kPeerFull) return slot.Gate() == gate && slot.Address() == address;
+    return why == PortGate::Entry::kPoolFull || slot.Gate() == gate;
+  });
+}
+
 void Listener::Refuse(UniqueFd connection, const std::string& peer, PortGate::Entry why) {
   if (why == PortGate::Entry::kPortFull) {
     loop_.context().log.Fault(peer, name_ + ": connection refused, " +
                                         std::to_string(gate_->Active()) +
                                         " connections already open");
+  } else if (why == PortGate::Entry::kPoolFull) {
+    loop_.context().log.Fault(peer, name_ + ": connection refused, all " +
+                                        std::to_string(gate_->Pool().Capacity()) +
+                                        " connections that the descriptor limit holds are open");
   } else {
     loop_.context().log.Fault(peer, name_ + ": connection refused, " +
                                         std::to_string(gate_->MaxPerPeer()) +

@@ -1,10 +1,11 @@
 // Accepts the connections of one port on the event loop and hands each to
 // the port's `Accepted` with its place in the port's limits. A connection
-// beyond the limits is answered with `busyAnswer` (if any), closed and
-// named in one fault line. When the process runs out of descriptors or
-// memory, accepting pauses (one log line for the whole shortage) until a
-// connection of the service ends or a short real-time retry succeeds, so
-// the loop never spins on a listener that stays readable.
+// beyond the limits first makes the oldest unfinished request holding a
+// place it could take give way; when there is none it is answered with
+// `busyAnswer` (if any), closed and named in one fault line. When the process runs out of
+// descriptors or memory, accepting pauses (one log line for the whole shortage) until a connection
+// of the service ends or a short real-time retry succeeds, so the loop never spins on a listener
+// that stays readable.
 #pragma once
 
 #include <boost/asio/posix/stream_descriptor.hpp>
@@ -44,6 +45,9 @@ class Listener {
   void Wait();
   void AcceptWaiting();
   void Admit(UniqueFd connection, const std::string& peer);
+  // Has the oldest unfinished request that holds a place of the kind that
+  // ran out give way; false when there is none.
+  bool MakeRoom(const std::string& peer, PortGate::Entry why);
   void Refuse(UniqueFd connection, const std::string& peer, PortGate::Entry why);
   void Pause();
 

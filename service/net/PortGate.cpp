@@ -1,11 +1,7 @@
 #include "service/net/PortGate.h"
 
 namespace orv::service {
-namespace {
-
 std::string AddressOf(const std::string& peer) { return peer.substr(0, peer.rfind(':')); }
-
-}  // namespace
 
 void PortSlot::Release() {
   if (!gate_) return;
@@ -19,6 +15,7 @@ PortGate::Entry PortGate::TryEnter(const std::string& peer, PortSlot& slot) {
   std::string address = AddressOf(peer);
   const auto found = perAddress_.find(address);
   if (found != perAddress_.end() && found->second >= maxPerPeer_) return Entry::kPeerFull;
+  if (!pool_->TryTake()) return Entry::kPoolFull;
   ++perAddress_[address];
   ++active_;
   slot = PortSlot(shared_from_this(), std::move(address));
@@ -27,6 +24,7 @@ PortGate::Entry PortGate::TryEnter(const std::string& peer, PortSlot& slot) {
 
 void PortGate::Leave(const std::string& address) {
   --active_;
+  pool_->Give();
   const auto found = perAddress_.find(address);
   if (found != perAddress_.end() && --found->second == 0) perAddress_.erase(found);
   if (released_) released_();

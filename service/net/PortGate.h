@@ -1,6 +1,7 @@
 // The connection limits of one port: how many connections may be open at
-// once, and how many of them may come from one peer address, so that one
-// peer cannot lock every other client out. A PortSlot is one connection's
+// once, how many of them may come from one peer address, so that one peer
+// cannot lock every other client out, and a place in the descriptor pool
+// that the three ports share. A PortSlot is one connection's
 // place; it is given back when the slot goes, on whatever object then
 // serves the connection.
 #pragma once
@@ -10,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+
+#include "service/net/ConnectionPool.h"
 
 namespace orv::service {
 
@@ -32,6 +35,9 @@ class PortSlot {
   PortSlot& operator=(const PortSlot&) = delete;
 
   void Release();
+  // The gate and the peer address of the place (null once given back).
+  const PortGate* Gate() const { return gate_.get(); }
+  const std::string& Address() const { return address_; }
 
  private:
   friend class PortGate;
@@ -45,16 +51,17 @@ class PortSlot {
 // Used on the loop thread only.
 class PortGate : public std::enable_shared_from_this<PortGate> {
  public:
-  enum class Entry { kAdmitted, kPortFull, kPeerFull };
+  enum class Entry { kAdmitted, kPortFull, kPeerFull, kPoolFull };
 
-  PortGate(std::size_t maxConnections, std::size_t maxPerPeer)
-      : maxConnections_(maxConnections), maxPerPeer_(maxPerPeer) {}
+  PortGate(std::size_t maxConnections, std::size_t maxPerPeer, std::shared_ptr<ConnectionPool> pool)
+      : maxConnections_(maxConnections), maxPerPeer_(maxPerPeer), pool_(std::move(pool)) {}
 
   // Takes a place for a connection from `peer` ("127.0.0.1:5555"; the
   // address counts, not the port).
   Entry TryEnter(const std::string& peer, PortSlot& slot);
   std::size_t Active() const { return active_; }
   std::size_t MaxPerPeer() const { return maxPerPeer_; }
+  const ConnectionPool& Pool() const { return *pool_; }
   // Called after a place was given back (a descriptor is free again).
   void OnRelease(std::function<void()> released) { released_ = std::move(released); }
 
@@ -64,10 +71,14 @@ class PortGate : public std::enable_shared_from_this<PortGate> {
 
   const std::size_t maxConnections_;
   const std::size_t maxPerPeer_;
+  const std::shared_ptr<ConnectionPool> pool_;
   std::size_t active_ = 0;
   std::unordered_map<std::string, std::size_t> perAddress_;
   std::function<void()> released_;
 };
+
+// The address part of a peer's name ("127.0.0.1:5555" -> "127.0.0.1").
+std::string AddressOf(const std::string& peer);
 
 // The default share of one peer: all but an eighth of the port's places,
 // which stay for the others.

@@ -18,7 +18,7 @@ void ProxyConnection::Serve(EventLoop& loop, const ProxyTargets& targets, Socket
   auto connection = std::make_shared<ProxyConnection>(loop, targets, std::move(socket),
                                                       std::move(peer), std::move(slot));
   connection->Register();
-  connection->RestartIdleTime();
+  connection->OnBytes();
   connection->OnReadable();
 }
 

@@ -41,7 +41,8 @@ Result Service::StartAll(std::string& error) {
   started_ = true;
   const Result opened = Store::Open(options_.dataDir, options_.sessionIdleMs, store_, error);
   if (opened != S_OK) return opened;
-  if (!log_.Open(LogPath(), options_.logToStderr)) {
+  if (!log_.Open(options_.logToJournal ? std::string() : LogPath(), options_.logToStderr,
+                 options_.logMaxBytes)) {
     error = "cannot open " + LogPath();
     return E_FAIL;
   }
@@ -68,23 +69,23 @@ Result Service::StartAll(std::string& error) {
 }
 
 // Every connection takes a descriptor; more connections than the limit
-// holds would end in failed accepts instead of clean refusals.
+// holds would end in failed accepts instead of clean refusals. The three
+// ports share what the limit holds.
 void Service::FitConnections() {
   maxConnections_ = options_.maxConnections;
   const std::uint64_t limit = DescriptorLimit();
-  const std::size_t fit = ConnectionsThatFit(limit);
-  if (limit != 0 && fit < maxConnections_) {
-    log_.Info("max-connections lowered from " + std::to_string(maxConnections_) + " to " +
-              std::to_string(fit) + " per port: the descriptor limit is " + std::to_string(limit));
-    maxConnections_ = fit;
-  }
+  const std::size_t fit = limit != 0 ? ConnectionsThatFit(limit) : kPorts * maxConnections_;
+  pool_ = std::make_shared<ConnectionPool>(std::min(fit, kPorts * maxConnections_));
+  log_.Info("descriptors: the limit is " + std::to_string(limit) + ", room for " +
+            std::to_string(pool_->Capacity()) + " connections on the three ports together (" +
+            std::to_string(maxConnections_) + " at most on each)");
 }
 
 Result Service::StartPorts(std::string& error) {
   const std::size_t perPeer = options_.maxPerPeer != 0
                                   ? std::min(options_.maxPerPeer, maxConnections_)
                                   : DefaultMaxPerPeer(maxConnections_);
-  auto gate = [&] { return std::make_shared<PortGate>(maxConnections_, perPeer); };
+  auto gate = [&] { return std::make_shared<PortGate>(maxConnections_, perPeer, pool_); };
   auto httpGate = gate();
   auto tunnelGate = gate();
   auto proxyGate = gate();
@@ -132,6 +133,13 @@ Result Service::StartPorts(std::string& error) {
   if (result != S_OK) return result;
   store_->notices().SetListener([this] { pump_->Wake(); });
   loop_->Post([this] { pump_->Start(); });
+  if (!options_.sendmailPath.empty()) {
+    outgoing_ = std::make_unique<OutgoingQueue>(*store_, log_, options_.sendmailPath,
+                                                options_.sendmailTimeoutMs);
+    store_->outbox().SetListener([this] { outgoing_->Wake(); });
+    result = outgoing_->Start(error);
+    if (result != S_OK) return result;
+  }
   return loop_->Start(error);
 }
 
@@ -146,6 +154,8 @@ void Service::Stop() {
   if (!running_) return;
   running_ = false;
   store_->notices().SetListener(nullptr);
+  store_->outbox().SetListener(nullptr);
+  if (outgoing_) outgoing_->Stop();  // a running program ends with it
   loop_->Stop([this] { CloseOnLoop(); });
   CloseOnLoop();
   for (const std::shared_ptr<PortGate>& gate : gates_) gate->OnRelease(nullptr);

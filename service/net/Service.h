@@ -15,6 +15,7 @@
 #include "service/base/ServiceLog.h"
 #include "service/base/ServiceOptions.h"
 #include "service/families/ServiceContext.h"
+#include "service/mail/OutgoingQueue.h"
 #include "service/net/EventLoop.h"
 #include "service/net/Listener.h"
 #include "service/net/MxmlEndpoint.h"
@@ -52,9 +53,10 @@ class Service {
   Store& store() { return *store_; }
   TunnelServer& tunnel() { return *tunnel_; }
   MemoryBudget& budget() { return loop_->budget(); }
-  // The connections per port in force: --max-connections, or less when the
-  // descriptor limit holds no more.
+  // The connections per port in force (--max-connections), and how many
+  // the three ports may hold together (what the descriptor limit holds).
   std::size_t MaxConnections() const { return maxConnections_; }
+  std::size_t PoolCapacity() const { return pool_ ? pool_->Capacity() : 0; }
   // DATA/service.log.
   std::string LogPath() const;
   // Logs that a stop is giving up on the work still running.
@@ -80,8 +82,11 @@ class Service {
   std::unique_ptr<Listener> proxy_;
   std::unique_ptr<WakeSocket> wake_;
   std::unique_ptr<NoticePump> pump_;
+  std::unique_ptr<OutgoingQueue> outgoing_;  // with --sendmail only
   std::vector<std::shared_ptr<PortGate>> gates_;
+  std::shared_ptr<ConnectionPool> pool_;
   std::size_t maxConnections_ = 0;
+  static constexpr std::size_t kPorts = 3;
   BoundEndpoints bound_;
   bool started_ = false;
   bool running_ = false;

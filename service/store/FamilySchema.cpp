@@ -58,6 +58,11 @@ CREATE TABLE IF NOT EXISTS outgoing_mail(
   recipients TEXT NOT NULL,
   queued_ms INTEGER NOT NULL,
   message BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS outgoing_tries(
+  mail_id INTEGER PRIMARY KEY NOT NULL,
+  attempts INTEGER NOT NULL,
+  next_try_ms INTEGER NOT NULL,
+  last_error TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS reports(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   user TEXT NOT NULL,
@@ -90,6 +95,12 @@ CREATE TABLE IF NOT EXISTS newsflash(
 CREATE TABLE IF NOT EXISTS mail_counters(
   user TEXT PRIMARY KEY NOT NULL,
   last_identity INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS delivered_mail(
+  user TEXT NOT NULL,
+  key TEXT NOT NULL,
+  delivered_ms INTEGER NOT NULL,
+  identity INTEGER NOT NULL,
+  PRIMARY KEY(user, key));
 CREATE TABLE IF NOT EXISTS mails(
   user TEXT NOT NULL,
   identity INTEGER NOT NULL,

@@ -27,32 +27,96 @@ Result ReadRange(Statement& select, std::string& bytes) {
   return select.Failed() ? E_FAIL : S_OK;
 }
 
-}  // namespace
-
-Result MailStore::Add(const std::string& user, Mail& mail) {
-  std::lock_guard<std::mutex> guard(db_.Mutex());
-  Transaction transaction(db_);
-  std::int64_t identity = 0;
-  if (!transaction.Began() || !NextIdentity(db_, user, identity)) return E_FAIL;
-  Statement insert(db_,
+// Inserts `mail` under the user's next identity, inside the caller's
+// transaction; the attachments get their orders.
+bool Insert(Database& db, const std::string& user, Mail& mail, std::int64_t& identity) {
+  if (!NextIdentity(db, user, identity)) return false;
+  Statement insert(db,
                    "INSERT INTO mails(user, identity, rss, listed, time, subject, sender, "
                    "recipients_to, recipients_cc, recipients_bcc, body, received_ms) "
                    "VALUES(?1, ?2, ?3, 1, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
   insert.Bind(1, user).Bind(2, identity).Bind(3, std::int64_t{mail.rss ? 1 : 0});
   insert.Bind(4, mail.time).Bind(5, mail.subject).Bind(6, mail.from).Bind(7, mail.to);
   insert.Bind(8, mail.cc).Bind(9, mail.bcc).BindBlob(10, mail.body).Bind(11, UtcNowMs());
-  if (insert.Run() != S_OK) return E_FAIL;
+  if (insert.Run() != S_OK) return false;
   std::int32_t order = kFirstAttachmentOrder;
   for (MailAttachment& attachment : mail.attachments) {
     attachment.order = order++;
-    Statement add(db_,
+    Statement add(db,
                   "INSERT INTO mail_attachments(user, identity, ord, filename, summary, data) "
                   "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
     add.Bind(1, user).Bind(2, identity).Bind(3, std::int64_t{attachment.order});
     add.Bind(4, attachment.fileName).Bind(5, attachment.summary).BindBlob(6, attachment.data);
-    if (add.Run() != S_OK) return E_FAIL;
+    if (add.Run() != S_OK) return false;
   }
+  return true;
+}
+
+// The mail delivered before under `key` within the window, if any.
+bool DeliveredBefore(Database& db, const std::string& user, const std::string& key,
+                     std::int64_t sinceMs, std::int64_t& identity) {
+  Statement select(db,
+                   "SELECT identity FROM delivered_mail "
+                   "WHERE user = ?1 AND key = ?2 AND delivered_ms >= ?3");
+  select.Bind(1, user).Bind(2, key).Bind(3, sinceMs);
+  if (!select.Step()) return false;
+  identity = select.Int(0);
+  return true;
+}
+
+// Marks the commit of the caller's transaction synchronous=FULL on this
+// connection, and NORMAL again once it is done.
+class FullSync {
+ public:
+  explicit FullSync(Database& db) : db_(db) { ok_ = db_.Exec("PRAGMA synchronous=FULL;") == S_OK; }
+  ~FullSync() {
+    // NORMAL is what the connection runs with; a failure leaves FULL, only slower.
+    static_cast<void>(db_.Exec("PRAGMA synchronous=NORMAL;"));
+  }
+  FullSync(const FullSync&) = delete;
+  FullSync& operator=(const FullSync&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  Database& db_;
+  bool ok_ = false;
+};
+
+}  // namespace
+
+Result MailStore::Add(const std::string& user, Mail& mail) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  Transaction transaction(db_);
+  std::int64_t identity = 0;
+  if (!transaction.Began() || !Insert(db_, user, mail, identity)) return E_FAIL;
   if (transaction.Commit() != S_OK) return E_FAIL;
+  mail.identity = identity;
+  return S_OK;
+}
+
+Result MailStore::Deliver(const std::string& user, Mail& mail, const std::string& key,
+                          std::int64_t windowMs, bool& repeated) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  const FullSync full(db_);
+  if (!full.Ok()) return E_FAIL;
+  Transaction transaction(db_);
+  if (!transaction.Began()) return E_FAIL;
+  const std::int64_t now = UtcNowMs();
+  std::int64_t identity = 0;
+  if (DeliveredBefore(db_, user, key, now - windowMs, identity)) {
+    repeated = true;
+    mail.identity = identity;
+    return S_OK;  // nothing changed: the transaction ends with a rollback
+  }
+  if (!Insert(db_, user, mail, identity)) return E_FAIL;
+  Statement forget(db_, "DELETE FROM delivered_mail WHERE user = ?1 AND delivered_ms < ?2");
+  forget.Bind(1, user).Bind(2, now - windowMs);
+  Statement record(db_,
+                   "INSERT OR REPLACE INTO delivered_mail(user, key, delivered_ms, identity) "
+                   "VALUES(?1, ?2, ?3, ?4)");
+  record.Bind(1, user).Bind(2, key).Bind(3, now).Bind(4, identity);
+  if (forget.Run() != S_OK || record.Run() != S_OK || transaction.Commit() != S_OK) return E_FAIL;
+  repeated = false;
   mail.identity = identity;
   return S_OK;
 }

@@ -49,6 +49,14 @@ class MailStore {
   // numbered 2, 3, ... in order. One transaction: the mail is stored whole
   // or not at all.
   Result Add(const std::string& user, Mail& mail);
+  // Add for a mail handed over by a mail server, which deletes its copy on
+  // success and hands it over again after a failure: when `user` was given
+  // a mail under `key` (its Message-ID, or a digest) within `windowMs`,
+  // `repeated` is set, `mail.identity` is that mail's and nothing is
+  // stored; otherwise the mail and its key are stored in one transaction
+  // that is on disk (synchronous=FULL) before this returns.
+  Result Deliver(const std::string& user, Mail& mail, const std::string& key, std::int64_t windowMs,
+                 bool& repeated);
   // The user's listed mail, oldest first.
   Result Listed(const std::string& user, std::vector<ListedMail>& mails);
   // The head of mail `identity`: everything but the body and the attachment

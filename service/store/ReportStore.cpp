@@ -51,4 +51,17 @@ Result ReportStore::Find(std::int64_t id, ErrorReport& out) {
   return S_OK;
 }
 
+Result ReportStore::Usage(const std::string& user, std::int64_t sinceMs, std::int64_t& count,
+                          std::int64_t& bytes) {
+  std::lock_guard<std::mutex> guard(db_.Mutex());
+  Statement select(db_,
+                   "SELECT count(*), coalesce(sum(length(log)), 0) FROM reports "
+                   "WHERE user = ?1 AND received_ms >= ?2");
+  select.Bind(1, user).Bind(2, sinceMs);
+  if (!select.Step()) return E_FAIL;
+  count = select.Int(0);
+  bytes = select.Int(1);
+  return S_OK;
+}
+
 }  // namespace orv::service

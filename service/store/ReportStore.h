@@ -32,6 +32,9 @@ class ReportStore {
   Result Add(ErrorReport& report);
   // Every report without its log, oldest first.
   Result List(std::vector<ErrorReport>& out);
+  // How many reports `user` sent since `sinceMs`, and their log bytes.
+  Result Usage(const std::string& user, std::int64_t sinceMs, std::int64_t& count,
+               std::int64_t& bytes);
   // kErrorNoSuchEntry for an unknown id.
   Result Find(std::int64_t id, ErrorReport& out);
 

@@ -208,6 +208,12 @@ class SendMailTest : public ::testing::Test {
     std::ifstream in(serviceDir_.path() + name);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // Waits until the service's queue has run the mail system and logged
+  // the outcome (and says whether it ran exactly once).
+  bool HandedOnOnce() {
+    return Eventually([&] { return service_.CountInLog("outbox: mail ") >= 1; }) &&
+           Recorded("runs") == "run\n";
+  }
   std::string BobLog() {
     std::string content;
     (void)ReadWholeFile(bobDir_.path() + "log.txt", content);  // a file not written yet is empty
@@ -274,6 +280,7 @@ TEST_F(SendMailTest, AMailWrittenWithSendmailReachesTheMailSystemOnceAndIsKeptIn
   ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
   AwaitAnExchangeAfterTheSends();
   EXPECT_EQ(Count(".Outbox"), 0u);
+  ASSERT_TRUE(HandedOnOnce()) << Recorded("runs");
   EXPECT_EQ(Recorded("args"), "-i\n-f\nalice@163.com\n--\nout@example.org\n");
   const std::string message = Recorded("message");
   EXPECT_NE(message.find("5ZGo5pyr6KeB"), std::string::npos) << message;  // 周末见, base64
@@ -282,12 +289,17 @@ TEST_F(SendMailTest, AMailWrittenWithSendmailReachesTheMailSystemOnceAndIsKeptIn
   EXPECT_EQ(client_->app().GetSettings().Lock()->statistics.mailOut, 1u);
 }
 
-TEST_F(SendMailTest, AMailTheServiceRefusesGoesBackToDrafts) {
+// The mail system cannot take the mail yet (exit 75): the service has taken
+// it all the same, so it is sent, and waits in the service's queue.
+TEST_F(SendMailTest, AMailTheMailSystemCannotTakeYetIsSentAndWaitsInTheServiceQueue) {
   Start(75);
   ASSERT_EQ(Sendmail(kMail), 0);
-  ASSERT_TRUE(Eventually([&] { return Count(".Drafts") == 1; })) << client_->ClientLog();
+  ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
+  EXPECT_TRUE(Eventually([&] {
+    return service_.CountInLog("exited with status 75; tried again in 60 s") == 1;
+  })) << service_.Log();
   EXPECT_EQ(Count(".Outbox"), 0u);
-  EXPECT_EQ(Count(".Sent"), 0u);
+  EXPECT_EQ(Count(".Drafts"), 0u);
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 1);
 }
 
@@ -317,12 +329,12 @@ TEST_F(SendMailTest, AMailToAUserHereAndOutsideArrivesByPushAndAtTheMailSystemOn
             "subject: 周末聚会\n"
             "body: '周六下午三点，老地方见。\\n'\n");
   // Only the outside address went to the mail system, once.
-  EXPECT_EQ(Recorded("runs"), "run\n");
+  EXPECT_TRUE(HandedOnOnce()) << Recorded("runs");
   EXPECT_EQ(Recorded("args"), "-i\n-f\nalice@163.com\n--\nout@example.org\n");
   EXPECT_NE(Recorded("message").find("Subject: =?"), std::string::npos) << Recorded("message");
   EXPECT_EQ(Count(".Outbox"), 0u);
   EXPECT_EQ(service_.CountInLog("Create Email alice_01"), 1) << service_.Log();
-  EXPECT_EQ(service_.CountInLog("delivered to 1 user(s) here, 1 address(es) handed"), 1);
+  EXPECT_EQ(service_.CountInLog("delivered to 1 user(s) here, 1 address(es) queued"), 1);
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 1);
   EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
 }
@@ -351,7 +363,7 @@ TEST_F(SendMailTest, AConnectionCutWhileSendingKeepsTheMailInTheOutboxUntilItIsS
   EXPECT_EQ(Count(".Drafts"), 0u);
   EXPECT_EQ(Count(".Outbox"), 0u);
   EXPECT_EQ(service_.CountInLog("Create Email alice_01"), 1) << service_.Log();
-  EXPECT_EQ(Recorded("runs"), "run\n");
+  EXPECT_TRUE(HandedOnOnce()) << Recorded("runs");
   EXPECT_EQ(Recorded("args"), "-i\n-f\nalice@163.com\n--\nout@example.org\n");
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 2);
 }
@@ -368,7 +380,7 @@ TEST_F(SendMailTest, ACutAfterTheServiceTookTheMailGivesOneDelivery) {
   ASSERT_EQ(Sendmail(kMailToBob), 0);
   ASSERT_TRUE(Eventually([&] { return Failures() == 1; })) << client_->ClientLog();
   ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == 1; })) << BobLog();
-  EXPECT_EQ(Recorded("runs"), "run\n");
+  EXPECT_TRUE(HandedOnOnce()) << Recorded("runs");
   EXPECT_EQ(Count(".Outbox"), 1u);
 
   PassTheBackOff(60 * 1000);
@@ -378,7 +390,7 @@ TEST_F(SendMailTest, ACutAfterTheServiceTookTheMailGivesOneDelivery) {
   EXPECT_EQ(Count(".Drafts"), 0u);
   EXPECT_EQ(service_.CountInLog("was taken before, nothing delivered again"), 1) << service_.Log();
   EXPECT_EQ(service_.CountInLog("delivered to 1 user(s) here"), 1) << service_.Log();
-  EXPECT_EQ(Recorded("runs"), "run\n");
+  EXPECT_TRUE(HandedOnOnce()) << Recorded("runs");
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 2);
   // Both requests carried the same Message-ID, and the mail handed on has it.
   std::vector<std::string> ids;
@@ -412,7 +424,7 @@ TEST_F(SendMailTest, AServiceOutOfReachGetsTheMailOnceAfterTheBackOff) {
   AwaitAnExchangeAfterTheSends();
   EXPECT_EQ(Count(".Outbox"), 0u);
   EXPECT_EQ(Count(".Drafts"), 0u);
-  EXPECT_EQ(Recorded("runs"), "run\n");
+  EXPECT_TRUE(HandedOnOnce()) << Recorded("runs");
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 3);
 }
 
@@ -449,7 +461,7 @@ TEST_F(SendMailTest, AMailWrittenWhileTheClientIsStoppedIsSentAfterTheStart) {
   ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
   AwaitAnExchangeAfterTheSends();
   EXPECT_EQ(Count(".Outbox"), 0u);
-  EXPECT_EQ(Recorded("runs"), "run\n");
+  EXPECT_TRUE(HandedOnOnce()) << Recorded("runs");
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 1);
 }
 
@@ -524,27 +536,22 @@ TEST_F(SendMailTest, WithTheExtensionsTheRequestCarriesTheMessageId) {
   EXPECT_EQ(tail.rfind(std::string(kSentHeadTail) + " messageid=\"&lt;", 0), 0u) << tail;
 }
 
-TEST_F(SendMailTest, AMailTheMailSystemRefusedReachesNoOneUntilItIsSentAgain) {
-  StartService(75);
+// The mail system refuses the mail for good: the user here has it, and the
+// sender gets a notice in the Inbox, by push, with the mail attached.
+TEST_F(SendMailTest, AMailTheMailSystemRefusesComesBackToItsSender) {
+  StartService(67);
   StartAlice();
   StartBob();
   ASSERT_EQ(Sendmail(kMailToBob), 0);
-  ASSERT_TRUE(Eventually([&] { return Count(".Drafts") == 1 && !DraftSeen(); }))
-      << client_->ClientLog();
-  EXPECT_EQ(service_.CountInLog("Create Email alice_01: the mail system did not take the mail"), 1);
-  EXPECT_EQ(service_.CountInLog("delivered to"), 0) << service_.Log();
-
-  SetMailSystemStatus(0);
-  MoveDraftToOutbox();
   ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
   ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == 1; })) << BobLog();
-  AwaitAnExchangeAfterTheSends();
+  ASSERT_TRUE(Eventually([&] { return Count("") == 1; })) << client_->ClientLog();
+  std::ifstream in(Files(AliceRoot(), "").at(0));
+  const std::string notice(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(notice.find("Subject: Undelivered mail: "), std::string::npos) << notice;
+  EXPECT_TRUE(HandedOnOnce()) << Recorded("runs");
+  EXPECT_EQ(service_.CountInLog("given up: the mail system refused it"), 1) << service_.Log();
   EXPECT_EQ(Count(".Drafts"), 0u);
-  // One refused run and one that took it; Bob's copy came with the second.
-  EXPECT_EQ(Recorded("runs"), "run\nrun\n");
-  EXPECT_EQ(service_.CountInLog("Create Email alice_01"), 2) << service_.Log();
-  EXPECT_EQ(service_.CountInLog("delivered to 1 user(s) here"), 1) << service_.Log();
-  EXPECT_EQ(client_->operations().Count(kCatMail, kOpCreate), 2);
 }
 
 }  // namespace

@@ -273,6 +273,37 @@ TEST_F(MailFamilyTest, ABusyDatabaseIsATemporaryFailure) {
   EXPECT_TRUE(Listed().empty());
 }
 
+// A mail server hands a message over again when it did not see the exit
+// status: the same message for the same user within the window is stored
+// once, by its Message-ID or, without one, by its bytes.
+TEST_F(MailFamilyTest, TheSameMessageHandedOverAgainIsStoredOnce) {
+  const std::string withId = "Message-ID: <a1@example.org>\r\n" + kMultipart;
+  const std::string resent = "Message-ID: <a1@example.org>\r\nX-Resent: 1\r\n" + kMultipart;
+  const struct {
+    std::string first;
+    std::string again;
+  } cases[] = {{withId, resent}, {kMultipart, kMultipart}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(Deliver(c.first), 0) << err_.str();
+    const std::string stored = out_.str();
+    ASSERT_EQ(Deliver(c.again), 0) << err_.str();
+    EXPECT_EQ(out_.str(), "mail " + stored.substr(5, stored.find(' ', 5) - 5) +
+                              " was stored before for alice_01\n");
+  }
+  std::vector<ListedMail> listed;
+  ASSERT_EQ(service_->store().mails().Listed("alice_01", listed), S_OK);
+  EXPECT_EQ(listed.size(), 2u);
+  ASSERT_EQ(Deliver("Subject: other\r\n\r\nanother body\r\n"), 0);
+  Register("bobby_01");
+  ASSERT_EQ(Deliver(withId, {}, "bobby_01"), 0);  // another user's own copy
+  EXPECT_NE(out_.str().find(" stored for bobby_01"), std::string::npos) << out_.str();
+  clock_->Advance(2 * 24 * 3600 * 1000LL);
+  ASSERT_EQ(Deliver(withId, {"--repeat-days", "1"}), 0);  // beyond the window
+  EXPECT_NE(out_.str().find(" stored for alice_01"), std::string::npos) << out_.str();
+  ASSERT_EQ(service_->store().mails().Listed("alice_01", listed), S_OK);
+  EXPECT_EQ(listed.size(), 4u);
+}
+
 TEST_F(MailFamilyTest, DeliveryWakesTheUsersTunnelAtOnce) {
   TestSocket tunnel(TunnelPort());
   ASSERT_TRUE(tunnel.Send("GET /tunnel.groovy?sessionid=" + id_ + "\r\n"));

@@ -1,6 +1,8 @@
 // The mail family's Create against the in-process service over real TCP:
 // the sending account checked, the mail rebuilt, delivered to users of the
-// service, handed to a --sendmail stand-in or queued, and refused whole.
+// service, queued for the mail system and handed to a --sendmail stand-in
+// off the request (tried again, killed, returned to the sender), and
+// refused whole.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,6 +13,8 @@
 #include "service/base/ServiceCodes.h"
 #include "service/cli/Cli.h"
 #include "service/mail/MailParser.h"
+#include "service/mail/OutgoingQueue.h"
+#include "tests/support/Eventually.h"
 #include "transport/StreamBuffer.h"
 
 namespace orv::service::test {
@@ -18,9 +22,12 @@ namespace {
 
 class MailSendingTest : public ServiceFixture {
  protected:
+  static constexpr std::int64_t kTimeoutMs = 20000;  // of the --sendmail program
+
   void SetUp() override {
     ServiceOptions options = Options();
     options.sendmailPath = sendmailPath_;
+    options.sendmailTimeoutMs = kTimeoutMs;
     Start(options);
     alice_ = Register("alice_01");
     Register("bobby_01");
@@ -162,24 +169,52 @@ TEST_F(MailSendingTest, AnAddressAUserClaimsNeitherSendsNorReceivesUntilProven) 
   EXPECT_TRUE(ListedFor("carol_02").empty());
 }
 
-// A stand-in for the local mail system that records its arguments and the
-// message, and exits with the status in the file "status" (0 by default).
+TEST_F(MailSendingTest, MailBeyondTheUsersQueueQuotaIsRefusedAndDeliveredNowhere) {
+  ServiceOptions options = Options();
+  options.maxQueuedMails = 1;
+  Start(options);
+  ASSERT_EQ(Send(kHead), S_OK);
+  EXPECT_EQ(Send(kHead), kErrorOverLimit);
+  EXPECT_EQ(ListedFor("bobby_01").size(), 1u);  // the first one only
+  EXPECT_NE(Log().find("the outgoing queue is at the user's quota of 1 mails"), std::string::npos)
+      << Log();
+}
+
+// A stand-in for the local mail system that records its arguments, the
+// message, the signal mask and ignored signals its children inherit (those
+// of grep), its process group, and exits with the status
+// in the file "status" (0 by default); with a file "hang" it waits for a
+// child that sleeps, as a program stuck on a network would.
 class SendmailTest : public MailSendingTest {
  protected:
   void SetUp() override {
     sendmailPath_ = dir_.path() + "sendmail.sh";
     std::ofstream script(sendmailPath_);
     script << "#!/bin/sh\nd=" << dir_.path() << "\nprintf '%s\\n' \"$@\" > \"$d/args\"\n"
-           << "cat > \"$d/message\"\nexit $(cat \"$d/status\" 2>/dev/null || echo 0)\n";
+           << "grep -E '^Sig(Blk|Ign)' /proc/self/status > \"$d/signals\"\n"
+           << "echo $$ $(cut -d' ' -f5 /proc/$$/stat) > \"$d/group\"\n"
+           << "cat > \"$d/message\"\n"
+           << "if [ -e \"$d/hang\" ]; then sleep 600 & echo $! > \"$d/child\"; wait; fi\n"
+           << "exit $(cat \"$d/status\" 2>/dev/null || echo 0)\n";
     script.close();
     ::chmod(sendmailPath_.c_str(), 0700);
     MailSendingTest::SetUp();
   }
   std::string Recorded(const char* name) { return ReadFile(dir_.path() + name); }
+  bool QueueEmpty() {
+    return orv::test::Eventually([&] { return Outbox() == "no mail waiting\n"; });
+  }
+  // Waits until the queue has tried the mail `attempts` times in all.
+  bool Tried(int attempts) {
+    const std::string line = "  " + std::to_string(attempts) + " attempt(s)";
+    return orv::test::Eventually([&] { return Outbox().find(line) != std::string::npos; });
+  }
 };
 
 TEST_F(SendmailTest, OutsideRecipientsGoToTheMailSystemWithoutAShell) {
   ASSERT_EQ(Send(kHead), S_OK);
+  EXPECT_EQ(ListedFor("bobby_01").size(), 1u);
+  ASSERT_TRUE(QueueEmpty());
   EXPECT_EQ(Recorded("args"), "-i\n-f\nalice@163.com\n--\nout@example.org\nhidden@example.org\n");
   const std::string message = Recorded("message");
   EXPECT_EQ(message.find("Bcc"), std::string::npos) << message;
@@ -190,15 +225,67 @@ TEST_F(SendmailTest, OutsideRecipientsGoToTheMailSystemWithoutAShell) {
   EXPECT_EQ(parsed.body, "hello");
   ASSERT_EQ(parsed.attachments.size(), 1u);
   EXPECT_EQ(parsed.attachments[0].data, std::string("\0\1\2", 3));
-  EXPECT_EQ(ListedFor("bobby_01").size(), 1u);
-  EXPECT_EQ(Outbox(), "no mail waiting\n");
+  // Nothing of the service's blocked or ignored signals (1 to 31; above
+  // are the C library's own), a group of its own.
+  const std::string signals = Recorded("signals");
+  EXPECT_EQ(signals.substr(0, 24), "SigBlk:\t0000000000000000") << signals;
+  EXPECT_EQ(signals.substr(25, 7), "SigIgn:") << signals;
+  EXPECT_EQ(std::stoull(signals.substr(33, 16), nullptr, 16) & 0x7fffffffu, 0u) << signals;
+  std::istringstream group(Recorded("group"));
+  int pid = 0;
+  int leader = -1;
+  group >> pid >> leader;
+  EXPECT_EQ(pid, leader);
 }
 
-TEST_F(SendmailTest, AMailTheMailSystemRefusesIsAnErrorAndDeliveredNowhere) {
+TEST_F(SendmailTest, AMailTheMailSystemCannotTakeYetIsTriedAgainAfterAPause) {
   std::ofstream(dir_.path() + "status") << "75\n";
-  EXPECT_EQ(Send(kHead), kErrorNotHandedOn);
-  EXPECT_TRUE(ListedFor("bobby_01").empty());
-  EXPECT_EQ(Outbox(), "no mail waiting\n");
+  ASSERT_EQ(Send(kHead), S_OK);
+  EXPECT_EQ(ListedFor("bobby_01").size(), 1u);
+  ASSERT_TRUE(Tried(1));
+  EXPECT_NE(Outbox().find("exited with status 75"), std::string::npos) << Outbox();
+  ASSERT_TRUE(clock_->AwaitDeadline(clock_->SteadyMs() + OutgoingQueue::kFirstPauseMs));
+  clock_->Advance(OutgoingQueue::kFirstPauseMs);
+  ASSERT_TRUE(Tried(2));
+  std::ofstream(dir_.path() + "status") << "0\n";
+  const std::int64_t pause = OutgoingQueue::PauseAfter(2);
+  EXPECT_EQ(pause, 2 * OutgoingQueue::kFirstPauseMs);
+  ASSERT_TRUE(clock_->AwaitDeadline(clock_->SteadyMs() + pause));
+  clock_->Advance(pause);
+  ASSERT_TRUE(QueueEmpty());
+  EXPECT_TRUE(ListedFor("alice_01").empty());
+}
+
+TEST_F(SendmailTest, AHangingProgramIsKilledWithItsChildrenAndTheMailKept) {
+  std::ofstream(dir_.path() + "hang") << "";
+  ASSERT_EQ(Send(kHead), S_OK);  // answered while the program runs
+  ASSERT_TRUE(orv::test::Eventually([&] { return !Recorded("child").empty(); }));
+  std::string id;
+  EXPECT_EQ(Login("bobby_01", "secret", &id), S_OK);
+  ASSERT_TRUE(clock_->AwaitDeadline(clock_->SteadyMs() + kTimeoutMs));
+  clock_->Advance(kTimeoutMs);
+  ASSERT_TRUE(Tried(1));
+  EXPECT_NE(Outbox().find("did not finish within 20 s and was killed"), std::string::npos)
+      << Outbox();
+  const std::string child = "/proc/" + std::to_string(std::stoi(Recorded("child"))) + "/stat";
+  EXPECT_TRUE(orv::test::Eventually([&] {
+    const std::string stat = ReadFile(child);
+    return stat.empty() || stat.find(") Z ") != std::string::npos;
+  }));
+}
+
+TEST_F(SendmailTest, AMailTheMailSystemRefusesIsReturnedToItsSender) {
+  std::ofstream(dir_.path() + "status") << "67\n";
+  ASSERT_EQ(Send(kHead), S_OK);
+  ASSERT_TRUE(QueueEmpty());
+  const std::vector<ListedMail> returned = ListedFor("alice_01");
+  ASSERT_EQ(returned.size(), 1u);
+  Mail notice;
+  ASSERT_EQ(service_->store().mails().Head("alice_01", returned[0].identity, notice), S_OK);
+  EXPECT_EQ(notice.subject, "Undelivered mail: 周末");
+  ASSERT_EQ(notice.attachments.size(), 1u);
+  EXPECT_NE(notice.attachments[0].fileName.find(".eml"), std::string::npos);
+  EXPECT_EQ(ListedFor("bobby_01").size(), 1u);
 }
 
 }  // namespace

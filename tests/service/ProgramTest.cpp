@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -31,9 +32,9 @@ namespace {
 // A child process with its standard input, output and error on pipes.
 class Child {
  public:
-  // `fileLimit` above 0: the child runs with that soft and hard descriptor
-  // limit.
-  explicit Child(const std::vector<std::string>& args, int fileLimit = 0) {
+  // `fileLimit` above 0: the child runs with that soft descriptor limit and
+  // `hardLimit` (0: the same) as the hard one, as under prlimit.
+  explicit Child(const std::vector<std::string>& args, int fileLimit = 0, int hardLimit = 0) {
     int in[2];
     int out[2];
     int err[2];
@@ -55,7 +56,8 @@ class Child {
       // Between fork and exec only calls that are safe in a forked child.
       pid_ = ::fork();
       if (pid_ == 0) {
-        const rlimit limit = {static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
+        const rlimit limit = {static_cast<rlim_t>(fileLimit),
+                              static_cast<rlim_t>(hardLimit > 0 ? hardLimit : fileLimit)};
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0 || ::dup2(in[0], 0) < 0 ||
             ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0) {
           ::_exit(127);
@@ -88,10 +90,14 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   void Input(const std::string& text) {
-    const ssize_t n = ::write(in_, text.data(), text.size());
-    (void)n;
+    Feed(text);
     ::close(in_);
     in_ = -1;
+  }
+  // Writes to standard input and keeps it open.
+  void Feed(const std::string& text) {
+    const ssize_t n = ::write(in_, text.data(), text.size());
+    (void)n;
   }
   // One line of standard output, waiting at most `timeoutMs`.
   bool OutputLine(std::string& line, int timeoutMs = 10000) {
@@ -169,12 +175,12 @@ class ProgramTest : public ::testing::Test {
   // Starts `serve` on ephemeral ports and reads the ports it prints.
   std::unique_ptr<Child> Serve(Ports& ports,
                                std::vector<std::string> extra = {"--keepalive", "0.2"},
-                               int fileLimit = 0) {
+                               int fileLimit = 0, int hardLimit = 0) {
     std::vector<std::string> args = {"serve",       "--data",   Data(),        "--listen",
                                      "127.0.0.1:0", "--tunnel", "127.0.0.1:0", "--proxy",
                                      "127.0.0.1:0", "--quiet"};
     args.insert(args.end(), extra.begin(), extra.end());
-    auto child = std::make_unique<Child>(args, fileLimit);
+    auto child = std::make_unique<Child>(args, fileLimit, hardLimit);
     std::string line;
     EXPECT_TRUE(child->OutputLine(line));
     orv::test::ListeningPorts listening;
@@ -298,9 +304,10 @@ TEST_F(ProgramTest, ADescriptorLimitOf64SurvivesTwoHundredConnections) {
     attempts.back()->Send(i % 3 == 1 ? "GET /tunnel" : "POST ");
   }
   // Held or refused, none of them makes the service spin: over three
-  // seconds in which the first, held, connection hears nothing.
+  // seconds in which the first, held, tunnel hears nothing (unfinished
+  // requests give way to newer ones, tunnels do not).
   const double before = CpuSeconds(serve->Pid());
-  EXPECT_TRUE(attempts.front()->Silent(3000));
+  EXPECT_TRUE(attempts[1]->Silent(3000));
   EXPECT_LT(CpuSeconds(serve->Pid()) - before, 0.5);
   attempts.clear();
   std::string id;
@@ -312,11 +319,88 @@ TEST_F(ProgramTest, ADescriptorLimitOf64SurvivesTwoHundredConnections) {
   EXPECT_EQ(code, 0);
   const std::string log = ReadFile(Data() + "/service.log");
   EXPECT_EQ(Count(log,
-                  "max-connections lowered from 256 to 10 per port: the descriptor limit is "
-                  "64"),
+                  "descriptors: the limit is 64, room for 32 connections on the three ports "
+                  "together"),
             1)
       << log;
   EXPECT_LE(Count(log, "cannot accept now"), 1) << log;
+}
+
+// How many mails with `subject` the database holds.
+int StoredWithSubject(const std::string& dbPath, const std::string& subject) {
+  sqlite3* db = nullptr;
+  int count = -1;
+  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM mails WHERE subject = ?1", -1, &select, nullptr);
+    sqlite3_bind_text(select, 1, subject.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(select) == SQLITE_ROW) count = sqlite3_column_int(select, 0);
+    sqlite3_finalize(select);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
+// A mail server hands a message over again whenever it did not see exit 0:
+// whether `deliver` was killed while reading the message, killed while
+// waiting for the database, or ended after storing it, the mail is stored
+// once, with and without a Message-ID.
+TEST_F(ProgramTest, ADeliverKilledAndHandedOverAgainStoresTheMailOnce) {
+  ASSERT_EQ(Run({"user", "add", "alice_01", "--data", Data()}, "secret\n"), 0) << stderr_;
+  enum class Point { kReading, kWaitingForTheDatabase, kAfterStoring };
+  const std::vector<std::string> deliver = {"deliver", "alice_01", "--data", Data()};
+  int n = 0;
+  for (const Point point : {Point::kReading, Point::kWaitingForTheDatabase, Point::kAfterStoring}) {
+    for (const bool withId : {true, false}) {
+      const std::string subject = "s" + std::to_string(++n);
+      const std::string mail = (withId ? "Message-ID: <" + subject + "@example.org>\r\n" : "") +
+                               "Subject: " + subject + "\r\n\r\nbody\r\n";
+      sqlite3* lock = nullptr;
+      Child first(deliver);
+      ASSERT_TRUE(first.Started());
+      if (point == Point::kReading) {
+        first.Feed(mail.substr(0, mail.size() / 2));
+        first.Signal(SIGKILL);
+        first.Wait();
+      } else if (point == Point::kWaitingForTheDatabase) {
+        ASSERT_EQ(sqlite3_open((Data() + "/service.db").c_str(), &lock), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(lock, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+        first.Input(mail);
+        first.Signal(SIGKILL);
+        first.Wait();
+      } else {
+        EXPECT_EQ(first.Finish(mail), 0);
+      }
+      if (lock != nullptr) {
+        sqlite3_exec(lock, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(lock);
+      }
+      EXPECT_EQ(Run(deliver, mail), 0) << stderr_;
+      EXPECT_EQ(StoredWithSubject(Data() + "/service.db", subject), 1) << subject;
+    }
+  }
+}
+
+// Soft limit 96, hard 160: raised to 160, the three ports share the 128
+// connections it holds, so 100 tunnels fit while the other ports are idle.
+TEST_F(ProgramTest, ThePortsShareTheDescriptorsOfTheRaisedLimit) {
+  ASSERT_EQ(Run({"user", "add", "alice_01", "--data", Data()}, "secret\n"), 0) << stderr_;
+  Ports ports;
+  auto serve = Serve(ports, {}, 96, 160);
+  ASSERT_TRUE(serve->Started());
+  std::vector<std::unique_ptr<TestSocket>> tunnels;
+  for (int i = 0; i < 100; ++i) {
+    tunnels.push_back(std::make_unique<TestSocket>(ports.tunnel));
+    ASSERT_TRUE(tunnels.back()->Send("GET /tunnel.groovy?sessionid="));
+  }
+  std::string id;
+  EXPECT_EQ(Login(ports.http, "alice_01", "secret", id), S_OK);
+  serve->Signal(SIGTERM);
+  int code = -1;
+  ASSERT_TRUE(serve->ExitsWithin(2000, code));
+  const std::string log = ReadFile(Data() + "/service.log");
+  EXPECT_EQ(Count(log, "descriptors: the limit is 160, room for 128 connections"), 1) << log;
+  EXPECT_EQ(Count(log, "connection refused"), 0) << log;
 }
 
 TEST_F(ProgramTest, SigtermDuringARequestStillBeingReadEndsWithinTwoSeconds) {

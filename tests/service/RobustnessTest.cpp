@@ -5,16 +5,53 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "ServiceFixture.h"
+#include "service/base/LineLimiter.h"
 #include "tests/support/Eventually.h"
 #include "transport/StreamBuffer.h"
 
 namespace orv::service::test {
 namespace {
+
+// Holds every password check until opened, so that logins stay answered
+// (no longer being read) for as long as a test needs.
+class GatedHasher final : public IPasswordHasher {
+ public:
+  Result Hash(std::string_view password, int iterations, PasswordHash& out) override {
+    return Pbkdf2Hasher().Hash(password, iterations, out);
+  }
+  bool Verify(std::string_view password, const PasswordHash& stored) override {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ++waited_;
+      opened_.wait(lock, [this] { return open_; });
+    }
+    return Pbkdf2Hasher().Verify(password, stored);
+  }
+  void Set(bool open) {
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      open_ = open;
+    }
+    opened_.notify_all();
+  }
+  int Waited() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return waited_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = true;
+  int waited_ = 0;
+};
 
 class RobustnessTest : public ServiceFixture {
  protected:
@@ -36,10 +73,39 @@ class RobustnessTest : public ServiceFixture {
     return firstLine + "\r\nHost: 127.0.0.1\r\n" + headers + "\r\n";
   }
 
+  // A login whose answer waits for the gate: its connection holds a place
+  // without being an unfinished request.
+  std::unique_ptr<TestSocket> HeldLogin(const char* from = "127.0.0.1") {
+    Request login;
+    BuildSessionRequest(login, "Login", {{"username", "alice_01"}, {"password", "secret"}});
+    auto socket = std::make_unique<TestSocket>(HttpPort(), from);
+    socket->Send(ClientPost(HttpPort(), Serialise(login), ""));
+    return socket;
+  }
+
+  void StartGated(ServiceOptions options) {
+    options.passwordHasher = &gate_;
+    Start(options);
+  }
+
+  // `count` held logins, each read whole and waiting for its answer (each
+  // holds the same share of the memory budget until answered).
+  void HoldLogins(int count, std::vector<std::unique_ptr<TestSocket>>& held) {
+    gate_.Set(false);
+    held.push_back(HeldLogin());
+    ASSERT_TRUE(orv::test::Eventually([&] { return gate_.Waited() == 1; }));
+    const std::size_t each = service_->budget().InUse();
+    for (int i = 1; i < count; ++i) held.push_back(HeldLogin());
+    ASSERT_TRUE(orv::test::Eventually([&] { return service_->budget().InUse() == count * each; }));
+  }
+
   void SetUp() override {
     ServiceFixture::SetUp();
     Register("alice_01");
   }
+  void TearDown() override { gate_.Set(true); }
+
+  GatedHasher gate_;
 };
 
 struct HttpFault {
@@ -140,16 +206,14 @@ TEST_F(RobustnessTest, TwoHundredConcurrentConnectionsAreAllServed) {
 TEST_F(RobustnessTest, ConnectionsBeyondTheLimitAreRefusedWith503) {
   ServiceOptions options = Options();
   options.maxConnections = 3;
-  Start(options);
+  StartGated(options);
   std::vector<std::unique_ptr<TestSocket>> held;
-  for (int i = 0; i < 3; ++i) {
-    held.push_back(std::make_unique<TestSocket>(HttpPort()));
-    held.back()->Send("POST");
-  }
+  HoldLogins(3, held);
   TestSocket extra(HttpPort());
   EXPECT_EQ(ParseHttpAnswer(extra.ReadAll()).status, 503);
   ASSERT_EQ(Faults().size(), 1u);
   EXPECT_NE(Faults()[0].find("connection refused, 3 connections already open"), std::string::npos);
+  gate_.Set(true);
   held.clear();
   EXPECT_TRUE(orv::test::Eventually([&] {
     Exchange exchange;
@@ -178,12 +242,9 @@ TEST_F(RobustnessTest, BareLineFeedsAreRefusedAtOnce) {
 TEST_F(RobustnessTest, OnePeerCannotTakeEveryPlaceOfThePort) {
   ServiceOptions options = Options();
   options.maxConnections = 8;  // one peer may hold 7
-  Start(options);
+  StartGated(options);
   std::vector<std::unique_ptr<TestSocket>> held;
-  for (int i = 0; i < 7; ++i) {
-    held.push_back(std::make_unique<TestSocket>(HttpPort()));
-    held.back()->Send("POST");
-  }
+  HoldLogins(7, held);
   TestSocket extra(HttpPort());
   EXPECT_EQ(ParseHttpAnswer(extra.ReadAll()).status, 503);
   ASSERT_EQ(Faults().size(), 1u);
@@ -194,7 +255,91 @@ TEST_F(RobustnessTest, OnePeerCannotTakeEveryPlaceOfThePort) {
   TestSocket other(HttpPort(), "127.0.0.2");
   ASSERT_TRUE(other.Connected());
   other.Send(ClientPost(HttpPort(), Serialise(login), ""));
+  gate_.Set(true);
   EXPECT_EQ(ParseHttpAnswer(other.ReadAll()).status, 200) << "another peer still gets in";
+}
+
+// Clients that trickle a byte at a time hold places only for a while, and
+// give them up to new connections when the places run out.
+TEST_F(RobustnessTest, TrickledHeadIsCutAFixedTimeAfterItsFirstByte) {
+  TestSocket slow(HttpPort());
+  const std::string head = "POST http://127.0.0.1/mxml.groovy HTTP/1.1\r\nHost:";
+  slow.Send(head.substr(0, 1));
+  for (int i = 1; i <= 3; ++i) {
+    ExpectStillServing();  // the byte before was read
+    clock_->Advance(3000);
+    slow.Send(head.substr(i, 1));
+  }
+  ExpectStillServing();
+  clock_->Advance(1000);  // 10 s after the first byte
+  EXPECT_EQ(ParseHttpAnswer(slow.ReadAll()).status, 408);
+  ASSERT_EQ(Faults().size(), 1u);
+  EXPECT_NE(Faults()[0].find("request head: not complete 10000 ms after its first byte"),
+            std::string::npos)
+      << Faults()[0];
+}
+
+TEST_F(RobustnessTest, BodyBelowTheMinimumRateIsCut) {
+  TestSocket slow(HttpPort());
+  slow.Send(Head("POST http://127.0.0.1/mxml.groovy HTTP/1.1", "Content-Length: 100000\r\n") +
+            std::string(1024, 'x'));
+  ExpectStillServing();
+  // 10 s of grace and one second for the 1024 bytes that came.
+  clock_->Advance(10999);
+  ExpectStillServing();
+  slow.Send(std::string(1, 'x'));
+  ExpectStillServing();
+  clock_->Advance(1001);
+  EXPECT_EQ(ParseHttpAnswer(slow.ReadAll()).status, 408);
+  ASSERT_EQ(Faults().size(), 1u);
+  EXPECT_NE(Faults()[0].find("body slower than 1024 bytes/s: 1025 of 100000 bytes in 12000 ms"),
+            std::string::npos)
+      << Faults()[0];
+}
+
+TEST_F(RobustnessTest, OldestUnfinishedRequestGivesWayWhenPlacesRunOut) {
+  struct Case {
+    std::size_t maxConnections;
+    std::size_t maxPerPeer;
+    int slow;  // unfinished requests from the client's own address
+  } cases[] = {{4, 0, 4}, {16, 3, 3}};
+  for (const Case& c : cases) {
+    ServiceOptions options = Options();
+    options.maxConnections = c.maxConnections;
+    options.maxPerPeer = c.maxPerPeer;
+    Start(options);
+    std::vector<std::unique_ptr<TestSocket>> slow;
+    for (int i = 0; i < c.slow; ++i) {
+      slow.push_back(std::make_unique<TestSocket>(HttpPort()));
+      slow.back()->Send("POST");
+      if (i + 1 < c.slow) ExpectStillServing();  // read in this order
+    }
+    const std::size_t before = Faults().size();
+    ExpectStillServing();  // takes the place of the oldest
+    EXPECT_EQ(ParseHttpAnswer(slow.front()->ReadAll()).status, 503) << c.maxConnections;
+    const auto faults = Faults();
+    ASSERT_EQ(faults.size(), before + 1) << c.maxConnections;
+    EXPECT_NE(faults.back().find("unfinished request closed after 0 ms to make room"),
+              std::string::npos)
+        << faults.back();
+  }
+}
+
+TEST_F(RobustnessTest, AFloodOfRefusalsIsLoggedAsABurstAndOneCount) {
+  ServiceOptions options = Options();
+  options.maxConnections = 1;
+  Start(options);
+  TestSocket tunnel(TunnelPort());  // holds the tunnel port's one place
+  tunnel.Send("GET /tunnel");
+  for (int i = 0; i < 80; ++i) EXPECT_TRUE(TestSocket(TunnelPort()).ClosedByPeer());
+  ASSERT_EQ(Faults().size(), LineLimiter::kBurst);
+  clock_->Advance(LineLimiter::kWindowMs);
+  EXPECT_TRUE(TestSocket(TunnelPort()).ClosedByPeer());
+  const std::string log = Log();
+  EXPECT_NE(log.find("info: 30 more line(s) like this one left out within 10 s: fault: 127.0.0.1:"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(Faults().size(), LineLimiter::kBurst + 2);  // the count and the new window's first
 }
 
 // Peak resident memory of this process (VmHWM) in bytes.
@@ -256,6 +401,34 @@ TEST_F(RobustnessTest, InflatingRequestsTogetherStayWithinTheMemoryBudget) {
   // keep of it. (The sanitizers' allocators keep freed memory on purpose.)
   EXPECT_LT(PeakResidentBytes() - peakBefore, std::size_t{512} << 20);
 #endif
+}
+
+TEST_F(RobustnessTest, ClaimedLengthsTakeNoBudgetBeforeTheirBytesCome) {
+  ServiceOptions options = Options();
+  options.memoryBudget = 64u << 20;
+  Start(options);
+  // Forty bodies that claim 16 MiB each and bring two bytes.
+  std::vector<std::unique_ptr<TestSocket>> claims;
+  for (int i = 0; i < 40; ++i) {
+    claims.push_back(std::make_unique<TestSocket>(HttpPort()));
+    claims.back()->Send(
+        Head("POST http://127.0.0.1/mxml.groovy HTTP/1.1", "Content-Length: 16777216\r\n") + "SM");
+  }
+  ASSERT_TRUE(orv::test::Eventually([&] { return service_->budget().InUse() == 40 * 65536; }));
+  Request login;
+  BuildSessionRequest(login, "Login", {{"username", "alice_01"}, {"password", "secret"}});
+  auto data = std::make_unique<StreamBuffer>(64 * 1024);
+  const std::string block(1 << 20, 'd');
+  for (int i = 0; i < 3; ++i) data->Write(block.data(), static_cast<int>(block.size()));
+  PartRecord part;
+  part.length = 3u << 20;
+  part.index = 1;
+  part.data = std::move(data);
+  login.parts.push_back(std::move(part));
+  TestSocket real(HttpPort());
+  real.Send(ClientPost(HttpPort(), Serialise(login), ""));
+  EXPECT_EQ(ParseHttpAnswer(real.ReadAll()).status, 200);
+  EXPECT_TRUE(Faults().empty());
 }
 
 // How many descriptors are open in this process.

@@ -170,6 +170,25 @@ TEST_F(SettingsFamilyTest, AnErrorReportOverTheLimitIsRefusedNotCut) {
   EXPECT_TRUE(Faults().empty());
 }
 
+TEST_F(SettingsFamilyTest, ReportsBeyondTheUsersDailyQuotaAreRefused) {
+  ServiceOptions options = Options();
+  options.maxReportsPerDay = 2;
+  Start(options);
+  ASSERT_TRUE(ReplaceFileAtomically(dir_.File("log.txt"), "ERR: 10:00:00: x\r\n"));
+  for (int i = 0; i < 2; ++i) {
+    EventErrorReport event("", 0);
+    EXPECT_EQ(Run(event), S_OK);
+  }
+  EventErrorReport over("", 0);
+  EXPECT_EQ(Run(over), kErrorOverLimit);
+  std::vector<ErrorReport> reports;
+  ASSERT_EQ(store().reports().List(reports), S_OK);
+  EXPECT_EQ(reports.size(), 2u);
+  EXPECT_NE(Log().find("error reports are at the user's quota of 2 reports"), std::string::npos)
+      << Log();
+  EXPECT_TRUE(Faults().empty());
+}
+
 TEST_F(SettingsFamilyTest, AReportWhosePartDoesNotMatchIsAFault) {
   ASSERT_TRUE(ReplaceFileAtomically(dir_.File("log.txt"), "abc"));
   Request request;

@@ -18,7 +18,7 @@ namespace orv {
 
 inline constexpr ChoiceRange kAlertChoices{0, 3};    // ring, vibrate, both, silent
 inline constexpr ChoiceRange kNetworkChoices{0, 1};  // CMNET, CMWAP
-// The ring tone's path takes at most this many characters.
+// The ring tone's path takes at most this many bytes (UTF-8).
 inline constexpr std::size_t kRingFileLimit = 128;
 // The receive frequency of push: the other values are minutes between polls.
 inline constexpr std::int32_t kPushFrequency = 1;
@@ -31,7 +31,7 @@ bool IsReceiveFrequency(std::int32_t minutes);
 // are, any other 120 (2 hours).
 std::int32_t ShownReceiveFrequency(std::int32_t stored);
 // A path the ring tone may take: a WAVE file ("*.wav", any case) of at most
-// kRingFileLimit characters.
+// kRingFileLimit bytes.
 bool IsSoundFilePath(const std::string& utf8);
 
 // How the reception changes after an edit.

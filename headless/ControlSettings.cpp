@@ -128,7 +128,7 @@ const std::vector<Setting<SystemConfig>>& SystemKeys() {
        }},
       {"custom-ring", "yes or no",
        [](const std::string& v, SystemConfig& s) { return ParseYesNo(v, s.customRing); }},
-      {"ring-file", "the path of a WAVE file (*.wav) of at most 128 characters",
+      {"ring-file", "the path of a WAVE file (*.wav) of at most 128 bytes",
        [](const std::string& v, SystemConfig& s) {
          std::error_code error;
          if (!IsSoundFilePath(v) || !std::filesystem::is_regular_file(v, error)) return false;

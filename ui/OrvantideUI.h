@@ -68,6 +68,7 @@ class OrvantideUI final : public QWidget, public IMainWindow {
   bool TakeLoginNetworkError() override;
   void NoteRegistrationFinished() override;
   void OfferErrorReport(WindowHandle window, std::function<void()> then) override;
+  void SwitchReception(ReceptionSwitch reception) override;
 
   WindowHandle window() const { return window_; }
   QMenu* menu() { return menu_; }

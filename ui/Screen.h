@@ -15,6 +15,7 @@
 #include "ui/IMainWindow.h"
 #include "ui/IUserInterface.h"
 #include "ui/Page.h"
+#include "ui/StringTable.h"
 #include "ui/UiMessageTarget.h"
 #include "ui/UiTimers.h"
 #include "ui/WaitDialog.h"
@@ -62,6 +63,9 @@ class Screen : public Page, public IUserInterface {
   void PostPending(std::unique_ptr<IEvent> event);
   // Hands an event over that nobody waits for.
   void Post(std::unique_ptr<IEvent> event);
+  // The end of a screen's event: the busy indicator closes; `failed` is
+  // told and the screen stays, or `done` is told and the screen closes.
+  void TellOutcome(Result code, StringId done, StringId failed);
   // Asks whether to leave the program; on OK closes the main window and
   // this screen.
   void AskExit();

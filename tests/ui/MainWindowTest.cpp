@@ -193,9 +193,8 @@ void MainWindowTest::StatusIsReadEvery3Seconds() {
 
 void MainWindowTest::EntriesOfScreensStillToComeSaySo_data() {
   QTest::addColumn<int>("command");
-  for (int command : {kCmdMailboxes, kCmdWorkingTime, kCmdSystemSettings, kCmdFilterSettings,
-                      kCmdSyncSettings, kCmdChangePassword, kCmdNewsFlash, kCmdPersonalInfo,
-                      kCmdRss, kCmdStatistics, kCmdCustomerService}) {
+  for (int command :
+       {kCmdMailboxes, kCmdFilterSettings, kCmdNewsFlash, kCmdPersonalInfo, kCmdRss}) {
     QTest::newRow(QByteArray::number(command)) << command;
   }
 }

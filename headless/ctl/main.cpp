@@ -36,7 +36,8 @@ int Fail(int code, const std::string& message) {
 // True with `options` filled; false with the exit code (0 after --help).
 bool Parse(int argc, char** argv, Options& options, int& exitCode) {
   CLI::App app{
-      "Controls the running Orvantide client without a window (orvantided).\n\n"
+      "Controls the running Orvantide client without a window (orvantided).\n"
+      "  orvantide-ctl [--dir DIR] [--json] COMMAND [ARGS...]\n\n"
       "Commands:\n" +
           CommandList(),
       kProgram};

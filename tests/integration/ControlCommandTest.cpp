@@ -137,6 +137,11 @@ TEST_F(ControlCommandTest, StateStatisticsMailboxesAndTheResetThatEndsTheClient)
   EXPECT_EQ(Ctl({"pause"}).code, 0);
   EXPECT_NE(Ctl({"status"}).out.find("paused"), std::string::npos);
   EXPECT_EQ(Ctl({"resume"}).code, 0);
+  // Polling from now on (switched at once, or by the supervision once the
+  // exchange that the resume started has ended).
+  EXPECT_EQ(Ctl({"system", "set", "frequency=30"}).code, 0);
+  const CtlRun polling = Ctl({"status"});
+  EXPECT_NE(polling.out.find("every 30 minutes"), std::string::npos) << polling.out;
 
   struct stat socket {};
   ASSERT_EQ(::stat(clientDir_.File("orvantided.sock").c_str(), &socket), 0);

@@ -40,7 +40,6 @@ class SettingsScreensTest : public QObject {
   void cleanup();
   void SyncSettingsGoThroughTheServiceOrAreSavedHere();
   void WorkingTimeRefusesEqualTimesAndReachesTheService();
-  void PasswordChecksInTheirOrderThenTheServiceChangesIt_data();
   void PasswordChecksInTheirOrderThenTheServiceChangesIt();
   void StatisticsShowWholeKibAndClearAtOnce();
   void CustomerServiceRefusesBlanksAndSubmits();
@@ -167,66 +166,44 @@ void SettingsScreensTest::WorkingTimeRefusesEqualTimesAndReachesTheService() {
   QVERIFY(h_->window->TopScreen() == nullptr);
 }
 
-void SettingsScreensTest::PasswordChecksInTheirOrderThenTheServiceChangesIt_data() {
-  QTest::addColumn<QString>("oldPassword");
-  QTest::addColumn<QString>("newPassword");
-  QTest::addColumn<QString>("confirmation");
-  QTest::addColumn<QString>("message");
-  const QString format = "密码格式错误，可由6-16位不含空格的可打印字符组成，请您确认";
-  QTest::newRow("old empty") << ""
-                             << "newpass#2"
-                             << "newpass#2" << format;
-  QTest::newRow("old too short") << "abc"
-                                 << "newpass#2"
-                                 << "newpass#2" << format;
-  QTest::newRow("new empty") << "wrong#pw"
-                             << ""
-                             << ""
-                             << "请输入新密码";
-  QTest::newRow("new with a blank") << "wrong#pw"
-                                    << "new pass"
-                                    << "new pass" << format;
-  QTest::newRow("confirmation empty") << "wrong#pw"
-                                      << "newpass#2"
-                                      << ""
-                                      << "请输入确认密码";
-  QTest::newRow("confirmation different") << "wrong#pw"
-                                          << "newpass#2"
-                                          << "newpass#3"
-                                          << "确认密码有误，请您确认";
-  QTest::newRow("old wrong, last") << "wrong#pw"
-                                   << "newpass#2"
-                                   << "newpass#2"
-                                   << "输入的旧密码不正确";
-  QTest::newRow("accepted") << "secret#1"
-                            << "newpass#2"
-                            << "newpass#2"
-                            << "修改成功";
-}
-
+// One screen takes every row in turn: each check stops the change with its
+// message and the screen stays, until the last row is accepted.
 void SettingsScreensTest::PasswordChecksInTheirOrderThenTheServiceChangesIt() {
-  QFETCH(QString, oldPassword);
-  QFETCH(QString, newPassword);
-  QFETCH(QString, confirmation);
-  QFETCH(QString, message);
+  const QString format = "密码格式错误，可由6-16位不含空格的可打印字符组成，请您确认";
+  const struct {
+    const char* what;
+    const char* oldPassword;
+    const char* newPassword;
+    const char* confirmation;
+    QString message;
+  } rows[] = {
+      {"old empty", "", "newpass#2", "newpass#2", format},
+      {"old too short", "abc", "newpass#2", "newpass#2", format},
+      {"new empty", "wrong#pw", "", "", "请输入新密码"},
+      {"new with a blank", "wrong#pw", "new pass", "new pass", format},
+      {"confirmation empty", "wrong#pw", "newpass#2", "", "请输入确认密码"},
+      {"confirmation different", "wrong#pw", "newpass#2", "newpass#3", "确认密码有误，请您确认"},
+      {"old wrong, checked last", "wrong#pw", "newpass#2", "newpass#2", "输入的旧密码不正确"},
+      {"accepted", "secret#1", "newpass#2", "newpass#2", "修改成功"},
+  };
   QVERIFY(Open<UIChangePWD>(kCmdChangePassword) != nullptr);
-  h_->Type("oldPassword", oldPassword);
-  h_->Type("newPassword", newPassword);
-  h_->Type("confirmation", confirmation);
-  Press(kCmdOk);
-  QVERIFY(AwaitBox(message));
-  const bool accepted = message == "修改成功";
-  QCOMPARE(h_->Lock()->user.password, std::string(accepted ? "newpass#2" : "secret#1"));
-  h_->Answer(true);
-  QCOMPARE(h_->Top<UIChangePWD>() == nullptr, accepted);
+  for (const auto& row : rows) {
+    h_->Type("oldPassword", row.oldPassword);
+    h_->Type("newPassword", row.newPassword);
+    h_->Type("confirmation", row.confirmation);
+    Press(kCmdOk);
+    QVERIFY2(AwaitBox(row.message), row.what);
+    const bool accepted = row.message == "修改成功";
+    QCOMPARE(h_->Lock()->user.password, std::string(accepted ? "newpass#2" : "secret#1"));
+    h_->Answer(true);
+    QCOMPARE(h_->Top<UIChangePWD>() == nullptr, accepted);
+  }
 }
 
 void SettingsScreensTest::StatisticsShowWholeKibAndClearAtOnce() {
   h_->Lock()->statistics = {1536, 512, 4, 2};
   QVERIFY(Open<UIStatisitc>(kCmdStatistics) != nullptr);
   const auto shown = [&](const char* name) { return Field<QLabel>(name)->text(); };
-  // The engine's own exchanges may count meanwhile: the figures are read
-  // from what the screen shows against what it was given.
   QCOMPARE(shown("received"), QString("1 k"));
   QCOMPARE(shown("sent"), QString("0 k"));
   QCOMPARE(shown("total"), QString("2 k"));

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -14,6 +13,8 @@
 #include <string_view>
 
 #include "platform/Clock.h"
+#include "platform/LocalSocket.h"
+#include "platform/LocalSocketServer.h"
 
 namespace orv {
 namespace {
@@ -23,24 +24,6 @@ namespace {
 constexpr std::size_t kLineLimit = 64;
 constexpr char kAnswer[] = "ok\n";
 constexpr std::int64_t kRetryPauseMs = 50;
-
-bool SocketAddress(const std::string& path, sockaddr_un& address) {
-  std::memset(&address, 0, sizeof(address));
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof(address.sun_path)) return false;
-  std::memcpy(address.sun_path, path.data(), path.size());
-  return true;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 // Reads up to a line end; each read waits at most `waitMs`, and the line
 // has at most kLineLimit bytes. Stops early when `wakeFd` (if not -1)
@@ -108,23 +91,14 @@ int ConnectToRunning(const sockaddr_un& address) {
 
 void SendToRunning(const std::string& socketPath, const InstanceMessage& message) {
   sockaddr_un address;
-  if (!SocketAddress(socketPath, address)) return;
+  if (!LocalSocketAddress(socketPath, address)) return;
   const int fd = ConnectToRunning(address);
   if (fd < 0) return;
   std::string answer;
-  if (WriteAll(fd, FormatMessage(message))) {
+  if (SendAll(fd, FormatMessage(message))) {
     ReadLine(fd, -1, SingleInstance::kAnswerWaitMs, answer);
   }
   ::close(fd);
-}
-
-// Only processes of this user may send: the directory should already keep
-// everyone else out, but the socket does not rely on it.
-bool FromThisUser(int connection) {
-  ucred peer{};
-  socklen_t size = sizeof(peer);
-  return ::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-         peer.uid == ::getuid();
 }
 
 }  // namespace
@@ -134,7 +108,7 @@ Result SingleInstance::Claim(const std::string& directory, const std::string& na
                              std::unique_ptr<SingleInstance>& instance) {
   const std::string socketPath = directory + name;
   sockaddr_un address;
-  if (!SocketAddress(socketPath, address)) return E_INVALIDARG;
+  if (!LocalSocketAddress(socketPath, address)) return E_INVALIDARG;
   const int lockFd =
       ::open((socketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lockFd < 0) return E_ACCESSDENIED;
@@ -145,67 +119,42 @@ Result SingleInstance::Claim(const std::string& directory, const std::string& na
     SendToRunning(socketPath, toRunning);
     return E_ALREADY_RUNNING;
   }
-  // We hold the lock, so a socket file there was left by a copy that ended.
-  ::unlink(socketPath.c_str());
-  const int listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int wakeFd = ::eventfd(0, EFD_CLOEXEC);
-  if (listenFd < 0 || wakeFd < 0 ||
-      ::bind(listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-      ::listen(listenFd, 4) != 0) {
-    if (listenFd >= 0) ::close(listenFd);
-    if (wakeFd >= 0) ::close(wakeFd);
-    ::close(lockFd);
+  // We hold the lock, so a socket file there was left by a copy that ended
+  // and the server may replace it.
+  instance.reset(new SingleInstance(lockFd, std::move(handler)));
+  const Result opened = LocalSocketServer::Open(
+      socketPath,
+      [raw = instance.get()](int connection, int wakeFd) { raw->Serve(connection, wakeFd); },
+      instance->server_);
+  if (opened != S_OK) {
+    instance.reset();
     return E_FAIL;
   }
-  instance.reset(new SingleInstance(lockFd, listenFd, wakeFd, socketPath, std::move(handler)));
   return S_OK;
 }
 
-SingleInstance::SingleInstance(int lockFd, int listenFd, int wakeFd, std::string socketPath,
-                               Handler handler)
-    : lockFd_(lockFd),
-      listenFd_(listenFd),
-      wakeFd_(wakeFd),
-      socketPath_(std::move(socketPath)),
-      handler_(std::move(handler)) {
-  thread_ = std::thread(&SingleInstance::Run, this);
-}
+SingleInstance::SingleInstance(int lockFd, Handler handler)
+    : lockFd_(lockFd), handler_(std::move(handler)) {}
 
 SingleInstance::~SingleInstance() {
-  const std::uint64_t one = 1;
-  while (::write(wakeFd_, &one, sizeof(one)) < 0 && errno == EINTR) {
-  }
-  thread_.join();
-  ::close(listenFd_);
-  ::close(wakeFd_);
   // The socket goes while we still hold the lock, so that it can never be
   // the socket of the copy that takes the lock next.
-  ::unlink(socketPath_.c_str());
+  server_.reset();
   ::close(lockFd_);
 }
 
-void SingleInstance::Run() {
-  for (;;) {
-    pollfd entries[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    const int ready = ::poll(entries, 2, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0 || (entries[1].revents & POLLIN) != 0) return;
-    const int connection = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) continue;
-    Serve(connection);
-    ::close(connection);
-  }
-}
-
-void SingleInstance::Serve(int connection) {
+void SingleInstance::Serve(int connection, int wakeFd) {
   std::string line;
   InstanceMessage message;
-  if (!FromThisUser(connection) || !ReadLine(connection, wakeFd_, kAnswerWaitMs, line) ||
+  // Only processes of this user may send: the directory should already keep
+  // everyone else out, but the socket does not rely on it.
+  if (!PeerIsThisUser(connection) || !ReadLine(connection, wakeFd, kAnswerWaitMs, line) ||
       !ParseMessage(line, message)) {
     return;
   }
   if (handler_) handler_(message);
-  WriteAll(connection, kAnswer);
+  // The later start only waits for the answer; one that went away needs none.
+  static_cast<void>(SendAll(connection, kAnswer));
 }
 
 }  // namespace orv

@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "platform/LocalSocketServer.h"
 #include "platform/MessageRegistry.h"
 #include "platform/ResultCodes.h"
 
@@ -52,16 +52,12 @@ class SingleInstance {
   SingleInstance& operator=(const SingleInstance&) = delete;
 
  private:
-  SingleInstance(int lockFd, int listenFd, int wakeFd, std::string socketPath, Handler handler);
-  void Run();
-  void Serve(int connection);
+  SingleInstance(int lockFd, Handler handler);
+  void Serve(int connection, int wakeFd);
 
   int lockFd_;
-  int listenFd_;
-  int wakeFd_;  // an eventfd written once to end the thread
-  std::string socketPath_;
   Handler handler_;
-  std::thread thread_;
+  std::unique_ptr<LocalSocketServer> server_;
 };
 
 }  // namespace orv

@@ -48,6 +48,10 @@ constexpr int kCmdCheckMail = 40192;
 constexpr int kCmdNothing = 40193;
 constexpr int kCmdNewsFlash = 40194;
 
+// The statistics screen's menu.
+constexpr int kCmdClearTraffic = 40177;
+constexpr int kCmdClearMail = 40178;
+
 // The main window's messages to itself.
 constexpr std::uint32_t UM_SHOW_LOGIN = 100081;
 constexpr std::uint32_t UM_SHOW_REGISTER = 100082;

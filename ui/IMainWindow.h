@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "app/SystemSettingsEditing.h"
 #include "platform/MessageRegistry.h"
 
 namespace orv {
@@ -25,6 +26,9 @@ class IMainWindow {
   // and asks whether to send an error report, which then carries `window`.
   // `then` runs once this is over (at once when nothing is asked).
   virtual void OfferErrorReport(WindowHandle window, std::function<void()> then) = 0;
+  // Starts or stops the service as a changed receive frequency asks, off
+  // the user-interface thread.
+  virtual void SwitchReception(ReceptionSwitch reception) = 0;
 };
 
 }  // namespace orv

@@ -13,7 +13,12 @@
 #include "ui/StringTable.h"
 #include "ui/Theme.h"
 #include "ui/UIAccount.h"
+#include "ui/UIChangePWD.h"
+#include "ui/UIClientService.h"
 #include "ui/UIFilter.h"
+#include "ui/UIStatisitc.h"
+#include "ui/UISyncConfig.h"
+#include "ui/UISystemConfig.h"
 
 namespace orv {
 
@@ -226,17 +231,26 @@ const OrvantideUI::CommandRow OrvantideUI::kCommandTable[] = {
     {kCmdHelpInfo, &OrvantideUI::Help, nullptr},
     {kCmdAbout, nullptr, [](const ScreenContext& c) -> Screen* { return new AboutScreen(c); }},
     {kCmdMailboxes, nullptr, [](const ScreenContext& c) -> Screen* { return new UIAccount(c); }},
-    {kCmdWorkingTime, nullptr, nullptr},
-    {kCmdSystemSettings, nullptr, nullptr},
+    {kCmdWorkingTime, nullptr,
+     [](const ScreenContext& c) -> Screen* {
+       return new UISyncConfig(c, UISyncConfig::Mode::kWorkingTime);
+     }},
+    {kCmdSystemSettings, nullptr,
+     [](const ScreenContext& c) -> Screen* { return new UISystemConfig(c); }},
     {kCmdFilterSettings, nullptr,
      [](const ScreenContext& c) -> Screen* { return new UIFilter(c); }},
-    {kCmdSyncSettings, nullptr, nullptr},
-    {kCmdChangePassword, nullptr, nullptr},
+    {kCmdSyncSettings, nullptr,
+     [](const ScreenContext& c) -> Screen* {
+       return new UISyncConfig(c, UISyncConfig::Mode::kSyncSettings);
+     }},
+    {kCmdChangePassword, nullptr,
+     [](const ScreenContext& c) -> Screen* { return new UIChangePWD(c); }},
     {kCmdNewsFlash, nullptr, nullptr},
     {kCmdPersonalInfo, nullptr, nullptr},
     {kCmdRss, nullptr, nullptr},
-    {kCmdStatistics, nullptr, nullptr},
-    {kCmdCustomerService, nullptr, nullptr},
+    {kCmdStatistics, nullptr, [](const ScreenContext& c) -> Screen* { return new UIStatisitc(c); }},
+    {kCmdCustomerService, nullptr,
+     [](const ScreenContext& c) -> Screen* { return new UIClientService(c); }},
 };
 
 void OrvantideUI::Command(int command) {

@@ -69,6 +69,7 @@ class OrvantideUI final : public QWidget, public IMainWindow {
   void NoteRegistrationFinished() override;
   bool TakeRegistrationFinished() override;
   void OfferErrorReport(WindowHandle window, std::function<void()> then) override;
+  void SwitchReception(ReceptionSwitch reception) override;
 
   WindowHandle window() const { return window_; }
   QMenu* menu() { return menu_; }

@@ -76,6 +76,15 @@ void OrvantideUI::StartService() {
   dispatcher_->Run([this] { (void)app_.StartService(); });  // it logs a login that could not start
 }
 
+void OrvantideUI::SwitchReception(ReceptionSwitch reception) {
+  if (reception == ReceptionSwitch::kNone) return;
+  dispatcher_->Run([this, reception] {
+    // A stop refused while an exchange runs leaves the service as it is;
+    // the next tick's supervision follows the new frequency.
+    static_cast<void>(orv::SwitchReception(app_, reception));
+  });
+}
+
 void OrvantideUI::PauseService() {
   Confirm(this, Text(IDS_CONFIRM_PAUSE), [this](bool ok) {
     if (!ok) return;

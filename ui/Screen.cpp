@@ -1,6 +1,7 @@
 #include "ui/Screen.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 
 #include "events/Messages.h"
 #include "ui/Commands.h"
@@ -82,6 +83,17 @@ void Screen::AskExit() {
     if (!ok) return;
     mainWindow().CloseMainWindow();
     CloseScreen();
+  });
+}
+
+void Screen::TellOutcome(Result code, StringId done, StringId failed) {
+  waitDialog().Close();
+  if (code != S_OK) {
+    Notice(this, Text(failed));
+    return;
+  }
+  Notice(this, Text(done), [self = QPointer<Screen>(this)] {
+    if (self) self->CloseScreen();
   });
 }
 

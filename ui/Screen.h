@@ -16,6 +16,7 @@
 #include "ui/IMainWindow.h"
 #include "ui/IUserInterface.h"
 #include "ui/Page.h"
+#include "ui/StringTable.h"
 #include "ui/UiMessageTarget.h"
 #include "ui/UiTimers.h"
 #include "ui/WaitDialog.h"
@@ -71,6 +72,9 @@ class Screen : public Page, public IUserInterface {
   void PostWaiting(std::unique_ptr<IEvent> event, const QString& waiting);
   // Hands an event over that nobody waits for.
   void Post(std::unique_ptr<IEvent> event);
+  // The end of a screen's event: the busy indicator closes; `failed` is
+  // told and the screen stays, or `done` is told and the screen closes.
+  void TellOutcome(Result code, StringId done, StringId failed);
   // Asks whether to leave the program; on OK closes the main window and
   // this screen.
   void AskExit();

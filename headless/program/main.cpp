@@ -14,7 +14,10 @@
 #include "config/SettingsChange.h"
 #include "config/SettingsFiles.h"
 #include "device/StartupEntry.h"
+#include "headless/ControlCommands.h"
+#include "headless/ControlServer.h"
 #include "headless/HeadlessClient.h"
+#include "headless/ResultText.h"
 #include "headless/SendQueueText.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SecretInput.h"
@@ -100,6 +103,26 @@ int SetAutostart(OrvantideApp& app, bool on) {
   return 0;
 }
 
+// The run, with the control socket open for orvantide-ctl meanwhile; a
+// socket that cannot be opened leaves the client running without it.
+int RunWithControl(OrvantideApp& app, HeadlessClient& client) {
+  control::Context context(app, {kProgram, ""}, [&client] { client.RequestStop(); });
+  std::unique_ptr<control::Server> server;
+  const Result opened = control::Server::Open(
+      app.GetProgramDirectory(),
+      [&context](const control::Request& request) { return control::RunRequest(context, request); },
+      server);
+  if (opened != S_OK) {
+    Say("the control socket " + control::SocketPath(app.GetProgramDirectory()) +
+        " could not be opened (" + ResultText(opened) +
+        "); orvantide-ctl cannot reach this client");
+  }
+  const int code = client.Run(app);
+  context.Close();
+  server.reset();
+  return code;
+}
+
 int RunClient(const Arguments& args) {
   HeadlessClient client(Say);
   AppOptions options;
@@ -122,7 +145,7 @@ int RunClient(const Arguments& args) {
     (void)ReadSecretLine("Password for " + user + ": ", password);
     code = registering ? client.Register(app, user, password) : client.Login(app, user, password);
   } else {
-    code = client.Run(app);
+    code = RunWithControl(app, client);
   }
   app.Shutdown();
   return code;

@@ -1,7 +1,8 @@
 // Runs the built orvantided (or another program of the client) as a real
 // process: its program directory, a runtime directory of the test's own
 // (XDG_RUNTIME_DIR, where the single-instance lock lives), a password on
-// standard input, standard error in a file.
+// standard input, standard error (and, when asked, standard output) in a
+// file.
 #pragma once
 
 #include <fcntl.h>
@@ -45,6 +46,9 @@ class HeadlessProcess {
   HeadlessProcess(const HeadlessProcess&) = delete;
   HeadlessProcess& operator=(const HeadlessProcess&) = delete;
 
+  // From now on standard output goes to `path` too (else to the test's).
+  void CaptureStdout(std::string path) { stdout_ = std::move(path); }
+
   // Starts the command with ARGS and `input` on standard input.
   bool Start(std::vector<std::string> args = {}, const std::string& input = "") {
     std::vector<std::string> all = command_;
@@ -67,6 +71,10 @@ class HeadlessProcess {
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_.c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (!stdout_.empty()) {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     const bool spawned =
         ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
@@ -108,6 +116,11 @@ class HeadlessProcess {
     (void)ReadWholeFile(stderr_, content);  // a file not written yet is empty
     return content;
   }
+  std::string Stdout() const {
+    std::string content;
+    (void)ReadWholeFile(stdout_, content);  // a file not written yet is empty
+    return content;
+  }
   bool AwaitStderr(const std::string& text) const {
     return Eventually([&] { return Stderr().find(text) != std::string::npos; });
   }
@@ -116,6 +129,7 @@ class HeadlessProcess {
   std::string dir_;
   std::string runtime_;
   std::string stderr_;
+  std::string stdout_;
   std::vector<std::string> command_;
   pid_t pid_ = -1;
 };

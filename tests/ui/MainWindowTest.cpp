@@ -194,8 +194,7 @@ void MainWindowTest::StatusIsReadEvery3Seconds() {
 void MainWindowTest::EntriesOfScreensStillToComeSaySo_data() {
   QTest::addColumn<int>("command");
   for (int command :
-       {kCmdWorkingTime, kCmdSystemSettings, kCmdSyncSettings, kCmdChangePassword, kCmdNewsFlash,
-        kCmdPersonalInfo, kCmdRss, kCmdStatistics, kCmdCustomerService}) {
+       {kCmdNewsFlash, kCmdPersonalInfo, kCmdRss}) {
     QTest::newRow(QByteArray::number(command)) << command;
   }
 }

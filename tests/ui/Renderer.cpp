@@ -1,10 +1,13 @@
 #include "tests/ui/Renderer.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -16,6 +19,7 @@
 #include "ui/AccountKindStep.h"
 #include "ui/Commands.h"
 #include "ui/FilterEntryStep.h"
+#include "ui/FormRows.h"
 #include "ui/ProgressDialog.h"
 #include "ui/Prompts.h"
 #include "ui/Screen.h"
@@ -488,6 +492,126 @@ void RenderDownloadProgress(Renderer& r) {
   r.Save("download-network-error", *h, windows());
 }
 
+// The settings, statistics, customer-service and password screens in each
+// of their states: as opened, waiting, and with each of their messages.
+void RenderSettingsScreens(Renderer& r) {
+  const auto report = [](UiHarness& h, Result code) {
+    MessageRegistry::Instance().PostMessage(h.window->TopScreen()->window(), UM_REQUEST_DONE, code,
+                                            0);
+  };
+  const auto press = [](UiHarness& h, int command) {
+    h.window->TopScreen()->PressCommand(command);
+  };
+  const auto choose = [](UiHarness& h, const char* name, std::int32_t value) {
+    static_cast<void>(
+        form::Choose(h.window->TopScreen()->findChild<QComboBox*>(name), value));  // drawn anyway
+  };
+  const auto tick = [](UiHarness& h, const char* name, bool on) {
+    h.window->TopScreen()->findChild<QAbstractButton*>(name)->setChecked(on);
+  };
+  const struct {
+    const char* name;
+    std::function<void(UiHarness&)> act;
+  } scenes[] = {
+      {"sync-settings", [](UiHarness& h) { h.Command(kCmdSyncSettings); }},
+      {"sync-settings-busy",
+       [&](UiHarness& h) {
+         h.Command(kCmdSyncSettings);
+         choose(h, "download", 3);
+         press(h, kCmdOk);
+       }},
+      {"sync-settings-changed",
+       [&](UiHarness& h) {
+         h.Command(kCmdSyncSettings);
+         choose(h, "download", 3);
+         press(h, kCmdOk);
+         report(h, S_OK);
+       }},
+      {"sync-settings-failed",
+       [&](UiHarness& h) {
+         h.Command(kCmdSyncSettings);
+         choose(h, "validTime", 4);
+         press(h, kCmdOk);
+         report(h, E_FAIL);
+       }},
+      {"working-time-all-day", [](UiHarness& h) { h.Command(kCmdWorkingTime); }},
+      {"working-time-custom",
+       [&](UiHarness& h) {
+         h.Command(kCmdWorkingTime);
+         tick(h, "custom", true);
+         tick(h, "sunday", false);
+         tick(h, "saturday", false);
+       }},
+      {"working-time-start-is-end",
+       [&](UiHarness& h) {
+         h.Command(kCmdWorkingTime);
+         h.window->TopScreen()->findChild<QTimeEdit*>("end")->setTime(QTime(9, 0));
+         press(h, kCmdOk);
+       }},
+      {"system-settings", [](UiHarness& h) { h.Command(kCmdSystemSettings); }},
+      {"system-settings-power-protection",
+       [&](UiHarness& h) {
+         h.Command(kCmdSystemSettings);
+         tick(h, "powerLimit", true);
+         tick(h, "customRing", true);
+         choose(h, "frequency", 30);
+       }},
+      {"system-settings-menu",
+       [](UiHarness& h) {
+         h.Command(kCmdSystemSettings);
+         h.window->TopScreen()->softKeys().right()->click();
+       }},
+      {"statistics", [](UiHarness& h) { h.Command(kCmdStatistics); }},
+      {"statistics-menu",
+       [](UiHarness& h) {
+         h.Command(kCmdStatistics);
+         h.window->TopScreen()->softKeys().right()->click();
+       }},
+      {"statistics-traffic-cleared",
+       [&](UiHarness& h) {
+         h.Command(kCmdStatistics);
+         press(h, kCmdClearTraffic);
+       }},
+      {"customer-service", [](UiHarness& h) { h.Command(kCmdCustomerService); }},
+      {"customer-service-empty",
+       [&](UiHarness& h) {
+         h.Command(kCmdCustomerService);
+         press(h, kCmdOk);
+       }},
+      {"customer-service-busy",
+       [&](UiHarness& h) {
+         h.Command(kCmdCustomerService);
+         h.window->TopScreen()
+             ->findChild<QPlainTextEdit*>("description")
+             ->setPlainText("收不到新邮件");
+         press(h, kCmdOk);
+       }},
+      {"change-password", [](UiHarness& h) { h.Command(kCmdChangePassword); }},
+      {"change-password-wrong-old",
+       [&](UiHarness& h) {
+         h.Command(kCmdChangePassword);
+         h.Type("oldPassword", "wrong#pw");
+         h.Type("newPassword", "newpass#2");
+         h.Type("confirmation", "newpass#2");
+         press(h, kCmdOk);
+       }},
+      {"change-password-busy",
+       [&](UiHarness& h) {
+         h.Command(kCmdChangePassword);
+         h.Type("oldPassword", "secret#1");
+         h.Type("newPassword", "newpass#2");
+         h.Type("confirmation", "newpass#2");
+         press(h, kCmdOk);
+       }},
+  };
+  for (const auto& scene : scenes) {
+    auto h = Working();
+    h->Lock()->statistics = {3 * 1024 * 1024 + 512, 200 * 1024, 42, 7};
+    scene.act(*h);
+    r.Save(scene.name, *h);
+  }
+}
+
 }  // namespace
 
 int RenderAll(const QString& dir) {
@@ -506,6 +630,7 @@ int RenderAll(const QString& dir) {
   RenderModifyMailbox(renderer);
   RenderFilters(renderer);
   RenderDownloadProgress(renderer);
+  RenderSettingsScreens(renderer);
   return renderer.result();
 }
 

@@ -11,6 +11,7 @@
 #include "config/Settings.h"
 #include "config/SiteSettings.h"
 #include "config/SystemLanguage.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace orv {
 namespace {
@@ -28,28 +29,6 @@ int DefaultCount(const SettingsData& data) {
   for (const MailAccount& account : data.accounts) count += account.isDefault;
   return count;
 }
-
-// Sets a locale variable for one test and restores it afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(SettingsDataTest, AFreshRecordHoldsTheDefaults) {
   const SettingsData data;
@@ -107,11 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsDataTest, ResetTakesTheLanguageFromTheEnvironment) {
   SettingsData data;
   {
-    ScopedEnv all("LC_ALL", "zh_CN.UTF-8");
+    test::ScopedEnv all("LC_ALL", "zh_CN.UTF-8");
     data.Reset();
     EXPECT_EQ(data.language, 0);
   }
-  ScopedEnv all("LC_ALL", "de_DE.UTF-8");
+  test::ScopedEnv all("LC_ALL", "de_DE.UTF-8");
   data.Reset();
   EXPECT_EQ(data.language, 1);
 }

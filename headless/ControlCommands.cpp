@@ -1,0 +1,56 @@
+#include "headless/ControlCommands.h"
+
+#include "headless/ControlHandlers.h"
+
+namespace orv::control {
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> table = {
+      {"status", "", "the service state, the user and the reception", {}, &RunStatus},
+      {"check-mail", "", "ask the service for new mail now", {}, &RunCheckMail},
+      {"pause", "", "pause the service", {}, &RunPause},
+      {"resume", "", "start the service again", {}, &RunResume},
+      {"public-mailboxes", "", "the public mailboxes the service offers", {}, &RunPublicMailboxes},
+      {"sync", "show | set KEY=VALUE...", "the sync settings", {}, &RunSync},
+      {"working-time",
+       "show | set KEY=VALUE...",
+       "the working days and hours",
+       {},
+       &RunWorkingTime},
+      {"system", "show | set KEY=VALUE...", "the system settings", {}, &RunSystem},
+      {"password",
+       "",
+       "change the service password (old and new on standard input)",
+       {"Old password: ", "New password: ", "New password again: "},
+       &RunPassword},
+      {"stats", "[clear-traffic | clear-mail]", "the traffic and mail statistics", {}, &RunStats},
+      {"reset", "--yes", "delete this client's settings and mail; the client ends", {}, &RunReset},
+  };
+  return table;
+}
+
+const Command* FindCommand(std::string_view name) {
+  for (const Command& command : Commands()) {
+    if (name == command.name) return &command;
+  }
+  return nullptr;
+}
+
+std::string CommandList() {
+  std::string list;
+  for (const Command& command : Commands()) {
+    std::string call = std::string(command.name) + (*command.usage ? " " : "") + command.usage;
+    if (call.size() < 34) call.resize(34, ' ');
+    list += "  " + call + " " + command.summary + "\n";
+  }
+  return list;
+}
+
+Reply RunRequest(Context& context, const Request& request) {
+  const Command* command = request.args.empty() ? nullptr : FindCommand(request.args.front());
+  if (command == nullptr) return Reply::Failed(kExitUsage, "no such command; see --help");
+  Arguments arguments{{request.args.begin() + 1, request.args.end()}, request.input};
+  return command->run(context, arguments);
+}
+
+}  // namespace orv::control

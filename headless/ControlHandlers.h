@@ -1,0 +1,27 @@
+// The handlers of the control commands (ControlCommands.h), each running
+// the procedure its screen runs, with the same checks, told in lines.
+#pragma once
+
+#include "headless/ControlCommands.h"
+
+namespace orv::control {
+
+// ControlService.cpp: the service and the client as a whole.
+Reply RunStatus(Context& context, const Arguments& arguments);
+Reply RunCheckMail(Context& context, const Arguments& arguments);
+Reply RunPause(Context& context, const Arguments& arguments);
+Reply RunResume(Context& context, const Arguments& arguments);
+Reply RunReset(Context& context, const Arguments& arguments);
+Reply RunPublicMailboxes(Context& context, const Arguments& arguments);
+
+// ControlSettings.cpp: the sync settings, the working time, the system
+// settings.
+Reply RunSync(Context& context, const Arguments& arguments);
+Reply RunWorkingTime(Context& context, const Arguments& arguments);
+Reply RunSystem(Context& context, const Arguments& arguments);
+
+// ControlUser.cpp: the password and the statistics.
+Reply RunPassword(Context& context, const Arguments& arguments);
+Reply RunStats(Context& context, const Arguments& arguments);
+
+}  // namespace orv::control

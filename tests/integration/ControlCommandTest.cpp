@@ -1,0 +1,163 @@
+// orvantide-ctl against a running orvantided, both real processes, and
+// orvantide-service over loopback: the settings, the password, the
+// statistics, the service's state and the reset, each with its checks.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "config/SettingsFiles.h"
+#include "tests/integration/ClientHarness.h"
+#include "tests/integration/HeadlessProcess.h"
+#include "tests/integration/ServiceProcess.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/TempDir.h"
+
+namespace orv {
+namespace {
+
+using test::HeadlessProcess;
+
+constexpr char kUser[] = "carla_ctl";
+constexpr char kPassword[] = "secret12";
+
+struct CtlRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+class ControlCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::chmod(runtimeDir_.path().c_str(), 0700), 0);
+    ASSERT_TRUE(service_.Start());
+    ASSERT_TRUE(test::WriteSiteFile(clientDir_.path(), service_.ports()));
+    HeadlessProcess setup(clientDir_.path(), runtimeDir_.path(), logDir_.File("register.err"));
+    ASSERT_EQ(setup.Run({"--register", kUser}, std::string(kPassword) + "\n"), 0) << setup.Stderr();
+    client_ = std::make_unique<HeadlessProcess>(clientDir_.path(), runtimeDir_.path(),
+                                                logDir_.File("client.err"));
+    ASSERT_TRUE(client_->Start());
+    ASSERT_TRUE(client_->AwaitStderr("working normally")) << client_->Stderr();
+  }
+
+  CtlRun Ctl(std::vector<std::string> args, const std::string& input = "") {
+    const std::string name = "ctl" + std::to_string(++runs_);
+    HeadlessProcess ctl(clientDir_.path(), runtimeDir_.path(), logDir_.File(name + ".err"),
+                        {ORV_CTL_BINARY, "--dir", clientDir_.path()});
+    ctl.CaptureStdout(logDir_.File(name + ".out"));
+    CtlRun run;
+    run.code = ctl.Run(std::move(args), input);
+    run.out = ctl.Stdout();
+    run.err = ctl.Stderr();
+    return run;
+  }
+
+  std::string ServiceConfig() {
+    std::string output;
+    EXPECT_EQ(service_.Command({"config", "show", kUser}, "", output), 0);
+    return output;
+  }
+
+  test::TempDir serviceDir_;
+  test::TempDir clientDir_;
+  test::TempDir runtimeDir_;
+  test::TempDir logDir_;
+  test::ServiceProcess service_{serviceDir_.path()};
+  std::unique_ptr<HeadlessProcess> client_;
+  int runs_ = 0;
+};
+
+TEST_F(ControlCommandTest, SettingsChangeThroughTheServiceOrLocallyAfterTheirChecks) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"sync", "set", "download=3"}, 0, "changed"},
+      {{"sync", "set", "save-sent=no"}, 0, "changed"},
+      {{"sync", "set", "save-sent=no"}, 0, "nothing changed"},
+      {{"sync", "set", "download=7"}, 2, "download takes 1"},
+      {{"sync", "set", "colour=red"}, 2, "unknown setting"},
+      {{"working-time", "set", "all-day=yes", "start=09:00", "end=09:00"},
+       65,
+       "the start time cannot equal the end time"},
+      {{"working-time", "set", "all-day=no", "days=mon,tue", "start=08:30", "end=17:00"},
+       0,
+       "changed"},
+      {{"system", "set", "ring-file=/nonexistent/tone.mp3"}, 2, "ring-file takes"},
+  };
+  for (const Case& c : cases) {
+    const CtlRun run = Ctl(c.args);
+    EXPECT_EQ(run.code, c.code) << c.args[0] << " " << c.args.back() << ": " << run.err;
+    EXPECT_NE((run.out + run.err).find(c.said), std::string::npos) << run.out << run.err;
+  }
+  // The service holds what went through it; the local choice stayed here.
+  const std::string config = ServiceConfig();
+  EXPECT_NE(config.find("download=3"), std::string::npos) << config;
+  EXPECT_NE(config.find("weekday=48"), std::string::npos) << config;
+  EXPECT_NE(config.find("allday=0"), std::string::npos) << config;
+  EXPECT_NE(config.find("starttime=510"), std::string::npos) << config;
+  const CtlRun shown = Ctl({"--json", "sync", "show"});
+  EXPECT_EQ(shown.code, 0);
+  EXPECT_NE(shown.out.find("\"download\": 3"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("\"save-sent\": false"), std::string::npos) << shown.out;
+  SettingsData saved;
+  ASSERT_TRUE(LoadConfig(clientDir_.path(), saved));
+  EXPECT_FALSE(saved.sync.saveSent);
+  EXPECT_EQ(saved.sync.workingDays, 0x30);
+}
+
+TEST_F(ControlCommandTest, PasswordChecksComeInTheScreensOrderBeforeTheServiceChangesIt) {
+  EXPECT_EQ(Ctl({"password"}, "secret12\n\n").code, 65);
+  const CtlRun wrongOld = Ctl({"password"}, "wrongpw1\nnewsecret9\n");
+  EXPECT_EQ(wrongOld.code, 65);
+  EXPECT_NE(wrongOld.err.find("the old password is not correct"), std::string::npos)
+      << wrongOld.err;
+  const CtlRun mismatch = Ctl({"password"}, "wrongpw1\nnewsecret9\nnewsecret8\n");
+  EXPECT_NE(mismatch.err.find("the confirmation differs"), std::string::npos) << mismatch.err;
+  const CtlRun changed = Ctl({"password"}, "secret12\nnewsecret9\n");
+  EXPECT_EQ(changed.code, 0) << changed.err;
+  SettingsData saved;
+  ASSERT_TRUE(LoadConfig(clientDir_.path(), saved));
+  EXPECT_EQ(saved.user.password, "newsecret9");
+}
+
+TEST_F(ControlCommandTest, StateStatisticsMailboxesAndTheResetThatEndsTheClient) {
+  const CtlRun status = Ctl({"--json", "status"});
+  EXPECT_EQ(status.code, 0) << status.err;
+  EXPECT_NE(status.out.find("\"user\": \"carla_ctl\""), std::string::npos) << status.out;
+  EXPECT_EQ(Ctl({"check-mail"}).code, 0);
+  const CtlRun stats = Ctl({"stats"});
+  EXPECT_EQ(stats.code, 0);
+  EXPECT_NE(stats.out.find("total-kib: "), std::string::npos) << stats.out;
+  EXPECT_NE(Ctl({"stats", "clear-traffic"}).out.find("total-kib: 0 (KiB)"), std::string::npos);
+  const CtlRun mailboxes = Ctl({"public-mailboxes"});
+  EXPECT_EQ(mailboxes.code, 0) << mailboxes.err;
+  EXPECT_NE(mailboxes.out.find("163.com"), std::string::npos) << mailboxes.out;
+  EXPECT_EQ(Ctl({"pause"}).code, 0);
+  EXPECT_NE(Ctl({"status"}).out.find("paused"), std::string::npos);
+  EXPECT_EQ(Ctl({"resume"}).code, 0);
+  // Polling from now on (switched at once, or by the supervision once the
+  // exchange that the resume started has ended).
+  EXPECT_EQ(Ctl({"system", "set", "frequency=30"}).code, 0);
+  const CtlRun polling = Ctl({"status"});
+  EXPECT_NE(polling.out.find("every 30 minutes"), std::string::npos) << polling.out;
+
+  struct stat socket {};
+  ASSERT_EQ(::stat(clientDir_.File("orvantided.sock").c_str(), &socket), 0);
+  EXPECT_EQ(socket.st_mode & 0777, 0600u);
+
+  EXPECT_EQ(Ctl({"reset"}).code, 2);
+  const CtlRun reset = Ctl({"reset", "--yes"});
+  EXPECT_EQ(reset.code, 0) << reset.err;
+  EXPECT_EQ(client_->WaitFor(std::chrono::seconds(20)), std::optional<int>(0)) << client_->Stderr();
+  const CtlRun gone = Ctl({"status"});
+  EXPECT_EQ(gone.code, 75);
+  EXPECT_NE(gone.err.find("not running"), std::string::npos) << gone.err;
+  SettingsData saved;
+  ASSERT_TRUE(LoadConfig(clientDir_.path(), saved));
+  EXPECT_FALSE(saved.registrationStatus);
+}
+
+}  // namespace
+}  // namespace orv

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -283,6 +284,25 @@ icalcomponent* FirstAlarm(icalcomponent* c) {
   return icalcomponent_get_first_component(c, ICAL_VALARM_COMPONENT);
 }
 
+// The trigger of the first alarm, if it has one.
+std::optional<icaltriggertype> FirstTrigger(icalcomponent* c) {
+  icalcomponent* alarm = FirstAlarm(c);
+  icalproperty* p =
+      alarm != nullptr ? icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY) : nullptr;
+  if (p == nullptr) return std::nullopt;
+  return icalproperty_get_trigger(p);
+}
+
+// A display alarm named by the item's subject.
+void AddAlarm(icalcomponent* c, const icaltriggertype& trigger, const std::string& subject) {
+  icalcomponent* alarm = icalcomponent_new_valarm();
+  icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+  icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+  icalcomponent_add_property(
+      alarm, icalproperty_new_description(subject.empty() ? "Reminder" : subject.c_str()));
+  icalcomponent_add_component(c, alarm);
+}
+
 // Removes the properties an item writes, and its first alarm; the rest of
 // the component stays. An RRULE the pattern did not take stays too, unless
 // the item now has a pattern of its own.
@@ -420,13 +440,9 @@ bool ICalendarToPimAppointment(std::string_view text, PimAppointment& a) {
     const std::string_view v = icalproperty_get_value_as_string(x);
     read.busyStatus = v == "FREE" ? 0 : v == "TENTATIVE" ? 1 : v == "OOF" ? 3 : 2;
   }
-  read.reminderSet = false;
-  if (icalcomponent* alarm = FirstAlarm(c)) {
-    if (icalproperty* t = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY)) {
-      const icaltriggertype trigger = icalproperty_get_trigger(t);
-      read.reminderSet = true;
-      read.reminderMinutesBeforeStart = -icaldurationtype_as_int(trigger.duration) / 60;
-    }
+  if (const auto trigger = FirstTrigger(c)) {
+    read.reminderSet = true;
+    read.reminderMinutesBeforeStart = -icaldurationtype_as_int(trigger->duration) / 60;
   }
   a = std::move(read);
   return true;
@@ -451,14 +467,9 @@ bool ICalendarToPimTask(std::string_view text, PimTask& t) {
   if (!icaltime_is_null_time(due)) read.dueDate = Local(due);
   ReadRecurrence(c, read.startDate.value_or(read.dueDate.value_or(PimDateTime{})), read.recurrence);
   read.sensitivity = Sensitivity(c);
-  if (icalcomponent* alarm = FirstAlarm(c)) {
-    if (icalproperty* p = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY)) {
-      const icaltriggertype trigger = icalproperty_get_trigger(p);
-      if (!icaltime_is_null_time(trigger.time)) {
-        read.reminderSet = true;
-        read.reminderTime = Local(trigger.time);
-      }
-    }
+  if (const auto trigger = FirstTrigger(c); trigger && !icaltime_is_null_time(trigger->time)) {
+    read.reminderSet = true;
+    read.reminderTime = Local(trigger->time);
   }
   t = std::move(read);
   return true;
@@ -490,14 +501,9 @@ std::string PimAppointmentToICalendar(const PimAppointment& a, std::string_view 
   icalproperty_set_x_name(busy, kBusyProperty);
   icalcomponent_add_property(c, busy);
   if (a.reminderSet) {
-    icalcomponent* alarm = icalcomponent_new_valarm();
-    icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-    icaltriggertype trigger{icaltime_null_time(),
-                            icaldurationtype_from_int(-a.reminderMinutesBeforeStart * 60)};
-    icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
-    icalcomponent_add_property(
-        alarm, icalproperty_new_description(a.subject.empty() ? "Reminder" : a.subject.c_str()));
-    icalcomponent_add_component(c, alarm);
+    AddAlarm(c,
+             {icaltime_null_time(), icaldurationtype_from_int(-a.reminderMinutesBeforeStart * 60)},
+             a.subject);
   }
   return Print(root.get());
 }
@@ -527,13 +533,7 @@ std::string PimTaskToICalendar(const PimTask& t, std::string_view previous, cons
   AddRecurrence(c, t.recurrence);
   icalcomponent_add_property(c, ClassProperty(t.sensitivity));
   if (t.reminderSet && t.reminderTime) {
-    icalcomponent* alarm = icalcomponent_new_valarm();
-    icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-    icaltriggertype trigger{Utc(*t.reminderTime), icaldurationtype_null_duration()};
-    icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
-    icalcomponent_add_property(
-        alarm, icalproperty_new_description(t.subject.empty() ? "Reminder" : t.subject.c_str()));
-    icalcomponent_add_component(c, alarm);
+    AddAlarm(c, {Utc(*t.reminderTime), icaldurationtype_null_duration()}, t.subject);
   }
   return Print(root.get());
 }

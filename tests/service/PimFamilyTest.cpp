@@ -12,20 +12,12 @@
 #include "pim/VdirPimStore.h"
 #include "protocol/pim/ContactText.h"
 #include "service/cli/Cli.h"
+#include "tests/unit/pim/RunTool.h"
 
 namespace orv::service::test {
 namespace {
 
-std::string RunTool(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return "<cannot run>";
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  ::pclose(pipe);
-  return output;
-}
+using orv::test::RunTool;
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);

@@ -8,20 +8,12 @@
 #include "pim/VdirPimStore.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/pim/PimSamples.h"
+#include "tests/unit/pim/RunTool.h"
 
 namespace orv {
 namespace {
 
-std::string RunTool(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return "<cannot run>";
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  ::pclose(pipe);
-  return output;
-}
+using test::RunTool;
 
 TEST(LinuxToolsTest, KhardKhalAndTodomanReadWhatTheStoreWrites) {
   test::TempDir dir;

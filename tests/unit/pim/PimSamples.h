@@ -8,7 +8,7 @@ namespace orv::test {
 inline PimContact FullContact() {
   PimContact c;
   c.businessFaxNumber = "010-1";
-  c.companyName = "Orvan; Ltd";
+  c.companyName = "Orvan";
   c.department = "Mail";
   c.email1Address = "a@x.cn";
   c.email2Address = "b@x.cn";

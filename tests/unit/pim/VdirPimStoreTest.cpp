@@ -63,7 +63,8 @@ TEST_F(VdirPimStoreTest, OneFilePerItemInItsKindsFolder) {
   const std::string card = Read(store->Folder(PimKind::kContacts) + contacts[0]);
   EXPECT_EQ(card.rfind("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:", 0), 0u) << card;
   EXPECT_NE(card.find("\r\nN:张;三;M;;Jr\r\n"), std::string::npos) << card;
-  EXPECT_NE(card.find("\r\nORG:Orvan\\; Ltd;Mail\r\n"), std::string::npos) << card;
+  EXPECT_NE(card.find("\r\nORG:Orvan;Mail\r\n"), std::string::npos) << card;
+  EXPECT_NE(card.find("\r\nX-CHILDREN:Xiao\\, Da\r\n"), std::string::npos) << card;
   EXPECT_NE(card.find("\r\nBDAY:1980-02-29\r\n"), std::string::npos) << card;
   const auto events = Files(store->Folder(PimKind::kAppointments));
   ASSERT_EQ(events.size(), 1u);

@@ -3,24 +3,15 @@
 #include <functional>
 
 #include "protocol/pim/CalendarText.h"
+#include "tests/unit/pim/PimSamples.h"
 
 namespace orv {
 namespace {
 
+// The shared sample, with a semicolon in its subject and an "=" in its body.
 PimAppointment Meeting() {
-  PimAppointment a;
+  PimAppointment a = test::FullAppointment();
   a.subject = "Meeting; all";
-  a.location = "Room 1";
-  a.start = {2027, 3, 5, 9, 0, 0};
-  a.end = {2027, 3, 5, 10, 30, 0};
-  a.recurrence.type = kRecursYearly;
-  a.recurrence.monthOfYear = 3;
-  a.recurrence.dayOfMonth = 5;
-  a.reminderSet = true;
-  a.reminderMinutesBeforeStart = 10;
-  a.categories = "Work";
-  a.busyStatus = 1;
-  a.sensitivity = 2;
   a.body = "Bring=notes";
   return a;
 }

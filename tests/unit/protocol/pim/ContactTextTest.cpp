@@ -3,46 +3,15 @@
 #include <functional>
 
 #include "protocol/pim/ContactText.h"
+#include "tests/unit/pim/PimSamples.h"
 
 namespace orv {
 namespace {
 
+// The shared sample, with the FileAs that reading its card gives.
 PimContact Full() {
-  PimContact c;
-  c.businessFaxNumber = "1";
-  c.companyName = "Orvan";
-  c.department = "Mail";
-  c.email1Address = "a@x.cn";
-  c.email2Address = "b@x.cn";
-  c.email3Address = "c@x.cn";
-  c.mobileTelephoneNumber = "138";
-  c.officeLocation = "3F";
-  c.pagerNumber = "2";
-  c.business2TelephoneNumber = "3";
-  c.businessTelephoneNumber = "4";
-  c.home2TelephoneNumber = "5";
-  c.homeTelephoneNumber = "6";
-  c.spouse = "Li";
-  c.homeFaxNumber = "7";
-  c.carTelephoneNumber = "8";
-  c.assistantName = "Wang";
-  c.assistantTelephoneNumber = "9";
-  c.children = "Xiao";
-  c.categories = "Friends";
-  c.webPage = "http://x.cn/";
-  c.jobTitle = "Boss";
-  c.lastName = "Zhang";
-  c.firstName = "San";
-  c.middleName = "M";
-  c.fileAs = "ZhangMSan";
-  c.homeAddress = {"Road 1", "Beijing", "BJ", "100000", "China"};
-  c.otherAddress = {"Other 2", "", "", "", ""};
-  c.businessAddress = {"Work 3", "Shanghai", "SH", "200000", "中国"};
-  c.radioTelephoneNumber = "10";
-  c.body = "line one\r\nline two";
-  c.suffix = "Jr";
-  c.birthday = PimDateTime{1980, 2, 29, 0, 0, 0};
-  c.anniversary = PimDateTime{2005, 10, 1, 0, 0, 0};
+  PimContact c = test::FullContact();
+  c.fileAs = c.lastName + c.middleName + c.firstName;
   return c;
 }
 
@@ -87,11 +56,11 @@ TEST(ContactTextTest, EveryFieldHasItsPropertyAndReadsBack) {
   const PimContact full = Full();
   const std::string text = ContactToCardText(full);
   for (const char* line :
-       {"\r\nBDAY:19800229\r\n", "\r\nX-ANNIVERSARY:20051001\r\n", "\r\nN:Zhang;San;M\r\n",
+       {"\r\nBDAY:19800229\r\n", "\r\nX-ANNIVERSARY:20051001\r\n", "\r\nN:张;三;M\r\n",
         "\r\nTEL;HOME:6\r\nTEL;HOME:5\r\n", "\r\nTEL;WORK:4\r\nTEL;WORK:3\r\n",
         "\r\nADR;WORK;ENCODING=QUOTED-PRINTABLE:;;Work "
         "3;Shanghai;SH;200000;=E4=B8=AD=E5=\r\n=9B=BD\r\n",
-        "\r\nNOTE;ENCODING=QUOTED-PRINTABLE:line one=0D=\r\n=0Aline two\r\n",
+        "\r\nNOTE;ENCODING=QUOTED-PRINTABLE:line one=0D=\r\n=0Aline two, with",
         "\r\nX-ASSISTANT:Wang;9\r\n", "\r\nORG:Orvan;Mail\r\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }

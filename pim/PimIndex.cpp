@@ -34,6 +34,11 @@ Result PimIndex::Run(const char* sql) {
 Result PimIndex::Open(const std::string& path) {
   if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) return E_FAIL;
   sqlite3_busy_timeout(db_, 5000);
+  // One commit per new file: WAL keeps each cheap, and a crash of the
+  // program loses none.
+  if (Run("PRAGMA journal_mode=WAL") != S_OK || Run("PRAGMA synchronous=NORMAL") != S_OK) {
+    return E_FAIL;
+  }
   return Run(
       "CREATE TABLE IF NOT EXISTS items (oid INTEGER PRIMARY KEY AUTOINCREMENT, "
       "kind INTEGER NOT NULL, name TEXT NOT NULL, UNIQUE (kind, name))");
@@ -66,6 +71,22 @@ Result PimIndex::Insert(PimKind kind, const std::string& name, PimOid& oid) {
   if (sqlite3_step(s.get()) != SQLITE_DONE) return E_FAIL;
   oid = static_cast<PimOid>(sqlite3_last_insert_rowid(db_));
   return S_OK;
+}
+
+Result PimIndex::InsertIfMissing(PimKind kind, const std::string& name) {
+  Statement s = Prepare(db_, "INSERT OR IGNORE INTO items (kind, name) VALUES (?, ?)");
+  if (!s) return E_FAIL;
+  sqlite3_bind_int(s.get(), 1, static_cast<int>(kind));
+  sqlite3_bind_text(s.get(), 2, name.c_str(), -1, SQLITE_TRANSIENT);
+  return sqlite3_step(s.get()) == SQLITE_DONE ? S_OK : E_FAIL;
+}
+
+Result PimIndex::RemoveName(PimKind kind, const std::string& name) {
+  Statement s = Prepare(db_, "DELETE FROM items WHERE kind = ? AND name = ?");
+  if (!s) return E_FAIL;
+  sqlite3_bind_int(s.get(), 1, static_cast<int>(kind));
+  sqlite3_bind_text(s.get(), 2, name.c_str(), -1, SQLITE_TRANSIENT);
+  return sqlite3_step(s.get()) == SQLITE_DONE ? S_OK : E_FAIL;
 }
 
 Result PimIndex::Remove(PimOid oid) {

@@ -33,6 +33,10 @@ class PimIndex {
   // Gives the file a new OID.
   [[nodiscard]] Result Insert(PimKind kind, const std::string& name, PimOid& oid);
   [[nodiscard]] Result Remove(PimOid oid);
+  // The file `name` of `kind` gets an OID unless it has one.
+  [[nodiscard]] Result InsertIfMissing(PimKind kind, const std::string& name);
+  // Forgets the file `name` of `kind`, if it is indexed.
+  [[nodiscard]] Result RemoveName(PimKind kind, const std::string& name);
 
  private:
   [[nodiscard]] Result Run(const char* sql);

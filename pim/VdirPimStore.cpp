@@ -147,21 +147,30 @@ Result VdirPimStore::Scan(PimKind kind) {
   return S_OK;
 }
 
+// Each event names the file it is about, so a change costs one row; only
+// a lost event (the queue overflowed) or a store without inotify scans.
 Result VdirPimStore::TakeChanges() {
   if (!open_) return E_FAIL;
-  bool dirty[3] = {inotify_ < 0, inotify_ < 0, inotify_ < 0};
+  bool rescan[3] = {inotify_ < 0, inotify_ < 0, inotify_ < 0};
   alignas(inotify_event) char buffer[8192];
   for (ssize_t got; inotify_ >= 0 && (got = ::read(inotify_, buffer, sizeof buffer)) > 0;) {
     for (ssize_t at = 0; at < got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      for (std::size_t i = 0; i < 3; ++i) {
-        dirty[i] = dirty[i] || event->wd == watches_[i] || (event->mask & IN_Q_OVERFLOW) != 0;
-      }
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      for (std::size_t i = 0; i < 3; ++i) {
+        if ((event->mask & IN_Q_OVERFLOW) != 0) rescan[i] = true;
+        if (event->wd != watches_[i] || event->len == 0) continue;
+        const std::string name = event->name;
+        if (!IsItemFile(name, kKinds[i])) continue;
+        const bool gone = (event->mask & (IN_DELETE | IN_MOVED_FROM)) != 0;
+        const Result applied =
+            gone ? index_.RemoveName(kKinds[i], name) : index_.InsertIfMissing(kKinds[i], name);
+        if (applied != S_OK) return applied;
+      }
     }
   }
   for (std::size_t i = 0; i < 3; ++i) {
-    if (!dirty[i]) continue;
+    if (!rescan[i]) continue;
     if (const Result scanned = Scan(kKinds[i]); scanned != S_OK) return scanned;
   }
   return S_OK;

@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "base/Log.h"
 #include "base/ReadAll.h"
@@ -34,9 +35,10 @@ Result LogicFetchPim::Build(Request& request) {
   if (sync == nullptr) return E_FAIL;
   // A store that cannot be listed would make every pairing look deleted.
   if (const Result listed = helper_->LoadItemIds(); listed != S_OK) return listed;
+  const std::unordered_set<PimOid> present(helper_->ItemIds().begin(), helper_->ItemIds().end());
   PimMappingList& entries = mapping_->Entries();
   for (auto entry = entries.begin(); entry != entries.end();) {
-    if (HoldsOid(helper_->ItemIds(), *entry)) {
+    if (present.count(OidFromText(entry->oid)) != 0) {
       ++entry;
       continue;
     }

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/Log.h"
 #include "base/XmlElements.h"
@@ -18,11 +20,12 @@ namespace {
 constexpr OutcomeTexts kTexts{"更新PIM成功", "更新PIM失败", false};
 constexpr int kExportBlock = 2048;
 
-const PimMappingEntry* FindByOid(const PimMapping& mapping, PimOid oid) {
-  for (const PimMappingEntry& entry : mapping.Entries()) {
-    if (OidFromText(entry.oid) == oid) return &entry;
-  }
-  return nullptr;
+// The first entry of each OID, so that each item is looked up once.
+std::unordered_map<PimOid, const PimMappingEntry*> ByOid(const PimMapping& mapping) {
+  std::unordered_map<PimOid, const PimMappingEntry*> byOid;
+  for (const PimMappingEntry& entry : mapping.Entries())
+    byOid.emplace(OidFromText(entry.oid), &entry);
+  return byOid;
 }
 
 }  // namespace
@@ -44,10 +47,12 @@ Result LogicUpdatePim::Build(Request& request) {
                          [&](const PimMappingEntry& e) { return OidFromText(e.oid) == oid; });
     });
   }
+  const auto byOid = ByOid(*mapping_);
   int index = 1;
   for (const PimOid oid : oids) {
     const std::string text = std::to_string(oid);
-    const PimMappingEntry* entry = FindByOid(*mapping_, oid);
+    const auto found = byOid.find(oid);
+    const PimMappingEntry* entry = found != byOid.end() ? found->second : nullptr;
     if (entry != nullptr && !helper_->ItemChanged(text)) continue;
     std::string data;
     if (const Result exported = helper_->ExportItem(text, data); exported != S_OK) return exported;
@@ -72,8 +77,9 @@ Result LogicUpdatePim::Build(Request& request) {
     request.parts.push_back(std::move(part));
     ++index;
   }
+  const std::unordered_set<PimOid> remaining(oids.begin(), oids.end());
   for (const PimMappingEntry& entry : mapping_->Entries()) {
-    if (HoldsOid(oids, entry)) continue;
+    if (remaining.count(OidFromText(entry.oid)) != 0) continue;
     tinyxml2::XMLElement* pim = AppendElement(sync, "pim");
     pim->SetAttribute("operation", "delete");
     pim->SetAttribute("sid", entry.sid.c_str());

@@ -1,7 +1,5 @@
 #include "protocol/PimFrame.h"
 
-#include <algorithm>
-
 #include "base/XmlElements.h"
 #include "protocol/Envelope.h"
 
@@ -30,10 +28,6 @@ tinyxml2::XMLElement* WritePimFrame(Request& request, std::int32_t category, std
   tinyxml2::XMLElement* sync = AppendElement(pimType, "synctype");
   sync->SetAttribute("value", syncType);
   return sync;
-}
-
-bool HoldsOid(const std::vector<PimOid>& oids, const PimMappingEntry& entry) {
-  return std::find(oids.begin(), oids.end(), OidFromText(entry.oid)) != oids.end();
 }
 
 void StorePimCount(Settings& settings, PimKind kind, bool sent, std::int32_t count) {

@@ -24,9 +24,6 @@ namespace orv {
 tinyxml2::XMLElement* WritePimFrame(Request& request, std::int32_t category, std::int32_t operation,
                                     PimKind kind, std::int32_t syncType);
 
-// Whether `oids` holds the mapping entry's OID, compared as numbers.
-bool HoldsOid(const std::vector<PimOid>& oids, const PimMappingEntry& entry);
-
 // Stores `count` as the kind's sent or received count, when the settings
 // hold counts.
 void StorePimCount(Settings& settings, PimKind kind, bool sent, std::int32_t count);

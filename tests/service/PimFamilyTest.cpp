@@ -12,6 +12,8 @@
 #include "pim/VdirPimStore.h"
 #include "protocol/pim/ContactText.h"
 #include "service/cli/Cli.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/ScriptedPeer.h"
 #include "tests/unit/pim/RunTool.h"
 
 namespace orv::service::test {
@@ -218,6 +220,53 @@ INSTANTIATE_TEST_SUITE_P(Rules, PimConflictTest,
                                          ConflictCase{
                                              "BothKept", 2, {"111", "222"}, {"111", "222"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// vdirsyncer carries the tree a download filled to a CardDAV server: a
+// local Radicale (auth none, storage in the test's directory).
+TEST_F(PimFamilyTest, AfterADownloadVdirsyncerSyncsTheTreeWithRadicale) {
+  std::ofstream(dir_.File("in.vcf")) << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zhao Liu\r\n"
+                                        "N:Zhao;Liu;;;\r\nTEL;TYPE=CELL:555\r\nEND:VCARD\r\n";
+  ASSERT_EQ(RunCommand({"pim", "import", kUser, "contacts", dir_.File("in.vcf")}).exitCode, 0);
+  EventFetchPim download(0, 0);
+  ASSERT_EQ(Run(download), S_OK);
+
+  const int port = orv::test::UnusedLoopbackPort();
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  std::ofstream(dir_.File("radicale.conf"))
+      << "[server]\nhosts = " << address << "\n[auth]\ntype = none\n[storage]\n"
+      << "filesystem_folder = " << dir_.File("radicale") << "\n";
+  const std::string pid =
+      RunTool("/usr/bin/python3 -m radicale --config " + dir_.File("radicale.conf") + " > " +
+              dir_.File("radicale.log") + " 2>&1 & echo $!");
+  const std::string book = "http://" + address + "/u/contacts/";
+  // The address book is made once the server answers.
+  const bool made = orv::test::Eventually([&] {
+    return RunTool("curl -s -o /dev/null -w '%{http_code}' -X MKCOL -u u:p " + book +
+                   " -H 'Content-Type: application/xml' --data '<?xml version=\"1.0\"?>"
+                   "<D:mkcol xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:carddav\"><D:set>"
+                   "<D:prop><D:resourcetype><D:collection/><C:addressbook/></D:resourcetype>"
+                   "</D:prop></D:set></D:mkcol>'") == "201";
+  });
+  std::ofstream(dir_.File("vdirsyncer.conf"))
+      << "[general]\nstatus_path = \"" << dir_.File("status/") << "\"\n"
+      << "[pair contacts]\na = \"local\"\nb = \"remote\"\ncollections = null\n"
+      << "[storage local]\ntype = \"filesystem\"\npath = \"" << items_->Folder(PimKind::kContacts)
+      << "\"\nfileext = \".vcf\"\n"
+      << "[storage remote]\ntype = \"carddav\"\nurl = \"" << book
+      << "\"\nusername = \"u\"\npassword = \"p\"\n";
+  const std::string vdirsyncer = "vdirsyncer -c " + dir_.File("vdirsyncer.conf");
+  std::string synced;
+  if (made) {
+    synced = Tool(vdirsyncer + " discover");
+    synced += Tool(vdirsyncer + " sync");
+  }
+  const std::string held =
+      RunTool("cat " + dir_.File("radicale/collection-root/u/contacts/") + "*.vcf");
+  RunTool("kill " + pid);
+  ASSERT_TRUE(made) << RunTool("cat " + dir_.File("radicale.log"));
+  EXPECT_NE(held.find("N:Zhao;Liu;"), std::string::npos) << synced << held;
+  EXPECT_NE(held.find("TEL;TYPE=CELL:555"), std::string::npos) << synced << held;
+}
 
 TEST_F(PimFamilyTest, TheCommandLineImportsListsAndExportsFiles) {
   std::ofstream(dir_.File("in.vcf")) << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Wang Wu\r\n"

@@ -102,6 +102,12 @@ void OrvantideApp::OpenStore() {
   reader_ = std::make_unique<OutgoingMailReader>(*messageService_);
   sendQueue_ = std::make_unique<SendQueue>(*messageService_, *settings_);
   sendQueue_->SetObserver(options_.onSendQueueChange);
+  pimStore_ = std::make_unique<VdirPimStore>(options_.programDirectory + "pim/",
+                                             options_.programDirectory + "pim.db");
+  if (const Result opened = pimStore_->Open(); opened != S_OK) {
+    logNumber("The contacts and calendar could not be opened: ", opened);
+    pimStore_.reset();
+  }
 }
 
 // Printed under the settings lock, written after it: a screen that reads a
@@ -124,9 +130,11 @@ Result OrvantideApp::StartEngine() {
     session = std::make_unique<SyncSession>(*settings_, sessionOptions, std::move(tunnel));
   }
   auto makeFactory = [this](IEventReporter& reporter) -> std::unique_ptr<ILogicFactory> {
-    std::unique_ptr<ILogicFactory> factory = std::make_unique<LogicFactory>(
-        reporter, *settings_, connecter_.get(), options_.programDirectory, writer_.get(),
-        reader_.get(), sendQueue_.get());
+    auto logics = std::make_unique<LogicFactory>(reporter, *settings_, connecter_.get(),
+                                                 options_.programDirectory, writer_.get(),
+                                                 reader_.get(), sendQueue_.get());
+    logics->SetPimStore(pimStore_.get());
+    std::unique_ptr<ILogicFactory> factory = std::move(logics);
     return options_.wrapFactory ? options_.wrapFactory(std::move(factory), reporter)
                                 : std::move(factory);
   };

@@ -33,6 +33,7 @@
 #include "mailstore/IncomingMailWriter.h"
 #include "mailstore/OutgoingMailReader.h"
 #include "mailstore/SendQueue.h"
+#include "pim/VdirPimStore.h"
 #include "platform/Time.h"
 #include "store/IMessageService.h"
 
@@ -124,7 +125,8 @@ class OrvantideApp final : public ITimerObserver, public IApplication {
   std::unique_ptr<IMailAlert> alert_;
   std::unique_ptr<IncomingMailWriter> writer_;
   std::unique_ptr<OutgoingMailReader> reader_;
-  std::unique_ptr<SendQueue> sendQueue_;  // posts the mail of the Outbox
+  std::unique_ptr<SendQueue> sendQueue_;    // posts the mail of the Outbox
+  std::unique_ptr<VdirPimStore> pimStore_;  // null when the tree cannot be opened
   std::unique_ptr<SyncEngine> engine_;
   // Set once it has started, taken out before it stops; under
   // listenerLock_ (a leaf), since the engine asks for it from its threads.

@@ -12,7 +12,7 @@ set -eu
 seconds=${1:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORV_FUZZ_BUILD:-$root/build-fuzz}
-targets=${ORV_FUZZ_TARGETS:-"container response http tunnel settings operations deliver mimefile incoming outgoing sendmail"}
+targets=${ORV_FUZZ_TARGETS:-"container response http tunnel settings operations deliver mimefile incoming outgoing sendmail cardtext"}
 
 # Line tables are enough for the sanitizers' reports; -O1 keeps the targets
 # fast enough for their runs and builds faster than -O2.

@@ -1,6 +1,6 @@
 // Writes well-formed starting inputs for the fuzz targets, one folder per
 // target below CORPUS_DIR (container, response, http, tunnel, settings,
-// operations, deliver, mimefile, incoming, outgoing, sendmail), each
+// operations, deliver, mimefile, incoming, outgoing, sendmail, cardtext), each
 // created when missing:
 //   fuzz_seeds CORPUS_DIR
 #include <sys/stat.h>
@@ -178,6 +178,18 @@ void MailSeeds(const std::string& root) {
        std::string("-t\0-Fme\0\0", 9) + "To: a@b.cn\nSubject: x\n\nbody\n.\nafter the dot\n");
 }
 
+// A contact with quoted-printable and base64 values, and an appointment.
+void CardSeeds(const std::string& dir) {
+  Save(dir + "/contact",
+       "BEGIN:VCARD\r\nX-ANNIVERSARY:00-1-1-1\r\nNOTE;ENCODING=QUOTED-PRINTABLE:a=3Bb=0D=\r\n"
+       "=0A=E4\r\nN:Zhang;San;\r\nitem1.TEL;HOME;CELL:138\r\nPHOTO;BASE64:\r\n    QUJD\r\n\r\n"
+       "ORG:A\\;B\r\n continued\r\nEND:VCARD\r\n");
+  Save(dir + "/appointment",
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:\r\n"
+       "X-RECURRENCE:5;3;5\r\nDTSTART:20270305T090000\r\nSUMMARY:x\r\nEND:VEVENT\r\n"
+       "END:VCALENDAR\r\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,8 +198,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string root = argv[1];
-  for (const char* target : {"container", "response", "http", "tunnel", "settings", "operations",
-                             "deliver", "mimefile", "incoming", "outgoing", "sendmail"}) {
+  for (const char* target :
+       {"container", "response", "http", "tunnel", "settings", "operations", "deliver", "mimefile",
+        "incoming", "outgoing", "sendmail", "cardtext"}) {
     ::mkdir((root + "/" + target).c_str(), 0755);
   }
   const std::string containerDir = root + "/container";
@@ -226,5 +239,6 @@ int main(int argc, char** argv) {
   SettingsSeeds(root + "/settings");
   OperationSeeds(root + "/operations");
   MailSeeds(root);
+  CardSeeds(root + "/cardtext");
   return 0;
 }

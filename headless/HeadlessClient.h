@@ -64,6 +64,14 @@ class HeadlessClient {
   // (automatic login is then switched off, as the login screen does).
   int Login(OrvantideApp& app, const std::string& userName, const std::string& password);
 
+  // Synchronises the contacts, the calendar, the tasks or "all" three with
+  // the service, each in the direction and by the conflict rule of its
+  // settings (the engine logs in with the stored user first), and tells the
+  // counts. 0; 1 when a kind failed or the engine refused the event.
+  int SyncPim(OrvantideApp& app, const std::string& kind);
+  // Whether `word` names what SyncPim takes.
+  static bool IsPimKind(const std::string& word);
+
   // The status line's text for the service-state bits.
   static std::string DescribeState(std::uint32_t bits);
 

@@ -1,7 +1,7 @@
 // What the factory hands to every operation object: the engine's reporter,
 // the settings record, the UI connector, the directory of the settings
 // files, the way to open a web address, the writer of received mail, the
-// reader of mail to send and the queue that posts it.
+// reader of mail to send, the queue that posts it and the PIM item store.
 // All borrowed.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "mailstore/IIncomingMailWriter.h"
 #include "mailstore/IOutgoingMailReader.h"
 #include "mailstore/ISendQueue.h"
+#include "pim/IPimStore.h"
 #include "protocol/IUIConnecter.h"
 
 namespace orv {
@@ -29,6 +30,7 @@ struct LogicContext {
   IIncomingMailWriter* incomingMail = nullptr;  // null when the client keeps no mail store
   IOutgoingMailReader* outgoingMail = nullptr;  // likewise
   ISendQueue* sendQueue = nullptr;              // likewise
+  IPimStore* pimStore = nullptr;                // null: the PIM operations find no items and fail
 };
 
 }  // namespace orv

@@ -36,6 +36,9 @@ class LogicFactory final : public ILogicFactory {
   // Replaces the browser launcher (OpenUrl by default) for the operations
   // created afterwards.
   void SetUrlOpener(UrlOpener opener);
+  // The item store of the PIM operations created afterwards (borrowed; null:
+  // none, and they fail).
+  void SetPimStore(IPimStore* store);
 
  private:
   LogicContext context_;

@@ -35,6 +35,7 @@ store/maildir
 mailstore
 pim
 sms
+protocol/pim
 protocol
 app
 service/base

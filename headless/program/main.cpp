@@ -34,6 +34,7 @@ struct Arguments {
   std::string loginUser;
   bool autostart = false;
   bool noAutostart = false;
+  std::string syncPim;
 };
 
 std::mutex g_sayMutex;
@@ -61,9 +62,18 @@ bool Parse(int argc, char** argv, Arguments& args, int& exitCode) {
   auto* on = app.add_flag("--autostart", args.autostart,
                           "start this program with the desktop session (XDG autostart), then end");
   auto* off = app.add_flag("--no-autostart", args.noAutostart, "remove that entry, then end");
-  reg->excludes(login)->excludes(on)->excludes(off);
-  login->excludes(on)->excludes(off);
-  on->excludes(off);
+  auto* pim = app.add_option("--sync-pim", args.syncPim,
+                             "synchronise contacts, calendar, tasks or all with the service, "
+                             "as the settings choose, then end")
+                  ->check([](const std::string& word) {
+                    return HeadlessClient::IsPimKind(word)
+                               ? std::string()
+                               : std::string("expected contacts, calendar, tasks or all");
+                  });
+  reg->excludes(login)->excludes(on)->excludes(off)->excludes(pim);
+  login->excludes(on)->excludes(off)->excludes(pim);
+  on->excludes(off)->excludes(pim);
+  off->excludes(pim);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -137,6 +147,8 @@ int RunClient(const Arguments& args) {
     Say(std::string(kProgram) + ": the client could not start (see " + args.dir + "log.txt)");
   } else if (args.autostart || args.noAutostart) {
     code = SetAutostart(app, args.autostart);
+  } else if (!args.syncPim.empty()) {
+    code = client.SyncPim(app, args.syncPim);
   } else if (!args.registerUser.empty() || !args.loginUser.empty()) {
     const bool registering = !args.registerUser.empty();
     const std::string& user = registering ? args.registerUser : args.loginUser;

@@ -9,6 +9,7 @@
 #include "service/cli/NewsFlashCommand.h"
 #include "service/cli/NotifyCommand.h"
 #include "service/cli/OutboxCommand.h"
+#include "service/cli/PimCommand.h"
 #include "service/cli/ReportsCommand.h"
 #include "service/cli/RssCommand.h"
 #include "service/cli/ServeCommand.h"
@@ -40,6 +41,8 @@ Commands:
   filter add|remove|list USER ... --data DIR
                            a user's sender filters
   outbox list --data DIR   the mail waiting for the local mail system
+  pim list|import|export USER KIND ... --data DIR
+                           a user's contacts, calendar or tasks as files
   reports list|show [ID] --data DIR
                            the error reports clients uploaded
   rss list|add-category|add-feed|remove|limit ... --data DIR
@@ -71,6 +74,7 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
   if (command == "account") return RunAccount(rest, console);
   if (command == "config") return RunConfig(rest, console);
   if (command == "filter") return RunFilter(rest, console);
+  if (command == "pim") return RunPim(rest, console);
   if (command == "reports") return RunReports(rest, console);
   if (command == "outbox") return RunOutbox(rest, console);
   if (command == "rss") return RunRss(rest, console);

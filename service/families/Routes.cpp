@@ -5,6 +5,7 @@
 #include "service/families/AccountFamily.h"
 #include "service/families/MailFamily.h"
 #include "service/families/MailSending.h"
+#include "service/families/PimFamily.h"
 #include "service/families/ReportFamily.h"
 #include "service/families/SessionFamily.h"
 #include "service/families/SettingsFamily.h"
@@ -39,6 +40,8 @@ constexpr std::array kRoutes = {
     Route{"rss", "Update", Access::kSession, &HandleUpdateRss},
     Route{"NewsFlash", "Fetch", Access::kSession, &HandleFetchNewsFlash},
     Route{"NewsFlash", "Update", Access::kSession, &HandleUpdateNewsFlash},
+    Route{"PIM", "Fetch", Access::kSession, &HandleFetchPim},
+    Route{"PIM", "Update", Access::kSession, &HandleUpdatePim},
 
     // The mail family.
     Route{"Message", "List", Access::kSession, &HandleListMail},

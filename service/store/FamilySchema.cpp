@@ -124,6 +124,13 @@ CREATE TABLE IF NOT EXISTS mail_attachments(
   summary TEXT NOT NULL,
   data BLOB NOT NULL,
   PRIMARY KEY(user, identity, ord));
+CREATE TABLE IF NOT EXISTS pim_items(
+  sid INTEGER PRIMARY KEY AUTOINCREMENT,
+  user TEXT NOT NULL,
+  kind INTEGER NOT NULL,
+  version INTEGER NOT NULL,
+  text BLOB NOT NULL);
+CREATE INDEX IF NOT EXISTS pim_items_by_user ON pim_items(user, kind, sid);
 CREATE TABLE IF NOT EXISTS taken_mail(
   user TEXT NOT NULL,
   message_id TEXT NOT NULL,

@@ -1,6 +1,7 @@
 // The tables of the operation families beside the session's: mailbox
 // accounts, sync settings, sender filters, error reports, the RSS catalogue
-// with its subscriptions, the news-flash subscriptions, and the users' mail.
+// with its subscriptions, the news-flash subscriptions, the users' mail and
+// their contacts, appointments and tasks.
 #pragma once
 
 #include "platform/ResultCodes.h"

@@ -2,7 +2,8 @@
 // pending notices, used tickets and the service's settings, and the
 // families' tables (FamilySchema.h): mailbox accounts, sync settings,
 // sender filters, error reports, the RSS catalogue, the news flash, the
-// users' mail, the outgoing queue and the Message-IDs of mail taken.
+// users' mail, the outgoing queue, the Message-IDs of mail taken and the
+// users' contacts, appointments and tasks.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "service/store/NewsFlashStore.h"
 #include "service/store/NoticeStore.h"
 #include "service/store/OutboxStore.h"
+#include "service/store/PimItemStore.h"
 #include "service/store/ReportStore.h"
 #include "service/store/RssStore.h"
 #include "service/store/SessionStore.h"
@@ -50,6 +52,7 @@ class Store {
   MailStore& mails() { return mails_; }
   OutboxStore& outbox() { return outbox_; }
   TakenMailStore& takenMail() { return takenMail_; }
+  PimItemStore& pimItems() { return pimItems_; }
 
   // Ends every session of `user` but the one with the digest `keepDigest`
   // (empty: all) and wakes `serve`, which closes their tunnels with "ERROR":
@@ -74,6 +77,7 @@ class Store {
   MailStore mails_;
   OutboxStore outbox_;
   TakenMailStore takenMail_;
+  PimItemStore pimItems_;
 };
 
 // The directory with a trailing "/".

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "config/SettingsFiles.h"
 #include "tests/integration/ClientHarness.h"
 #include "tests/integration/HeadlessProcess.h"
@@ -176,6 +178,23 @@ TEST_F(HeadlessProgramTest, AWrongCommandLineOrInputIsRefused) {
   EXPECT_EQ(client->Run({"--register", "bad-name"}, "secret12\n"), 2);
   EXPECT_EQ(client->Run({"--register", "lena_12"}, ""), 2);  // no password
   EXPECT_EQ(service_.CountInLog("Register"), 0);
+}
+
+TEST_F(HeadlessProgramTest, SyncPimUploadsTheContactsFolderAndTellsTheCounts) {
+  Register("mirabel_1");
+  // The client's start made the tree; khard's new card lands in it.
+  std::ofstream(clientDir_.File("pim/contacts/a.vcf"))
+      << "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a\r\nFN:Mia\r\nN:;Mia;;;\r\n"
+         "TEL;TYPE=CELL:123\r\nEND:VCARD\r\n";
+  auto sync = Client("sync");
+  // Both ways by default: the upload, then the download it posts.
+  EXPECT_EQ(sync->Run({"--sync-pim", "contacts"}), 0) << sync->Stderr();
+  EXPECT_NE(sync->Stderr().find("提交 1 个联系人"), std::string::npos) << sync->Stderr();
+  EXPECT_NE(sync->Stderr().find("下载 0 个联系人"), std::string::npos) << sync->Stderr();
+  std::string listed;
+  ASSERT_EQ(service_.Command({"pim", "list", "mirabel_1", "contacts"}, "", listed), 0);
+  EXPECT_NE(listed.find(" version 1 "), std::string::npos) << listed;
+  EXPECT_EQ(Client("wrong")->Run({"--sync-pim", "notes"}), 2);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ class FamilyFixture : public ServiceFixture {
   // operation acted on (a transport failure gives its code).
   Result Run(IEvent& event) {
     LogicFactory factory(reporter_, client_, nullptr, dir_.path());
+    factory.SetPimStore(pimStore_);
     std::unique_ptr<ILogic> logic = factory.CreateLogic(event);
     EXPECT_NE(logic, nullptr) << event.category << "/" << event.operation;
     if (!logic) return E_FAIL;
@@ -67,6 +68,7 @@ class FamilyFixture : public ServiceFixture {
   Settings client_;
   KeptReporter reporter_;
   std::string session_;
+  IPimStore* pimStore_ = nullptr;  // the client's item store, when a test has one
 };
 
 }  // namespace orv::service::test

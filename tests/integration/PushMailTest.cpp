@@ -218,8 +218,12 @@ TEST_F(PushMailTest, MailTheStoreRefusedArrivesAtTheNextKeepAlive) {
                                       subject + "\r\n\r\nbody\r\n"),
         0);
   }
+  // A mail that two lists named before it was asked for is fetched twice:
+  // the store stays refusing until the second fetch has run too.
   ASSERT_TRUE(Eventually([&] {
-    return client_->ClientLog().find("waits to be fetched again (3 waiting)") != std::string::npos;
+    return client_->ClientLog().find("waits to be fetched again (3 waiting)") !=
+               std::string::npos &&
+           !client_->app().IsBusy();
   })) << client_->ClientLog();
   EXPECT_TRUE(Files().empty());
 

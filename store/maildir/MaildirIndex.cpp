@@ -140,10 +140,13 @@ Result MaildirIndex::OpenAndCheck(const std::string& path) {
     if (version.Step() == SQLITE_ROW) found = version.Integer(0);
   }
   if (found != 0 && found != kSchemaVersion) return MAPI_E_CORRUPT_DATA;
+  // Small pages for a new database: a mail's rows touch four pages (its
+  // row, the name index, its properties and their value index), each written
+  // whole to the WAL. (An existing database keeps its page size.)
   // WAL: readers never wait for the writer; NORMAL: a power cut may lose
   // the last status bits, never the database.
-  if (Execute("PRAGMA journal_mode=WAL") != S_OK || Execute("PRAGMA synchronous=NORMAL") != S_OK ||
-      Execute(kSchema) != S_OK) {
+  if (Execute("PRAGMA page_size=1024") != S_OK || Execute("PRAGMA journal_mode=WAL") != S_OK ||
+      Execute("PRAGMA synchronous=NORMAL") != S_OK || Execute(kSchema) != S_OK) {
     return MAPI_E_CORRUPT_DATA;
   }
   return found == 0 ? Execute("PRAGMA user_version=1") : S_OK;

@@ -46,7 +46,9 @@ for _ in $(seq 100); do
   [ "$(grep -c "tunnel: open for idlebench" "$work/service/service.log")" -ge 2 ] && break
   sleep 0.1
 done
-sleep 2  # the start-up's own work is done
+# The start-up's own work is done once the first application tick (30 s)
+# has run the version check and the clean-up of old mail it starts.
+sleep 35
 
 # CPU time in nanoseconds of all threads (schedstat: finer than the clock
 # ticks of /proc/PID/stat, which count 10 ms at a time).

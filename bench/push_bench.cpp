@@ -82,6 +82,19 @@ std::size_t CountFiles(const std::string& dir) {
   return count;
 }
 
+// The files of `dir` in name order, each a whole mail.
+std::vector<std::string> MailsIn(const std::string& dir) {
+  std::vector<fs::path> paths;
+  for (const auto& entry : fs::directory_iterator(dir)) paths.push_back(entry.path());
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::string> mails;
+  for (const fs::path& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    mails.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  return mails;
+}
+
 bool LogHas(const std::string& path, const std::string& text) {
   std::ifstream in(path);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -106,7 +119,21 @@ int main(int argc, char** argv) {
   app.add_option("--mails", mails, "mails in the batch")->check(CLI::PositiveNumber);
   app.add_option("--size", size, "bytes per mail")->check(CLI::Range(512, 1 << 22));
   app.add_option("--singles", singles, "single mails timed one by one")->check(CLI::PositiveNumber);
+  bool waiting = false;
+  app.add_flag("--waiting", waiting,
+               "deliver the batch while the client is stopped, then time its start until every "
+               "mail is in the Maildir");
+  std::string from;
+  app.add_option("--from", from, "deliver the files of this directory, in name order, as the batch")
+      ->check(CLI::ExistingDirectory);
   CLI11_PARSE(app, argc, argv);
+  std::vector<std::string> batchMails;
+  if (!from.empty()) {
+    batchMails = MailsIn(from);
+    mails = static_cast<int>(batchMails.size());
+  } else {
+    for (int i = 0; i < mails; ++i) batchMails.push_back(Mail(i, size));
+  }
   ::signal(SIGPIPE, SIG_IGN);
 
   char pattern[] = "/tmp/orvantide-bench-push.XXXXXX";
@@ -143,16 +170,20 @@ int main(int argc, char** argv) {
         return 0;
       });
   const orv::WindowHandle handle = orv::MessageRegistry::Instance().Register("BenchScreen", screen);
-  orv::AppOptions options;
-  options.programDirectory = client;
-  options.alert = std::make_unique<SilentAlert>();
-  auto application = std::make_unique<orv::OrvantideApp>(std::move(options));
-  if (application->Initialize() != orv::S_OK) {
-    std::fprintf(stderr, "the client could not start\n");
-    return 1;
-  }
-  if (application->GetEventReporter().PostEvent(std::make_unique<orv::EventRegister>(
-          "bench_user", "bench-password", handle)) != orv::S_OK) {
+  const auto startClient = [&] {
+    orv::AppOptions options;
+    options.programDirectory = client;
+    options.alert = std::make_unique<SilentAlert>();
+    auto started = std::make_unique<orv::OrvantideApp>(std::move(options));
+    if (started->Initialize() != orv::S_OK) {
+      std::fprintf(stderr, "the client could not start\n");
+      std::exit(1);
+    }
+    return started;
+  };
+  auto application = startClient();
+  if (application->GetEventReporter().PostEvent(
+          std::make_unique<orv::EventRegister>("bench_user", "bench-password", handle)) != orv::S_OK) {
     std::fprintf(stderr, "the registration could not be queued\n");
     return 1;
   }
@@ -167,13 +198,24 @@ int main(int argc, char** argv) {
   }
   const std::string inbox = application->GetMailDirectory() + "墨隼/new/";
 
-  // The batch: delivered one after the other while the client fetches.
-  const auto start = SteadyClock::now();
+  // The batch: delivered one after the other while the client fetches, or
+  // with --waiting while it is stopped, timed from its start.
+  if (waiting) application.reset();
+  auto start = SteadyClock::now();
   int refused = 0;
-  for (int i = 0; i < mails; ++i) refused += Deliver(binary, data, Mail(i, size)) != 0;
+  for (const std::string& mail : batchMails) refused += Deliver(binary, data, mail) != 0;
   const auto delivered = SteadyClock::now();
+  const double deliverMs = MsSince(start, delivered);
+  if (waiting) {
+    start = SteadyClock::now();
+    application = startClient();
+    if (application->StartService() != orv::S_OK) {
+      std::fprintf(stderr, "the client's service could not start\n");
+      return 1;
+    }
+  }
   while (CountFiles(inbox) < static_cast<std::size_t>(mails - refused) &&
-         SteadyClock::now() < delivered + std::chrono::minutes(10)) {
+         SteadyClock::now() < start + std::chrono::minutes(10)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const auto fetched = SteadyClock::now();
@@ -203,8 +245,9 @@ int main(int argc, char** argv) {
   std::printf("batch: %d mails of %zu bytes, %d refused, %zu in the Maildir\n", mails, size,
               refused, batch);
   std::printf("  deliver, one process per mail: %.1f mails/s (%.2f s)\n",
-              mails * 1000.0 / MsSince(start, delivered), MsSince(start, delivered) / 1000);
-  std::printf("  delivered and fetched into the Maildir: %.1f mails/s (%.2f s)\n",
+              mails * 1000.0 / deliverMs, deliverMs / 1000);
+  std::printf(waiting ? "  waiting at the service -> client Maildir: %.1f mails/s (%.2f s)\n"
+                      : "  delivered and fetched into the Maildir: %.1f mails/s (%.2f s)\n",
               static_cast<double>(batch) * 1000.0 / MsSince(start, fetched),
               MsSince(start, fetched) / 1000);
   if (!latencies.empty()) {

@@ -133,10 +133,11 @@ int main(int argc, char** argv) {
       return 1;
     }
 
+    // Whole lines of text, as a received mail's body is, padded to the size.
+    const std::string line = "这是一封测试邮件的正文。This is the body of a test mail.\n";
     std::string body;
-    while (body.size() < kMailBytes)
-      body += "这是一封测试邮件的正文。This is the body of a test mail.\n";
-    body.resize(kMailBytes);
+    while (body.size() + line.size() < kMailBytes) body += line;
+    body += std::string(kMailBytes - body.size() - 1, '.') + "\n";
     const auto mailsStart = Clock::now();
     for (int n = 0; n < kMails; ++n) WriteReceivedMail(*inbox, n, body);
     const double mailSeconds = Seconds(mailsStart);

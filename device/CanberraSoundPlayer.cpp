@@ -11,51 +11,63 @@
 namespace orv {
 namespace {
 
-constexpr std::uint32_t kSoundId = 1;
 // A new-mail sound is short; one that plays this long is cut off.
 constexpr std::int64_t kLongestSoundMs = 5 * 60 * 1000;
 
-struct Playback {
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-};
-
-// libcanberra calls this on a thread of its own when the sound has ended.
-void Finished(ca_context*, std::uint32_t, int, void* userdata) {
-  auto* playback = static_cast<Playback*>(userdata);
-  std::lock_guard<std::mutex> guard(playback->mutex);
-  playback->finished = true;
-  playback->done.notify_all();
-}
-
 }  // namespace
 
+CanberraSoundPlayer::~CanberraSoundPlayer() {
+  // Destroying the context waits for its callbacks, which use this player.
+  if (context_ != nullptr) ca_context_destroy(context_);
+}
+
+void CanberraSoundPlayer::Finished(ca_context*, std::uint32_t id, int, void* player) {
+  auto* self = static_cast<CanberraSoundPlayer*>(player);
+  std::lock_guard<std::mutex> guard(self->mutex_);
+  self->finishedId_ = id;
+  self->done_.notify_all();
+}
+
+bool CanberraSoundPlayer::OpenContext() {
+  if (context_ != nullptr) return true;
+  int opened = ca_context_create(&context_);
+  if (opened != CA_SUCCESS) {
+    context_ = nullptr;
+    logPair("The alert sound could not be played: ", ca_strerror(opened));
+    return false;
+  }
+  opened = ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, "Orvantide", nullptr);
+  if (opened != CA_SUCCESS) {
+    logPair("The alert sound could not be played: ", ca_strerror(opened));
+    ca_context_destroy(context_);
+    context_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
 void CanberraSoundPlayer::PlayFile(const std::string& path) {
-  ca_context* context = nullptr;
-  if (ca_context_create(&context) != CA_SUCCESS) return;
+  if (!OpenContext()) return;
   ca_proplist* properties = nullptr;
-  Playback playback;
-  int started = ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Orvantide", nullptr);
-  if (started == CA_SUCCESS) started = ca_proplist_create(&properties);
+  const std::uint32_t id = ++lastId_;
+  int started = ca_proplist_create(&properties);
   if (started == CA_SUCCESS) {
     started = ca_proplist_sets(properties, CA_PROP_MEDIA_FILENAME, path.c_str());
   }
   if (started == CA_SUCCESS) {
-    started = ca_context_play_full(context, kSoundId, properties, &Finished, &playback);
+    started = ca_context_play_full(context_, id, properties, &Finished, this);
   }
   if (started == CA_SUCCESS) {
-    std::unique_lock<std::mutex> lock(playback.mutex);
-    if (!Clock().WaitFor(playback.done, lock, kLongestSoundMs, [&] { return playback.finished; })) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!Clock().WaitFor(done_, lock, kLongestSoundMs, [&] { return finishedId_ == id; })) {
       lock.unlock();
-      ca_context_cancel(context, kSoundId);
+      // Its callback may still come; it only records an id no wait asks for.
+      ca_context_cancel(context_, id);
     }
   } else {
     logPair("The alert sound could not be played: ", ca_strerror(started));
   }
   if (properties != nullptr) ca_proplist_destroy(properties);
-  // Destroying the context waits for its callbacks, so `playback` outlives them.
-  ca_context_destroy(context);
 }
 
 }  // namespace orv

@@ -12,20 +12,35 @@ constexpr std::int64_t kVibrationOffMs = 200;
 }  // namespace
 
 MailAlert::Runner::~Runner() {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
   if (thread_.joinable()) thread_.join();
 }
 
 void MailAlert::Runner::Offer(std::function<void()> job) {
   std::lock_guard<std::mutex> guard(mutex_);
-  if (running_) return;
-  // The previous job has ended; its thread only has to be collected.
-  if (thread_.joinable()) thread_.join();
-  running_ = true;
-  thread_ = std::thread([this, job = std::move(job)] {
+  if (running_ || job_) return;
+  job_ = std::move(job);
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  wake_.notify_one();
+}
+
+void MailAlert::Runner::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return job_ != nullptr || stopping_; });
+    if (job_ == nullptr) return;  // stopping, and nothing left to play
+    std::function<void()> job = std::move(job_);
+    job_ = nullptr;
+    running_ = true;
+    lock.unlock();
     job();
-    std::lock_guard<std::mutex> done(mutex_);
+    lock.lock();
     running_ = false;
-  });
+  }
 }
 
 MailAlert::MailAlert(std::string programDirectory, std::unique_ptr<ISoundPlayer> player,

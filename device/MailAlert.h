@@ -1,8 +1,10 @@
-// The new-mail alert: the sound on a short-lived thread of its own, the
-// vibration on another, at most one of each at a time. The destructor
-// waits for both to end.
+// The new-mail alert: the sound on a thread of its own, the vibration on
+// another, at most one of each at a time. Each thread is started by the
+// first alert and then waits, without a time-out, for the next; the
+// destructor lets an alert that was offered play and ends both threads.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,16 +35,24 @@ class MailAlert final : public IMailAlert {
   void Vibrate() override;
 
  private:
-  // Runs one job at a time on a thread of its own; a job offered while one
-  // runs is dropped.
+  // Runs one job at a time on a thread of its own, started by the first
+  // offer; a job offered while one waits or runs is dropped.
   class Runner {
    public:
+    Runner() = default;
     ~Runner();
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
     void Offer(std::function<void()> job);
 
    private:
+    void Run();
+
     std::mutex mutex_;
+    std::condition_variable wake_;
+    std::function<void()> job_;  // offered, not yet taken
     bool running_ = false;
+    bool stopping_ = false;
     std::thread thread_;
   };
 

@@ -52,6 +52,7 @@ void TunnelConnection::Close() {
   std::lock_guard<std::mutex> guard(mutex_);
   current_.reset();
   valid_ = false;
+  blockStart_ = blockEnd_ = 0;  // nothing of one connection is read on the next
 }
 
 bool TunnelConnection::Shutdown() {
@@ -94,21 +95,32 @@ void TunnelConnection::Fail(int error) {
 }
 
 int TunnelConnection::ReadByte(char& byte) {
-  const std::shared_ptr<TcpConnection> connection = Current();
-  if (!connection) {
-    Fail(ENOTCONN);
-    return -1;
+  if (blockStart_ == blockEnd_) {
+    const std::shared_ptr<TcpConnection> connection = Current();
+    if (!connection) {
+      Fail(ENOTCONN);
+      return -1;
+    }
+    const int refilled = Refill(*connection);
+    if (refilled != 1) return refilled;
   }
+  byte = block_[blockStart_++];
+  return 1;
+}
+
+int TunnelConnection::Refill(TcpConnection& connection) {
   for (;;) {
-    // A Shutdown makes the connection readable: the wait ends at once.
-    const int ready = connection->WaitReadable(kWaitMs);
+    // No time-out: a Shutdown makes the connection readable, so the wait
+    // ends at once when the watchdog or a stop ends the tunnel.
+    const int ready = connection.WaitReadable(-1);
     if (ready < 0) break;
-    if (ready == 0) continue;
-    std::uint8_t got = 0;
-    const int count = connection->Receive(&got, 1);
+    if (ready == 0) continue;  // interrupted by a signal
+    const int count =
+        connection.Receive(reinterpret_cast<std::uint8_t*>(block_), static_cast<int>(kReadBlock));
     if (count == TcpConnection::kNothingYet) continue;
-    if (count == 1) {
-      byte = static_cast<char>(got);
+    if (count > 0) {
+      blockStart_ = 0;
+      blockEnd_ = static_cast<std::size_t>(count);
       return 1;
     }
     if (count == 0) {
@@ -117,7 +129,7 @@ int TunnelConnection::ReadByte(char& byte) {
     }
     break;
   }
-  Fail(connection->LastError());
+  Fail(connection.LastError());
   return -1;
 }
 

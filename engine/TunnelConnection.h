@@ -22,9 +22,12 @@ class TunnelConnection {
   static constexpr int kLineEnded = -2;    // the connection ended or failed
   static constexpr int kLineTooLong = -4;  // `maximum` bytes without a line feed
 
-  // Every wait lasts at most this long before it looks again; a connect
-  // and a send give up after TcpConnection::kMaxWaits of them.
+  // A connect and a send give up after TcpConnection::kMaxWaits waits of
+  // this length. A read waits without a time-out: the service's lines, the
+  // peer's close or a Shutdown end it, so an idle tunnel never wakes.
   static constexpr int kWaitMs = 1000;
+  // Bytes taken from the socket by one receive.
+  static constexpr std::size_t kReadBlock = 512;
 
   TunnelConnection() = default;
   ~TunnelConnection() { Close(); }
@@ -49,8 +52,10 @@ class TunnelConnection {
   // The errno of the last failure.
   int LastError();
 
-  // Tunnel thread. Reads one byte: 1 on success, 0 when the peer closed the
-  // connection, -1 on failure. Either end leaves the connection invalid.
+  // Tunnel thread. Reads one byte, from what the last receive brought or
+  // from a new receive of up to kReadBlock bytes: 1 on success, 0 when the
+  // peer closed the connection, -1 on failure. Either end leaves the
+  // connection invalid.
   int ReadByte(char& byte);
   // Reads up to `maximum` bytes until a line feed; the line feed and a
   // carriage return before it are not kept. Returns kLineRead, kLineEnded
@@ -63,12 +68,18 @@ class TunnelConnection {
   // The open connection (null when none), for a call of the tunnel thread.
   std::shared_ptr<TcpConnection> Current();
   void Fail(int error);
+  // Waits for the next block and receives it: 1, or ReadByte's 0 or -1.
+  int Refill(TcpConnection& connection);
 
   std::mutex mutex_;
   std::shared_ptr<TcpConnection> current_;  // replaced only by the tunnel thread
   bool valid_ = false;
   bool cancelled_ = false;
   int lastError_ = 0;
+  // Received and not yet read; the tunnel thread's alone.
+  char block_[kReadBlock] = {};
+  std::size_t blockStart_ = 0;
+  std::size_t blockEnd_ = 0;
 };
 
 }  // namespace orv

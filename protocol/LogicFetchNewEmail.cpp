@@ -61,13 +61,12 @@ Result LogicFetchNewEmail::Build(Request& request) {
     static_cast<void>(context_.settings.Lock()->RemoveWaitingMail(event_.identity));
     return waiting;
   }
-  // A mail in progress that local.xml could not take (the failed save is
-  // logged) is still fetched: the record holds it for this run.
-  static_cast<void>(
-      ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& s) {
-        s->mailInProgress = event_.identity;
-        s.Save({SettingsFile::kLocal});
-      }));
+  // The mail in progress is kept in the record, and local.xml holds it
+  // whenever it is written; it is not saved for this alone: the waiting
+  // list on disk already makes the next start ask for the mail again, and
+  // the store's index, which records the mail's service number in the same
+  // transaction as the mail, makes a second answer a mail it holds.
+  context_.settings.Lock()->mailInProgress = event_.identity;
   return S_OK;
 }
 
@@ -103,9 +102,7 @@ Result LogicFetchNewEmail::Handle(const Response& response) {
   return ChangeSettings(context_.settings, context_.programDirectory, [&](SettingsEdit& s) {
     s->mailInProgress.clear();
     if (!event_.rss) ++s->statistics.mailIn;
-    const bool waited = s->RemoveWaitingMail(event_.identity);
-    s.Save({SettingsFile::kLocal});
-    if (waited) s.Save({SettingsFile::kWaitList});
+    if (s->RemoveWaitingMail(event_.identity)) s.Save({SettingsFile::kWaitList});
   });
 }
 

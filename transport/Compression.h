@@ -1,4 +1,6 @@
-// zlib-format (RFC 1950) compression of container parts.
+// zlib-format (RFC 1950) compression of container parts. Each thread keeps
+// one deflate and one inflate state for all its parts, reset before each;
+// the buffers of a part are sized to it.
 #pragma once
 
 #include <cstdint>

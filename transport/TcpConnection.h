@@ -42,7 +42,8 @@ class TcpConnection {
   [[nodiscard]] bool Connect(const sockaddr_in& address, int waitMs, int maxWaits);
   // Sends every byte; false when the connection failed or was shut down.
   [[nodiscard]] bool SendAll(const std::uint8_t* data, int length);
-  // 1 readable (or closed), 0 nothing within `waitMs`, -1 the wait failed.
+  // 1 readable (or closed), 0 nothing within `waitMs` (a negative one waits
+  // without end) or a signal came, -1 the wait failed.
   int WaitReadable(int waitMs);
   // Bytes received, 0 when the peer has closed, kNothingYet when nothing
   // was there after all, -1 on failure.

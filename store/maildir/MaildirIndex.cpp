@@ -27,13 +27,18 @@ CREATE TABLE IF NOT EXISTS prop(
   tag INTEGER NOT NULL,
   value,
   PRIMARY KEY(identity, attachment, tag)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS prop_by_value ON prop(tag, value);
+DROP INDEX IF EXISTS prop_by_value;
+CREATE INDEX IF NOT EXISTS prop_by_service_number ON prop(value)
+  WHERE tag = 269484035 AND attachment = -1;
 CREATE TABLE IF NOT EXISTS alias(
   alias INTEGER PRIMARY KEY,
   identity INTEGER NOT NULL);
 )sql";
 
 std::int64_t AsSigned(std::uint64_t value) { return static_cast<std::int64_t>(value); }
+
+// The schema's partial index names the tag as a number.
+static_assert(PROP_SERVICE_MAIL_ID == 269484035);
 
 }  // namespace
 
@@ -140,10 +145,13 @@ Result MaildirIndex::OpenAndCheck(const std::string& path) {
     if (version.Step() == SQLITE_ROW) found = version.Integer(0);
   }
   if (found != 0 && found != kSchemaVersion) return MAPI_E_CORRUPT_DATA;
+  // Small pages for a new database: a mail's rows touch four pages (its
+  // row, the name index, its properties and their value index), each written
+  // whole to the WAL. (An existing database keeps its page size.)
   // WAL: readers never wait for the writer; NORMAL: a power cut may lose
   // the last status bits, never the database.
-  if (Execute("PRAGMA journal_mode=WAL") != S_OK || Execute("PRAGMA synchronous=NORMAL") != S_OK ||
-      Execute(kSchema) != S_OK) {
+  if (Execute("PRAGMA page_size=1024") != S_OK || Execute("PRAGMA journal_mode=WAL") != S_OK ||
+      Execute("PRAGMA synchronous=NORMAL") != S_OK || Execute(kSchema) != S_OK) {
     return MAPI_E_CORRUPT_DATA;
   }
   return found == 0 ? Execute("PRAGMA user_version=1") : S_OK;
@@ -269,8 +277,17 @@ bool MaildirIndex::HasProps(std::uint64_t identity) {
 
 Result MaildirIndex::FindMessages(PropTag tag, std::int32_t value,
                                   std::vector<std::uint64_t>& identities) {
-  Statement select(db_, "SELECT identity FROM prop WHERE tag = ? AND value = ? AND attachment = ?");
-  select.Bind(1, static_cast<std::int64_t>(tag)).Bind(2, value).Bind(3, kMessageLevel);
+  // The service number is the one value looked up by every new mail: its
+  // index holds only those rows, so a mail's other properties add no index
+  // pages. The query names the index's terms literally, or SQLite would not
+  // use a partial index.
+  static_assert(kMessageLevel == -1);
+  Statement select(
+      db_,
+      tag == PROP_SERVICE_MAIL_ID
+          ? "SELECT identity FROM prop WHERE tag = 269484035 AND attachment = -1 AND value = ?3"
+          : "SELECT identity FROM prop WHERE tag = ?1 AND value = ?3 AND attachment = ?2");
+  select.Bind(1, static_cast<std::int64_t>(tag)).Bind(2, kMessageLevel).Bind(3, value);
   int step;
   while ((step = select.Step()) == SQLITE_ROW) {
     identities.push_back(static_cast<std::uint64_t>(select.Integer(0)));

@@ -13,6 +13,7 @@
 #include "store/GObjectPtr.h"
 #include "store/MimeParts.h"
 #include "store/MimeText.h"
+#include "store/maildir/BodyEncoding.h"
 #include "store/maildir/MaildirFiles.h"
 
 namespace orv {
@@ -169,25 +170,6 @@ std::string WithoutLeadingLinesThatAreNoHeader(std::string block) {
     if (line.empty() || line == "\r" || BeginsHeader(line)) break;  // the empty line ends them
   }
   return block.substr(start);
-}
-
-// Bodies that are plain ASCII lines go into the file as they are; anything
-// else is base64, so that the body's bytes come back exactly (its length
-// counts when the rest of a body is fetched).
-GMimeContentEncoding BodyEncoding(const std::string& body) {
-  if (!body.empty() && body.back() != '\n') return GMIME_CONTENT_ENCODING_BASE64;
-  std::size_t lineLength = 0;
-  for (const char c : body) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      lineLength = 0;
-      continue;
-    }
-    if ((byte < 0x20 && c != '\t') || byte > 0x7E || ++lineLength > 998) {
-      return GMIME_CONTENT_ENCODING_BASE64;
-    }
-  }
-  return GMIME_CONTENT_ENCODING_7BIT;
 }
 
 std::string GuessContentType(const std::string& fileName) {
@@ -645,13 +627,21 @@ void MimeMessage::SetBody(const std::string& body) {
     g_object_unref(part);
     impl_->Index();
   }
-  // The body's part is rewritten whole, in UTF-8, with every byte of it.
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(body.data(), body.size()));
-  GPtr<GMimeDataWrapper> wrapper(
-      g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  // The body's part is rewritten whole, in UTF-8, with every byte of it;
+  // quoted-printable content is encoded here and written as it is.
+  const BodyEncoding encoding = ChooseBodyEncoding(body);
+  const bool quoted = encoding == BodyEncoding::kQuotedPrintable;
+  const std::string content = quoted ? QuotedPrintable(body) : body;
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(content.data(), content.size()));
+  GPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(
+      stream.get(),
+      quoted ? GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE : GMIME_CONTENT_ENCODING_DEFAULT));
   g_mime_part_set_content(GMIME_PART(impl_->body), wrapper.get());
   g_mime_text_part_set_charset(impl_->body, "utf-8");
-  g_mime_part_set_content_encoding(GMIME_PART(impl_->body), BodyEncoding(body));
+  g_mime_part_set_content_encoding(GMIME_PART(impl_->body),
+                                   quoted ? GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE
+                                   : encoding == BodyEncoding::k8bit ? GMIME_CONTENT_ENCODING_8BIT
+                                                                     : GMIME_CONTENT_ENCODING_7BIT);
 }
 
 void MimeMessage::SetServiceNumbers(std::optional<std::int32_t> serviceMailId,
@@ -695,8 +685,12 @@ Result MimeMessage::ReplaceAttachment(std::size_t index, const MimeAttachmentWri
 }
 
 Result MimeMessage::WriteTo(int fd) const {
-  GPtr<GMimeStream> stream(g_mime_stream_fs_new(fd));
-  g_mime_stream_fs_set_owner(GMIME_STREAM_FS(stream.get()), FALSE);
+  // Written in blocks through a buffer; the stream's flush only writes out
+  // the last block (a pipe stream never syncs), so the file is synced once,
+  // by the caller.
+  GPtr<GMimeStream> file(g_mime_stream_pipe_new(fd));
+  g_mime_stream_pipe_set_owner(GMIME_STREAM_PIPE(file.get()), FALSE);
+  GPtr<GMimeStream> stream(g_mime_stream_buffer_new(file.get(), GMIME_STREAM_BUFFER_BLOCK_WRITE));
   errno = 0;
   bool written = false;
   if (!impl_->parsed) {

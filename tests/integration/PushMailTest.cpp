@@ -220,11 +220,13 @@ TEST_F(PushMailTest, MailTheStoreRefusedArrivesAtTheNextKeepAlive) {
         0);
   }
   // Listed mail waits from the list answer on, so the count of waiting
-  // mail reaches 3 before the last fetch is refused: wait for all three.
+  // mail reaches 3 before the last fetch is refused; and a mail that two
+  // lists named before it was asked for is fetched twice: the store stays
+  // refusing until all three refusals and the second fetch have run.
   ASSERT_TRUE(Eventually([&] {
     const std::string log = client_->ClientLog();
-    return test::Occurrences(log, "could not be stored") == 3 &&
-           log.find("(3 waiting)") != std::string::npos;
+    return test::Occurrences(log, "could not be stored") >= 3 &&
+           log.find("(3 waiting)") != std::string::npos && !client_->app().IsBusy();
   })) << client_->ClientLog();
   EXPECT_TRUE(Files().empty());
 

@@ -27,6 +27,19 @@ inline bool InPoll(int tid) {
   return number == SYS_ppoll;
 }
 
+// True when thread `tid` of this process sits in a poll or ppoll that has
+// no time-out: it wakes only for its descriptors.
+inline bool InPollWithoutTimeOut(int tid) {
+  std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  unsigned long long fds = 0, count = 0, timeout = 0;
+  if (!(file >> number >> std::hex >> fds >> count >> timeout)) return false;
+#ifdef SYS_poll
+  if (number == SYS_poll) return static_cast<int>(timeout) == -1;
+#endif
+  return number == SYS_ppoll && timeout == 0;  // ppoll: no timespec
+}
+
 // Waits, at most `limit` of real time, until thread `tid` is blocked in
 // poll or ppoll.
 inline bool AwaitBlockedInPoll(int tid,

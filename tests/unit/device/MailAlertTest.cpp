@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/CanberraSoundPlayer.h"
@@ -124,6 +125,35 @@ TEST(MailAlertTest, AnAlertAfterTheSoundHasEndedPlaysAgain) {
     alert.alert->PlayAlert({});
     return alert.sounds->steps().size() >= 2;
   }));
+}
+
+// One thread plays every sound: an alert starts no thread and opens no
+// player of its own.
+TEST(MailAlertTest, EverySoundPlaysOnTheSameThread) {
+  struct ThreadPlayer final : public ISoundPlayer {
+    void PlayFile(const std::string&) override {
+      std::lock_guard<std::mutex> guard(mutex);
+      threads.push_back(std::this_thread::get_id());
+    }
+    std::size_t plays() {
+      std::lock_guard<std::mutex> guard(mutex);
+      return threads.size();
+    }
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+  };
+  auto owned = std::make_unique<ThreadPlayer>();
+  ThreadPlayer& player = *owned;
+  MailAlert alert("/opt/orvantide/", std::move(owned), nullptr);
+  for (std::size_t played = 1; played <= 3; ++played) {
+    ASSERT_TRUE(test::Eventually([&] {
+      alert.PlayAlert({});
+      return player.plays() >= played;
+    }));
+  }
+  std::lock_guard<std::mutex> guard(player.mutex);
+  EXPECT_NE(player.threads.front(), std::this_thread::get_id());
+  for (const std::thread::id thread : player.threads) EXPECT_EQ(thread, player.threads.front());
 }
 
 TEST(MailAlertTest, VibratesThreeTimesHalfASecondOnAndAFifthOff) {

@@ -194,6 +194,15 @@ class NewMailTest : public MailLogicsTest {
     (void)LoadLocal(dir_.path(), *s);  // a file not written leaves the default
     return s->mailInProgress;
   }
+  // The identities mailwait.xml holds: what the next start asks for again.
+  std::vector<std::string> DiskWaiting() {
+    Settings loaded;
+    auto s = loaded.Lock();
+    (void)LoadWaitList(dir_.path(), *s);  // a file not written leaves it empty
+    std::vector<std::string> identities;
+    for (const WaitingMail& mail : s->waitingMail) identities.push_back(mail.identity);
+    return identities;
+  }
   // Hands the list logic an answer listing `messages`.
   void HandleList(const std::string& messages) {
     EventListEmail list;
@@ -223,9 +232,14 @@ TEST_F(NewMailTest, AStoredMailClearsTheMailInProgressAndCounts) {
   LogicFetchNewEmail logic(fetch, MailContext());
   Request request;
   ASSERT_EQ(logic.BuildRequest(request), S_OK);
-  EXPECT_EQ(LocalInProgress(), "21");
-  EXPECT_EQ(logic.HandleResponse(*Mail("21")), S_OK);
+  // In the record; on disk the waiting list holds it (local.xml is not
+  // written for it alone).
+  EXPECT_EQ(settings_.Lock()->mailInProgress, "21");
+  EXPECT_EQ(DiskWaiting(), std::vector<std::string>{"21"});
   EXPECT_EQ(LocalInProgress(), "");
+  EXPECT_EQ(logic.HandleResponse(*Mail("21")), S_OK);
+  EXPECT_EQ(settings_.Lock()->mailInProgress, "");
+  EXPECT_TRUE(DiskWaiting().empty());
   EXPECT_EQ(settings_.Lock()->statistics.mailIn, 1u);
   EXPECT_EQ(account_.Inbox().size(), 1u);
   EXPECT_EQ(alert_.calls().size(), 1u);
@@ -248,7 +262,7 @@ TEST_F(NewMailTest, AMailTheStoreCouldNotTakeStaysTheMailInProgress) {
   Request request;
   ASSERT_EQ(logic.BuildRequest(request), S_OK);
   EXPECT_EQ(logic.HandleResponse(*Mail("23")), S_OK);
-  EXPECT_EQ(LocalInProgress(), "23");
+  EXPECT_EQ(DiskWaiting(), std::vector<std::string>{"23"});
   EXPECT_EQ(settings_.Lock()->mailInProgress, "23");
   EXPECT_EQ(settings_.Lock()->statistics.mailIn, 0u);
   EXPECT_TRUE(account_.Inbox().empty());
@@ -433,7 +447,8 @@ TEST_F(NewMailTest, AFailureCodeOrATransportFailureChangesNothing) {
             S_OK);
   LogicFetchNewEmail cut(fetch, MailContext());
   cut.OnTransportError(E_SOCKET_RECV);
-  EXPECT_EQ(LocalInProgress(), "24");
+  EXPECT_EQ(settings_.Lock()->mailInProgress, "24");
+  EXPECT_EQ(DiskWaiting(), std::vector<std::string>{"24"});
   EXPECT_TRUE(account_.Inbox().empty());
   EXPECT_TRUE(ScreenResults().empty());
 }

@@ -1,8 +1,9 @@
-// A run killed after a new mail is in the Maildir and before local.xml
-// records it as done: the next run fetches the mail again, and the store,
-// which holds it already, keeps exactly one copy. A child process runs the
-// fetch and is killed by the settings writer at the step that saves
-// local.xml.
+// A run killed at the step after a new mail is stored, before the waiting
+// list on disk lets go of it: the next run fetches the mail again, and the
+// store, whose index recorded the mail's service number in the same
+// transaction as the mail, keeps exactly one copy. A child process runs the
+// fetch and is killed by the settings writer at that step. The fetch itself
+// saves nothing but the waiting list.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -54,7 +55,7 @@ class Fetching {
 };
 
 // Runs only in the child process that the crash test starts.
-TEST(NewMailCrashChild, StoresTheMailAndIsKilledSavingLocalXml) {
+TEST(NewMailCrashChild, StoresTheMailAndIsKilledAtTheNextStep) {
   const char* dir = std::getenv(kChildDirectory);
   if (dir == nullptr) GTEST_SKIP() << "started by NewMailCrashTest only";
   Fetching run(dir);
@@ -64,7 +65,9 @@ TEST(NewMailCrashChild, StoresTheMailAndIsKilledSavingLocalXml) {
   ASSERT_EQ(logic.BuildRequest(request), S_OK);
   run.settings().Lock()->saveOrder.SetFileWriter(
       [](const std::string& path, std::string_view text, mode_t mode) -> Result {
-        if (path.ends_with(kLocalFile)) ::raise(SIGKILL);
+        // The waiting list is the first file written after the mail is
+        // stored (and local.xml none: it would be killed there too).
+        if (path.ends_with(kLocalFile) || path.ends_with(kWaitListFile)) ::raise(SIGKILL);
         return ReplaceFileAtomically(path, text, mode) ? S_OK : E_FAIL;
       });
   static_cast<void>(logic.HandleResponse(*Answer()));
@@ -89,7 +92,8 @@ TEST_F(NewMailCrashTest, AMailStoredBeforeAKillIsNotStoredTwice) {
   ASSERT_EQ(AllFiles("").size(), 1u);
 
   Fetching next(dir_.path());
-  EXPECT_EQ(next.settings().Lock()->mailInProgress, kIdentity);
+  ASSERT_EQ(next.settings().Lock()->waitingMail.size(), 1u);
+  EXPECT_EQ(next.settings().Lock()->waitingMail[0].identity, kIdentity);
   EventFetchNewEmail again(kIdentity, false);
   LogicFetchNewEmail logic = next.Logic(again);
   Request request;

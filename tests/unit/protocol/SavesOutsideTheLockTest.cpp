@@ -164,8 +164,9 @@ TEST_F(EveryOperationTest, SessionAndMailOperationsWriteTheirFilesWithoutTheLock
   EXPECT_EQ(WrittenBy(completion, "<mxml><response><sessionid>S1</sessionid></response></mxml>"),
             std::vector<std::string>{"local.xml"});
   EventFetchNewEmail fetch("m1", false);
-  // The mail waits (with its kind) before it becomes the mail in progress.
-  EXPECT_EQ(WrittenBy(fetch, nullptr), (std::vector<std::string>{"mailwait.xml", "local.xml"}));
+  // The mail waits (with its kind) before it is asked for; local.xml is not
+  // written for the mail in progress alone.
+  EXPECT_EQ(WrittenBy(fetch, nullptr), std::vector<std::string>{"mailwait.xml"});
 }
 
 }  // namespace

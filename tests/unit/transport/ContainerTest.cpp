@@ -6,6 +6,7 @@
 #include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/transport/TransportTestSupport.h"
+#include "transport/Compression.h"
 #include "transport/Container.h"
 #include "transport/Limits.h"
 
@@ -145,6 +146,36 @@ TEST_F(ContainerTest, CompressedPartIsInflatedWithItsInflatedLength) {
   EXPECT_EQ(response.parts[0].compressed, 0);
   EXPECT_EQ(ReadAll(*response.parts[0].data), data);
   EXPECT_EQ(response.result, S_OK);
+}
+
+// One thread's zlib states serve part after part: each part, of any size and
+// after one that failed half-way, is a stream of its own.
+TEST_F(ContainerTest, PartsOfEverySizeCompressAndInflateOneAfterAnotherAlsoAfterAFailedOne) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{1024},
+                                 std::size_t{40000}, std::size_t{300000}}) {
+    SCOPED_TRACE(size);
+    const std::string data = test::Pattern(size, static_cast<unsigned>(size));
+    auto source = test::BufferOf(data);
+    StreamBuffer packed(2048);
+    ASSERT_EQ(deflatePart(*source, static_cast<std::uint32_t>(size), packed), S_OK);
+    const std::string bytes = ReadAll(packed);
+    EXPECT_EQ(Inflated(bytes), data);
+
+    const std::string corrupt = bytes.substr(0, bytes.size() / 2) + "\xFF\xFF\xFF\xFF";
+    auto bad = test::BufferOf(corrupt);
+    StreamBuffer ignored(2048);
+    std::int64_t inflated = 0;
+    EXPECT_NE(
+        inflatePart(*bad, static_cast<std::uint32_t>(corrupt.size()), ignored, 1 << 30, inflated),
+        InflateOutcome::kOk);
+
+    auto good = test::BufferOf(bytes);
+    StreamBuffer out(2048);
+    ASSERT_EQ(inflatePart(*good, static_cast<std::uint32_t>(bytes.size()), out, 1 << 30, inflated),
+              InflateOutcome::kOk);
+    EXPECT_EQ(inflated, static_cast<std::int64_t>(size));
+    EXPECT_EQ(ReadAll(out), data);
+  }
 }
 
 TEST_F(ContainerTest, WrittenCompressedPartsReadBackAndStartWith789C) {

@@ -81,6 +81,23 @@ TEST_F(TunnelConnectionTest, ShutdownFromAnotherThreadWakesABlockedRead) {
   EXPECT_EQ(rest, "");
 }
 
+TEST_F(TunnelConnectionTest, AnIdleReadWaitsWithoutATimeOutAndKeepsWhatTheBlockBrought) {
+  Connect();
+  const int reader = test::CurrentThreadId();
+  std::thread service([&] {
+    ASSERT_TRUE(test::AwaitBlockedInPoll(reader));
+    EXPECT_TRUE(test::InPollWithoutTimeOut(reader));
+    server_->Write("MESSAGE\nACC");
+  });
+  std::string line;
+  EXPECT_EQ(connection_.ReadLine(line, 128), TunnelConnection::kLineRead);
+  EXPECT_EQ(line, "MESSAGE");
+  service.join();
+  server_->Write("OUNT\n");
+  EXPECT_EQ(connection_.ReadLine(line, 128), TunnelConnection::kLineRead);
+  EXPECT_EQ(line, "ACCOUNT");
+}
+
 TEST_F(TunnelConnectionTest, ShutdownWithoutAConnectionChangesNothing) {
   EXPECT_FALSE(connection_.Shutdown());
   Connect();

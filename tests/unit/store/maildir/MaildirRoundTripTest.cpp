@@ -2,6 +2,7 @@
 // email modules (an independent reader) and through the store itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tests/support/RunPython.h"
@@ -128,7 +129,13 @@ TEST_F(MaildirRoundTripTest, BodiesKeepEveryByte) {
                                 std::string("nul \0 inside\n", 13),
                                 "trailing spaces   \n\n\n",
                                 "中文 and \t tabs",
-                                std::string(2000, 'x') + "\nlong line"};
+                                std::string(2000, 'x') + "\nlong line",
+                                "中文行\n第二行 = equals\n",
+                                "trailing space at the end ",
+                                "lone\rcarriage return\n",
+                                "From the start\n.\n=3D literal\n",
+                                std::string(998, 'y') + "\n" + std::string(999, 'z') + "\n",
+                                ""};
   auto inbox = Folder(PR_CE_IPM_INBOX_ENTRYID);
   std::vector<EntryId> ids;
   for (const std::string& body : bodies) ids.push_back(WriteMail(*inbox, "body", body));
@@ -137,6 +144,36 @@ TEST_F(MaildirRoundTripTest, BodiesKeepEveryByte) {
     std::unique_ptr<IMessage> message;
     ASSERT_EQ(store_->OpenMessage(ids[i], message), S_OK);
     EXPECT_EQ(ReadStream(*message, PR_BODY), bodies[i]) << i;
+  }
+}
+
+// A text body is stored readable: as it is when its lines allow, else
+// quoted-printable, never base64.
+TEST_F(MaildirRoundTripTest, TextBodiesAreStoredAsTheirContentAllows) {
+  struct Case {
+    std::string body;
+    std::string encoding;
+    std::string inFile;  // a piece of the body as the file holds it
+  };
+  const Case cases[] = {
+      {"plain ascii\n", "7bit", "plain ascii\n"},
+      {"你好，世界\n第二行\n", "8bit", "你好，世界\n第二行\n"},
+      {"windows\r\nline\r\n", "quoted-printable", "windows=0D"},
+      {"你好 without a line end", "quoted-printable", "=E4=BD=A0=E5=A5=BD without a line end=\n"},
+      {"bell\x07\n", "quoted-printable", "bell=07\n"}};
+  auto inbox = Folder(PR_CE_IPM_INBOX_ENTRYID);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::vector<std::string> before = Files("", "new");
+    WriteMail(*inbox, "body", c.body);
+    std::vector<std::string> added;
+    for (const std::string& name : Files("", "new")) {
+      if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
+    }
+    ASSERT_EQ(added.size(), 1u);
+    const std::string file = ReadFile(StoreRoot() + "new/" + added[0]);
+    EXPECT_NE(file.find("Content-Transfer-Encoding: " + c.encoding + "\n"), std::string::npos);
+    EXPECT_NE(file.find(c.inFile), std::string::npos);
   }
 }
 

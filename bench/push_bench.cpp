@@ -182,8 +182,8 @@ int main(int argc, char** argv) {
     return started;
   };
   auto application = startClient();
-  if (application->GetEventReporter().PostEvent(
-          std::make_unique<orv::EventRegister>("bench_user", "bench-password", handle)) != orv::S_OK) {
+  if (application->GetEventReporter().PostEvent(std::make_unique<orv::EventRegister>(
+          "bench_user", "bench-password", handle)) != orv::S_OK) {
     std::fprintf(stderr, "the registration could not be queued\n");
     return 1;
   }

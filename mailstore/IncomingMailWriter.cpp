@@ -85,6 +85,16 @@ Result WriteHead(IMessage& message, const IncomingMail& mail) {
     const std::string sender = SenderText(senders.front());
     if (!sender.empty()) values.push_back(PropValue::Text(PR_SENDER_EMAIL_ADDRESS, sender));
   }
+  const std::pair<PropTag, const std::string*> threading[] = {
+      {PR_INTERNET_MESSAGE_ID, &mail.messageId},
+      {PR_IN_REPLY_TO_ID, &mail.inReplyTo},
+      {PR_INTERNET_REFERENCES, &mail.references},
+      {PROP_REPLY_TO, &mail.replyTo},
+      {PROP_LIST_ID, &mail.listId},
+      {PROP_LIST_POST, &mail.listPost}};
+  for (const auto& [tag, text] : threading) {
+    if (!text->empty()) values.push_back(PropValue::Text(tag, *text));
+  }
   // Unread and received.
   values.push_back(PropValue::Long(PR_MESSAGE_FLAGS, 0));
   Result result = message.SetProps(values);
@@ -122,6 +132,9 @@ Result WriteAttachment(IMessage& message, const IncomingAttachment& attachment) 
   }
   if (!attachment.summary.empty()) {
     described.push_back(PropValue::Text(PR_ATTACH_TRANSPORT_NAME, attachment.summary));
+  }
+  if (!attachment.contentType.empty()) {
+    described.push_back(PropValue::Text(PR_ATTACH_MIME_TAG, attachment.contentType));
   }
   result = attach->SetProps(described);
   if (result == S_OK && attachment.data) {

@@ -34,7 +34,8 @@ struct ServiceOptions {
   // the service; empty: such mail waits in the outgoing queue.
   std::string sendmailPath;
   // Whether the login answer announces what goes beyond the basic
-  // protocol (`extensions`: Message-IDs of sent mail, the request limit).
+  // protocol (`extensions`: Message-IDs of sent mail, the request limit,
+  // the headers of mail and the types of attachments both ways).
   bool announceExtensions = true;
 };
 

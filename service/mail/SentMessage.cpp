@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <string_view>
 
 #include "store/GObjectPtr.h"
+#include "store/MimeParts.h"
 #include "store/MimeText.h"
+#include "store/MimeType.h"
 
 namespace orv::service {
 namespace {
@@ -54,7 +57,11 @@ GMimeObject* TextPart(const std::string& body) {
 }
 
 GMimeObject* AttachmentPart(const SentAttachment& attachment) {
-  GMimePart* part = g_mime_part_new_with_type("application", "octet-stream");
+  const std::string type = mime::IsMimeType(attachment.contentType) ? attachment.contentType
+                                                                    : "application/octet-stream";
+  const std::size_t slash = type.find('/');
+  GMimePart* part =
+      g_mime_part_new_with_type(type.substr(0, slash).c_str(), type.substr(slash + 1).c_str());
   GPtr<GMimeStream> stream(
       g_mime_stream_mem_new_with_buffer(attachment.data.data(), attachment.data.size()));
   GPtr<GMimeDataWrapper> content(
@@ -96,6 +103,17 @@ bool BuildSentMessage(const SentMail& mail, BuiltMessage& built) {
     gchar* id = g_mime_utils_generate_message_id("orvantide-service.invalid");
     g_mime_message_set_message_id(message.get(), id);
     g_free(id);
+  }
+
+  // The headers that thread the mail under the one it answers.
+  AddList(mail.replyTo, g_mime_message_get_reply_to(message.get()), options, unused);
+  const std::pair<const char*, const std::string*> threading[] = {{"In-Reply-To", &mail.inReplyTo},
+                                                                  {"References", &mail.references}};
+  for (const auto& [name, value] : threading) {
+    const std::string clean = mime::CleanHeaderText(*value);
+    if (clean.find_first_not_of(' ') != std::string::npos) {
+      g_mime_object_set_header(GMIME_OBJECT(message.get()), name, clean.c_str(), "utf-8");
+    }
   }
 
   GPtr<GMimeObject> text(TextPart(mail.body));

@@ -107,6 +107,13 @@ CREATE TABLE IF NOT EXISTS mail_attachments(
   summary TEXT NOT NULL,
   data BLOB NOT NULL,
   PRIMARY KEY(user, identity, ord));
+CREATE TABLE IF NOT EXISTS mail_headers(
+  user TEXT NOT NULL,
+  identity INTEGER NOT NULL,
+  ord INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  value TEXT NOT NULL,
+  PRIMARY KEY(user, identity, ord, name));
 CREATE TABLE IF NOT EXISTS taken_mail(
   user TEXT NOT NULL,
   message_id TEXT NOT NULL,

@@ -13,6 +13,7 @@
 #include "store/GObjectPtr.h"
 #include "store/MimeParts.h"
 #include "store/MimeText.h"
+#include "store/MimeType.h"
 #include "store/maildir/MaildirFiles.h"
 
 namespace orv {
@@ -25,6 +26,13 @@ using mime::IsType;
 constexpr char kMailIdHeader[] = "X-Orvantide-Mail-Id";
 constexpr char kBodyLengthHeader[] = "X-Orvantide-Body-Length";
 constexpr char kOrderHeader[] = "X-Orvantide-Order";
+constexpr char kStoredIdHeader[] = "X-Orvantide-Stored-Id";
+constexpr std::pair<const char*, std::optional<std::string> MimeThreading::*> kThreadingHeaders[] =
+    {{"In-Reply-To", &MimeThreading::inReplyTo},
+     {"References", &MimeThreading::references},
+     {"Reply-To", &MimeThreading::replyTo},
+     {"List-Id", &MimeThreading::listId},
+     {"List-Post", &MimeThreading::listPost}};
 constexpr char kAccessType[] = "x-orvantide";
 
 std::optional<std::int32_t> NumberHeader(GMimeObject* object, const char* name) {
@@ -414,6 +422,7 @@ struct MimeMessage::Impl {
   MimeAttachment Describe(GMimeObject* part) const {
     MimeAttachment info;
     info.order = NumberHeader(part, kOrderHeader);
+    info.contentType = mime::MimeTypeOf(part);
     if (!GMIME_IS_PART(part)) {
       const char* name = g_mime_object_get_content_disposition_parameter(part, "filename");
       info.fileName = name != nullptr ? name : "";
@@ -425,7 +434,7 @@ struct MimeMessage::Impl {
       info.pending = true;
       const char* size = g_mime_object_get_content_type_parameter(part, "size");
       info.pendingSize = size != nullptr ? std::strtoll(size, nullptr, 10) : 0;
-      info.fileName = PhantomFileName(GMIME_PART(part), nullptr);
+      info.fileName = PhantomFileName(GMIME_PART(part), &info.contentType);
       return info;
     }
     const char* name = g_mime_part_get_filename(GMIME_PART(part));
@@ -478,11 +487,16 @@ Result MimeMessage::Parse(int fd, std::unique_ptr<MimeMessage>& message) {
   return S_OK;
 }
 
-std::unique_ptr<MimeMessage> MimeMessage::Create(const std::string& messageId) {
+std::unique_ptr<MimeMessage> MimeMessage::Create(const std::string& messageId,
+                                                 const std::string& storedId) {
   mime::ParserOptions();
   auto impl = std::make_unique<Impl>();
   impl->message.reset(g_mime_message_new(TRUE));
   g_mime_message_set_message_id(impl->message.get(), messageId.c_str());
+  if (!storedId.empty()) {
+    g_mime_object_set_header(GMIME_OBJECT(impl->message.get()), kStoredIdHeader, storedId.c_str(),
+                             nullptr);
+  }
   return std::unique_ptr<MimeMessage>(new MimeMessage(std::move(impl)));
 }
 
@@ -492,6 +506,14 @@ MimeContent MimeMessage::ReadContent() const {
   MimeContent content;
   const char* messageId = g_mime_message_get_message_id(message);
   content.messageId = messageId != nullptr ? messageId : "";
+  if (const char* stored = g_mime_object_get_header(object, kStoredIdHeader)) {
+    content.storedId = mime::CleanHeaderText(stored);
+  }
+  for (const auto& [name, member] : kThreadingHeaders) {
+    if (const char* value = g_mime_object_get_header(object, name)) {
+      content.threading.*member = mime::CleanHeaderText(value);
+    }
+  }
   if (const char* subject = g_mime_message_get_subject(message)) content.subject = subject;
   const std::vector<Address> from = mime::AddressesOf(g_mime_message_get_from(message));
   if (!from.empty()) content.sender = mime::SenderText(from.front());
@@ -592,6 +614,27 @@ void MimeMessage::SetRecipients(const std::vector<Recipient>& recipients) {
   }
 }
 
+void MimeMessage::SetThreading(const MimeThreading& threading) {
+  GMimeObject* object = GMIME_OBJECT(impl_->message.get());
+  for (const auto& [name, member] : kThreadingHeaders) {
+    const std::optional<std::string>& value = threading.*member;
+    if (!value) continue;
+    impl_->Edited(name);
+    if (std::string_view(name) == "Reply-To") {
+      const std::string clean = mime::CleanHeaderText(*value);
+      GPtr<InternetAddressList> parsed(
+          internet_address_list_parse(mime::ParserOptions(), clean.c_str()));
+      SetAddressHeader(object, name,
+                       parsed ? mime::AddressesOf(parsed.get()) : std::vector<Address>{});
+      continue;
+    }
+    while (g_mime_object_remove_header(object, name)) {
+    }
+    const std::string clean = mime::CleanHeaderText(*value);
+    if (!clean.empty()) g_mime_object_set_header(object, name, clean.c_str(), "utf-8");
+  }
+}
+
 void MimeMessage::SetBody(const std::string& body) {
   impl_->rebuilt = true;
   if (impl_->body == nullptr) {
@@ -626,7 +669,9 @@ void MimeMessage::SetServiceNumbers(std::optional<std::int32_t> serviceMailId,
 
 std::size_t MimeMessage::AddAttachment(const MimeAttachmentWrite& attachment) {
   impl_->rebuilt = true;
-  GMimeObject* part = BuildAttachmentPart(attachment, GuessContentType(attachment.info.fileName));
+  const std::string& given = attachment.info.contentType;
+  GMimeObject* part = BuildAttachmentPart(
+      attachment, mime::IsMimeType(given) ? given : GuessContentType(attachment.info.fileName));
   g_mime_multipart_add(impl_->Mixed(), part);
   g_object_unref(part);
   impl_->Index();
@@ -637,7 +682,8 @@ Result MimeMessage::ReplaceAttachment(std::size_t index, const MimeAttachmentWri
   if (index >= impl_->attachments.size()) return MAPI_E_NOT_FOUND;
   const Impl::Slot slot = impl_->attachments[index];
   impl_->rebuilt = true;
-  std::string contentType = "application/octet-stream";
+  // The part keeps its type (a pending one the type its data will have).
+  std::string contentType = mime::MimeTypeOf(slot.part);
   if (GMIME_IS_PART(slot.part) && IsType(slot.part, "message", "external-body")) {
     PhantomFileName(GMIME_PART(slot.part), &contentType);
   }

@@ -21,6 +21,7 @@ namespace orv {
 
 struct MimeAttachment {
   std::string fileName;
+  std::string contentType;  // "type/subtype"; empty: guessed from the file name
   std::string description;  // Content-Description: the service's summary
   // A message/external-body part: the data has not arrived yet.
   bool pending = false;
@@ -28,8 +29,17 @@ struct MimeAttachment {
   std::optional<std::int32_t> order;  // the service's order number
 };
 
+// The headers that threads and replies need, as header texts.
+struct MimeThreading {
+  std::optional<std::string> inReplyTo, references, replyTo, listId, listPost;
+};
+
 struct MimeContent {
   std::string messageId;  // without angle brackets; empty when absent
+  // The store's own name of a file whose Message-ID is the mail's
+  // original one (see IsOwnFile); empty otherwise.
+  std::string storedId;
+  MimeThreading threading;
   std::optional<std::string> subject;
   // The sender as "\"NAME\"<ADDRESS>", or the bare address.
   std::optional<std::string> sender;
@@ -55,7 +65,10 @@ class MimeMessage {
   // Parses the message in the open file `fd`; the object keeps its own
   // descriptor and reads the content from it when needed.
   static Result Parse(int fd, std::unique_ptr<MimeMessage>& message);
-  static std::unique_ptr<MimeMessage> Create(const std::string& messageId);
+  // A new message with `messageId` (without angle brackets); a `storedId`
+  // that is not empty goes into the file beside it.
+  static std::unique_ptr<MimeMessage> Create(const std::string& messageId,
+                                             const std::string& storedId = {});
   ~MimeMessage();
   MimeMessage(const MimeMessage&) = delete;
   MimeMessage& operator=(const MimeMessage&) = delete;
@@ -69,6 +82,9 @@ class MimeMessage {
   // Writes the time in the zone `biasMinutes` (UTC = local + bias).
   void SetDate(FileTime utc, int biasMinutes);
   void SetRecipients(const std::vector<Recipient>& recipients);
+  // Sets the threading headers that `threading` holds (Reply-To as an
+  // address list); the others stay as they are.
+  void SetThreading(const MimeThreading& threading);
   void SetBody(const std::string& body);
   void SetServiceNumbers(std::optional<std::int32_t> serviceMailId,
                          std::optional<std::int32_t> bodyFullLength);

@@ -247,6 +247,7 @@ class SendMailTest : public ::testing::Test {
   }
 
   void SendThroughRelay(const std::vector<std::string>& extra, std::string& head, bool& announced);
+  void AnswerListMail(const std::vector<std::string>& extra);
 
   std::unique_ptr<test::ClockScope> clock_;  // installed before the client, gone after it
   test::TempDir serviceDir_;
@@ -521,6 +522,121 @@ TEST_F(SendMailTest, WithTheExtensionsTheRequestCarriesTheMessageId) {
   EXPECT_EQ(head.rfind(kHeadStart, 0), 0u) << head;
   const std::string tail = head.substr(head.find("\" subject="));
   EXPECT_EQ(tail.rfind(std::string(kSentHeadTail) + " messageid=\"&lt;", 0), 0u) << tail;
+}
+
+// A list mail carol sent to alice; replies are to go to the list, which is
+// bob's address here.
+constexpr char kListMail[] =
+    "From: Carol <carol@example.org>\n"
+    "To: alice@163.com\n"
+    "Reply-To: Plans <bob@example.net>\n"
+    "List-Id: Plans <plans.example.net>\n"
+    "Subject: plan\n"
+    "Date: Thu, 2 Oct 2008 00:30:00 +0800\n"
+    "Message-ID: <r1@example.org>\n"
+    "References: <r0@example.org>\n"
+    "\n"
+    "Saturday?\n";
+
+// What a mail program does when the user answers the one mail of alice's
+// Inbox: a reply to its Reply-To (else its From) that names it in
+// In-Reply-To and References. Prints the reply.
+constexpr char kReplier[] = R"py(
+import mailbox, sys, email.policy, email.message, email.utils
+box = mailbox.Maildir(sys.argv[1], factory=None, create=False)
+original = email.message_from_bytes(box.get_bytes(sorted(box.keys())[0]),
+                                    policy=email.policy.default)
+reply = email.message.EmailMessage()
+reply["From"] = "alice@163.com"
+reply["To"] = original["reply-to"] or original["from"]
+reply["Subject"] = "Re: " + original["subject"]
+reply["Message-ID"] = "<reply1@163.com>"
+if original["message-id"]:
+    reply["In-Reply-To"] = original["message-id"]
+    reply["References"] = " ".join(filter(None, [original["references"], original["message-id"]]))
+reply.set_content("Saturday it is.\n")
+sys.stdout.write(reply.as_string())
+)py";
+
+// Prints the threading headers of each message of a Maildir.
+constexpr char kThreadReader[] = R"py(
+import mailbox, sys, email.policy
+box = mailbox.Maildir(sys.argv[1], factory=None, create=False)
+for key in sorted(box.keys()):
+    msg = email.message_from_bytes(box.get_bytes(key), policy=email.policy.default)
+    for name in ("message-id", "in-reply-to", "references", "reply-to", "list-id", "to"):
+        print(name + ":", msg[name])
+)py";
+
+// Alice gets kListMail and answers it with orvantide-sendmail; every
+// exchange of her client passes the relay.
+void SendMailTest::AnswerListMail(const std::vector<std::string>& extra) {
+  StartService(0, extra);
+  relay_ = std::make_unique<CuttingRelay>(service_.ports().http, 0);
+  StartAlice(relay_->port());
+  StartBob();
+  ASSERT_EQ(service_.CommandWithInput({"deliver", "alice"}, kListMail), 0);
+  ASSERT_TRUE(Eventually([&] { return Count("") == 1; })) << client_->ClientLog();
+  const std::string reply =
+      test::RunPython(clientDir_.path() + "replier.py", kReplier, AliceRoot());
+  ASSERT_NE(reply.find("Subject: Re: plan\n"), std::string::npos) << reply;
+  ASSERT_EQ(Sendmail(reply), 0);
+  ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
+}
+
+// The reply threads under the mail it answers in the recipient's Maildir,
+// and goes where the mail's Reply-To says.
+TEST_F(SendMailTest, AReplyToADeliveredMailThreadsUnderItInTheRecipientsMaildir) {
+  AnswerListMail({});
+  EXPECT_EQ(test::RunPython(clientDir_.path() + "threads.py", kThreadReader, AliceRoot()),
+            "message-id: <r1@example.org>\n"
+            "in-reply-to: None\n"
+            "references: <r0@example.org>\n"
+            "reply-to: Plans <bob@example.net>\n"
+            "list-id: Plans <plans.example.net>\n"
+            "to: alice@163.com\n");
+  ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == 1; })) << BobLog();
+  EXPECT_EQ(test::RunPython(bobDir_.path() + "threads.py", kThreadReader, BobRoot()),
+            "message-id: <reply1@163.com>\n"
+            "in-reply-to: <r1@example.org>\n"
+            "references: <r0@example.org> <r1@example.org>\n"
+            "reply-to: None\n"
+            "list-id: None\n"
+            "to: Plans <bob@example.net>\n");
+  EXPECT_EQ(Recorded("runs"), "");  // bob is a user here: nothing went outside
+  EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
+}
+
+// Without the extensions alice's client stores the mail as the basic
+// protocol gives it (no Reply-To, a Message-ID of its own), so the reply
+// goes to carol, outside; no exchange carries anything beyond the basic
+// protocol.
+TEST_F(SendMailTest, WithoutTheExtensionsTheReplyExchangesOnlyTheBasicProtocol) {
+  AnswerListMail({"--no-extensions"});
+  const std::string stored =
+      test::RunPython(clientDir_.path() + "threads.py", kThreadReader, AliceRoot());
+  EXPECT_NE(stored.find("@orvantide>\nin-reply-to: None\nreferences: None\nreply-to: None\n"),
+            std::string::npos)
+      << stored;
+  AwaitAnExchangeAfterTheSends();
+  EXPECT_EQ(Recorded("args"), "-i\n-f\nalice@163.com\n--\ncarol@example.org\n");
+  EXPECT_EQ(Recorded("message").find("In-Reply-To"), std::string::npos) << Recorded("message");
+  std::vector<std::string> exchanges = relay_->requests();
+  const std::vector<std::string> answers = relay_->answers();
+  exchanges.insert(exchanges.end(), answers.begin(), answers.end());
+  int mails = 0;
+  for (const std::string& exchange : exchanges) {
+    const bool mail = exchange.find("<email") != std::string::npos;
+    mails += mail ? 1 : 0;
+    for (const char* beyond : {"<extensions", " messageid=", " inreplyto=", " references=",
+                               " replyto=", " listid=", " listpost=", " type=\""}) {
+      if (mail || beyond[0] == '<') {
+        EXPECT_EQ(exchange.find(beyond), std::string::npos) << beyond << " in " << exchange;
+      }
+    }
+  }
+  EXPECT_EQ(mails, 2);  // the fetch answer and the send request
+  EXPECT_TRUE(Files(BobRoot(), "").empty());
 }
 
 TEST_F(SendMailTest, AMailTheMailSystemRefusedReachesNoOneUntilItIsSentAgain) {

@@ -46,13 +46,14 @@ class MailSendingTest : public ServiceFixture {
   // Sends `head` (its attributes and children) with a body part of `body`
   // and one attachment part; returns the answer's result code.
   Result Send(const std::string& headAttributes, const std::string& body = "hello",
-              bool withParts = true) {
+              bool withParts = true, const std::string& attachmentAttributes = "") {
     Request request;
     const std::string xml =
         "<mxml version=\"2.0\"><request operation=\"Create\"><type value=\"Email\"><email>"
         "<head " +
         headAttributes + "><body length=\"" + std::to_string(body.size()) +
-        "\"/><attachment order=\"0\" filename=\"地图.bin\" length=\"3\"/></head>"
+        "\"/><attachment order=\"0\" filename=\"地图.bin\" length=\"3\"" + attachmentAttributes +
+        "/></head>"
         "<body index=\"1\"/><attachment order=\"0\" index=\"2\"/></email></type></request></mxml>";
     EXPECT_EQ(request.document.Parse(xml.c_str()), tinyxml2::XML_SUCCESS);
     if (withParts) {
@@ -162,6 +163,44 @@ TEST_F(SendmailTest, OutsideRecipientsGoToTheMailSystemWithoutAShell) {
   EXPECT_EQ(parsed.attachments[0].data, std::string("\0\1\2", 3));
   EXPECT_EQ(ListedFor("bob").size(), 1u);
   EXPECT_EQ(Outbox(), "no mail waiting\n");
+}
+
+// A reply threads under the mail it answers wherever it goes: the mail
+// system and the user here get its Message-ID, In-Reply-To, References and
+// Reply-To, and the attachment its type; header texts stay one line each.
+TEST_F(SendmailTest, AReplyKeepsItsThreadingHeadersAndItsAttachmentsType) {
+  ASSERT_EQ(Send(std::string(kHead) +
+                     " messageid=\"&lt;r2@163.com&gt;\" inreplyto=\"&lt;r1@126.com&gt;\" "
+                     "references=\"&lt;r0@126.com&gt; &lt;r1@126.com&gt;&#10;Bcc: x@evil.org\" "
+                     "replyto=\"Team &lt;team@163.com&gt;\"",
+                 "hello", true, " type=\"image/png\""),
+            S_OK);
+  const std::string message = Recorded("message");
+  EXPECT_EQ(message.find("\nBcc"), std::string::npos) << message;
+  EXPECT_NE(message.find("\nIn-Reply-To: <r1@126.com>\n"), std::string::npos) << message;
+  EXPECT_NE(message.find("\nContent-Type: image/png"), std::string::npos) << message;
+  Mail parsed;
+  ASSERT_TRUE(ParseDeliveredMail(message, parsed));
+  EXPECT_EQ(parsed.headers.messageId, "<r2@163.com>");
+  EXPECT_EQ(parsed.headers.references, "<r0@126.com> <r1@126.com>");
+  EXPECT_EQ(parsed.headers.replyTo, "Team <team@163.com>");
+  const std::vector<ListedMail> listed = ListedFor("bob");
+  ASSERT_EQ(listed.size(), 1u);
+  Mail bobs;
+  ASSERT_EQ(service_->store().mails().Head("bob", listed[0].identity, bobs), S_OK);
+  EXPECT_EQ(bobs.headers.messageId, "<r2@163.com>");
+  EXPECT_EQ(bobs.headers.inReplyTo, "<r1@126.com>");
+  EXPECT_EQ(bobs.headers.replyTo, "Team <team@163.com>");
+  ASSERT_EQ(bobs.attachments.size(), 1u);
+  EXPECT_EQ(bobs.attachments[0].contentType, "image/png");
+}
+
+// A type a header cannot carry goes out as octet-stream.
+TEST_F(SendmailTest, AnAttachmentTypeThatIsNoTypeIsSentAsOctetStream) {
+  ASSERT_EQ(Send(kHead, "hello", true, " type=\"text/html&#10;X-Evil: 1\""), S_OK);
+  const std::string message = Recorded("message");
+  EXPECT_EQ(message.find("X-Evil"), std::string::npos) << message;
+  EXPECT_NE(message.find("Content-Type: application/octet-stream"), std::string::npos) << message;
 }
 
 TEST_F(SendmailTest, AMailTheMailSystemRefusesIsAnErrorAndDeliveredNowhere) {

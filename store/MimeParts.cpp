@@ -1,5 +1,9 @@
 #include "store/MimeParts.h"
 
+#include <gio/gio.h>
+
+#include <string_view>
+
 #include "store/GObjectPtr.h"
 
 namespace orv::mime {
@@ -27,6 +31,23 @@ std::string MimeTypeOf(GMimeObject* object) {
   std::string text = type != nullptr ? type : "application/octet-stream";
   g_free(type);
   return text;
+}
+
+std::string TypeOfFileName(const std::string& fileName) {
+  // Without data to look at GLib calls every guess uncertain that data
+  // could refine (an .html name among them); the name's type is still the
+  // best there is.
+  gchar* guessed = g_content_type_guess(fileName.c_str(), nullptr, 0, nullptr);
+  std::string type = "application/octet-stream";
+  if (guessed != nullptr) {
+    gchar* mimeType = g_content_type_get_mime_type(guessed);
+    if (mimeType != nullptr && std::string_view(mimeType).find('/') != std::string_view::npos) {
+      type = mimeType;
+    }
+    g_free(mimeType);
+  }
+  g_free(guessed);
+  return type;
 }
 
 std::string Decoded(GMimePart* part) {

@@ -16,6 +16,9 @@ bool IsType(GMimeObject* object, const char* type, const char* subtype);
 bool IsAttachment(GMimeObject* object);
 // The part's "type/subtype", "application/octet-stream" when it has none.
 std::string MimeTypeOf(GMimeObject* object);
+// The type a file name stands for (GLib's shared-mime-info guess),
+// "application/octet-stream" when the name says nothing.
+std::string TypeOfFileName(const std::string& fileName);
 // The part's content with its transfer encoding removed; empty without one.
 std::string Decoded(GMimePart* part);
 // The object as it is written into a file, headers included; nothing when

@@ -57,8 +57,10 @@ GMimeObject* TextPart(const std::string& body) {
 }
 
 GMimeObject* AttachmentPart(const SentAttachment& attachment) {
-  const std::string type = mime::IsMimeType(attachment.contentType) ? attachment.contentType
-                                                                    : "application/octet-stream";
+  // Without a type from the client the name says it, as far as it can.
+  const std::string type = mime::IsMimeType(attachment.contentType)
+                               ? attachment.contentType
+                               : mime::TypeOfFileName(mime::CleanHeaderText(attachment.fileName));
   const std::size_t slash = type.find('/');
   GMimePart* part =
       g_mime_part_new_with_type(type.substr(0, slash).c_str(), type.substr(slash + 1).c_str());

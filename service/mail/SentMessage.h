@@ -12,7 +12,7 @@ namespace orv::service {
 
 struct SentAttachment {
   std::string fileName;
-  std::string contentType;  // "type/subtype"; empty or unusable: octet-stream
+  std::string contentType;  // "type/subtype"; empty or unusable: the file name's type
   std::string data;
 };
 

@@ -1,7 +1,6 @@
 #include "store/maildir/MimeMessage.h"
 
 #include <fcntl.h>
-#include <gio/gio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,29 +158,22 @@ GMimeContentEncoding BodyEncoding(const std::string& body) {
   return GMIME_CONTENT_ENCODING_7BIT;
 }
 
-std::string GuessContentType(const std::string& fileName) {
-  gboolean uncertain = TRUE;
-  gchar* guessed = g_content_type_guess(fileName.c_str(), nullptr, 0, &uncertain);
-  std::string type = "application/octet-stream";
-  if (guessed != nullptr && !uncertain) {
-    gchar* mimeType = g_content_type_get_mime_type(guessed);
-    if (mimeType != nullptr && std::string_view(mimeType).find('/') != std::string_view::npos) {
-      type = mimeType;
-    }
-    g_free(mimeType);
-  }
-  g_free(guessed);
-  return type;
-}
-
 GMimePart* NewPart(const std::string& contentType) {
   const auto slash = contentType.find('/');
   return g_mime_part_new_with_type(contentType.substr(0, slash).c_str(),
                                    contentType.substr(slash + 1).c_str());
 }
 
+// A name that is nothing once cleaned stays out: `name=` with no value is
+// no valid parameter.
+void SetFileName(GMimePart* part, const std::string& fileName) {
+  const std::string name = mime::CleanHeaderText(fileName);
+  if (name.find_first_not_of(' ') != std::string::npos)
+    g_mime_part_set_filename(part, name.c_str());
+}
+
 void DescribePart(GMimePart* part, const MimeAttachment& info) {
-  g_mime_part_set_filename(part, mime::CleanHeaderText(info.fileName).c_str());
+  SetFileName(part, info.fileName);
   if (!info.description.empty()) {
     g_mime_part_set_content_description(part, mime::CleanHeaderText(info.description).c_str());
   }
@@ -193,7 +185,7 @@ void DescribePart(GMimePart* part, const MimeAttachment& info) {
 GMimeObject* BuildAttachmentPart(const MimeAttachmentWrite& write, const std::string& contentType) {
   if (write.info.pending) {
     GPtr<GMimePart> phantom(NewPart(contentType));
-    g_mime_part_set_filename(phantom.get(), mime::CleanHeaderText(write.info.fileName).c_str());
+    SetFileName(phantom.get(), write.info.fileName);
     gchar* headers = g_mime_object_get_headers(GMIME_OBJECT(phantom.get()), nullptr);
     const std::string content = std::string(headers) + "\n";
     g_free(headers);
@@ -671,7 +663,7 @@ std::size_t MimeMessage::AddAttachment(const MimeAttachmentWrite& attachment) {
   impl_->rebuilt = true;
   const std::string& given = attachment.info.contentType;
   GMimeObject* part = BuildAttachmentPart(
-      attachment, mime::IsMimeType(given) ? given : GuessContentType(attachment.info.fileName));
+      attachment, mime::IsMimeType(given) ? given : mime::TypeOfFileName(attachment.info.fileName));
   g_mime_multipart_add(impl_->Mixed(), part);
   g_object_unref(part);
   impl_->Index();

@@ -46,13 +46,14 @@ class MailSendingTest : public ServiceFixture {
   // Sends `head` (its attributes and children) with a body part of `body`
   // and one attachment part; returns the answer's result code.
   Result Send(const std::string& headAttributes, const std::string& body = "hello",
-              bool withParts = true, const std::string& attachmentAttributes = "") {
+              bool withParts = true,
+              const std::string& attachmentAttributes = "filename=\"地图.bin\" length=\"3\"") {
     Request request;
     const std::string xml =
         "<mxml version=\"2.0\"><request operation=\"Create\"><type value=\"Email\"><email>"
         "<head " +
         headAttributes + "><body length=\"" + std::to_string(body.size()) +
-        "\"/><attachment order=\"0\" filename=\"地图.bin\" length=\"3\"" + attachmentAttributes +
+        "\"/><attachment order=\"0\" " + attachmentAttributes +
         "/></head>"
         "<body index=\"1\"/><attachment order=\"0\" index=\"2\"/></email></type></request></mxml>";
     EXPECT_EQ(request.document.Parse(xml.c_str()), tinyxml2::XML_SUCCESS);
@@ -173,7 +174,7 @@ TEST_F(SendmailTest, AReplyKeepsItsThreadingHeadersAndItsAttachmentsType) {
                      " messageid=\"&lt;r2@163.com&gt;\" inreplyto=\"&lt;r1@126.com&gt;\" "
                      "references=\"&lt;r0@126.com&gt; &lt;r1@126.com&gt;&#10;Bcc: x@evil.org\" "
                      "replyto=\"Team &lt;team@163.com&gt;\"",
-                 "hello", true, " type=\"image/png\""),
+                 "hello", true, "filename=\"地图.bin\" length=\"3\" type=\"image/png\""),
             S_OK);
   const std::string message = Recorded("message");
   EXPECT_EQ(message.find("\nBcc"), std::string::npos) << message;
@@ -195,12 +196,20 @@ TEST_F(SendmailTest, AReplyKeepsItsThreadingHeadersAndItsAttachmentsType) {
   EXPECT_EQ(bobs.attachments[0].contentType, "image/png");
 }
 
-// A type a header cannot carry goes out as octet-stream.
-TEST_F(SendmailTest, AnAttachmentTypeThatIsNoTypeIsSentAsOctetStream) {
-  ASSERT_EQ(Send(kHead, "hello", true, " type=\"text/html&#10;X-Evil: 1\""), S_OK);
-  const std::string message = Recorded("message");
-  EXPECT_EQ(message.find("X-Evil"), std::string::npos) << message;
-  EXPECT_NE(message.find("Content-Type: application/octet-stream"), std::string::npos) << message;
+// Without a type from the client, or with one a header cannot carry, an
+// attachment goes out with the type its name stands for.
+TEST_F(SendmailTest, AnAttachmentWithoutAUsableTypeGetsTheTypeOfItsName) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"filename=\"plan.pdf\" length=\"3\" type=\"text/html&#10;X-Evil: 1\"", "application/pdf"},
+      {"filename=\"page.html\" length=\"3\"", "text/html"},
+      {"filename=\"地图.bin\" length=\"3\"", "application/octet-stream"},
+  };
+  for (const auto& [attachment, type] : cases) {
+    ASSERT_EQ(Send(kHead, "hello", true, attachment), S_OK) << attachment;
+    const std::string message = Recorded("message");
+    EXPECT_EQ(message.find("X-Evil"), std::string::npos) << message;
+    EXPECT_NE(message.find("Content-Type: " + type), std::string::npos) << message;
+  }
 }
 
 TEST_F(SendmailTest, AMailTheMailSystemRefusesIsAnErrorAndDeliveredNowhere) {

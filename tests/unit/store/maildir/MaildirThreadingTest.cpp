@@ -56,8 +56,8 @@ class MaildirThreadingTest : public MaildirTest {
     std::int32_t number = -1;
     std::unique_ptr<IAttach> attach;
     ASSERT_EQ(message.CreateAttach(number, attach), S_OK);
-    std::vector<PropValue> values{PropValue::Text(PR_ATTACH_FILENAME, name),
-                                  PropValue::Long(PR_ATTACH_SIZE, size)};
+    std::vector<PropValue> values{PropValue::Long(PR_ATTACH_SIZE, size)};
+    if (!name.empty()) values.push_back(PropValue::Text(PR_ATTACH_FILENAME, name));
     if (!type.empty()) values.push_back(PropValue::Text(PR_ATTACH_MIME_TAG, type));
     ASSERT_EQ(attach->SetProps(values), S_OK);
     if (!data.empty()) {
@@ -105,6 +105,30 @@ TEST_F(MaildirThreadingTest, TheStoreReadsThemBackAndKeepsTheMessageIdItWasMadeW
   EXPECT_EQ(message->SetProps({PropValue::Text(PR_INTERNET_MESSAGE_ID, "<other@example.org>")}),
             MAPI_E_COMPUTED);
   EXPECT_EQ(Prop(*Open(id), PR_INTERNET_MESSAGE_ID).AsText(), "<r2@example.org>");
+}
+
+// An attachment without a type the service gave (or with one that is
+// none) gets the type its name stands for.
+TEST_F(MaildirThreadingTest, AnAttachmentWithoutAGivenTypeGetsTheTypeOfItsName) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"page.html", "text/html"},       {"notes.txt", "text/plain"},
+      {"photo.PNG", "image/png"},       {"plan.pdf", "application/pdf"},
+      {"a.zip", "application/zip"},     {"data.xyz123", "application/octet-stream"},
+      {"", "application/octet-stream"},
+  };
+  std::unique_ptr<IMessage> message;
+  ASSERT_EQ(Folder(PR_CE_IPM_INBOX_ENTRYID)->CreateMessage(message), S_OK);
+  for (const auto& [name, type] : cases) Attach(*message, name, "", "x", 1);
+  Attach(*message, "given.html", "text/html\nX-Evil: 1", "x", 1);
+  ASSERT_EQ(message->SaveChanges(), S_OK);
+  std::string expected;
+  for (const auto& [name, type] : cases) {
+    expected += "attachment: " + (name.empty() ? std::string("None") : name) + " " + type + "\n";
+  }
+  expected += "attachment: given.html text/html\n";
+  const std::string read = test::RunPython(dir_.File("reader.py"), kReader, StoreRoot());
+  EXPECT_NE(read.find(expected + "defects: 0\n"), std::string::npos) << read;
+  EXPECT_EQ(read.find("X-Evil"), std::string::npos) << read;
 }
 
 // A file the store wrote with the mail's own Message-ID is still its own

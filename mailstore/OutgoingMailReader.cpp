@@ -14,6 +14,7 @@
 #include "mailstore/SendNotice.h"
 #include "platform/Clock.h"
 #include "store/EntryId.h"
+#include "store/HtmlText.h"
 
 namespace orv {
 namespace {
@@ -140,6 +141,25 @@ Result ReadAttachments(IMessage& message, std::vector<OutgoingAttachment>& attac
   return S_OK;
 }
 
+// A mail the mail program wrote as HTML only goes out with the HTML's text
+// as its body and the HTML as a part beside it: nothing of it is lost on
+// the way, whatever the service makes of parts.
+void AddHtmlOfTextlessMail(IMessage& message, OutgoingMail& mail) {
+  if (mail.body.find_first_not_of(" \t\r\n") != std::string::npos) return;
+  const std::optional<std::string> html = ReadText(message, PR_BODY_HTML);
+  if (!html || html->empty()) return;
+  mail.body = mime::HtmlToText(*html);
+  OutgoingAttachment part;
+  part.number = 0;
+  for (const OutgoingAttachment& attachment : mail.attachments) {
+    part.number = std::max(part.number, attachment.number + 1);
+  }
+  part.fileName = "message.html";
+  part.contentType = "text/html";
+  part.data = *html;
+  mail.attachments.insert(mail.attachments.begin(), std::move(part));
+}
+
 }  // namespace
 
 Result OutgoingMailReader::ReadMailToSend(const std::string& entryId, OutgoingMail& mail) {
@@ -175,6 +195,7 @@ Result OutgoingMailReader::ReadMailToSend(const std::string& entryId, OutgoingMa
   if (result == MAPI_E_NOT_FOUND) result = S_OK;  // no body: an empty one
   if (result == S_OK) result = ReadAttachments(message, mail.attachments);
   if (result != S_OK) return result;
+  AddHtmlOfTextlessMail(message, mail);
   mail.inReplyTo = ReadText(message, PR_IN_REPLY_TO_ID).value_or("");
   mail.references = ReadText(message, PR_INTERNET_REFERENCES).value_or("");
   mail.replyTo = ReadText(message, PROP_REPLY_TO).value_or("");

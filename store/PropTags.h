@@ -41,6 +41,9 @@ constexpr PropTag PR_MSG_STATUS = 0x0E170003;
 constexpr PropTag PR_SUBJECT = 0x0037001F;
 constexpr PropTag PR_SENDER_EMAIL_ADDRESS = 0x0C1F001F;
 constexpr PropTag PR_BODY = 0x1000001F;
+// The HTML a message shows (read only): its text/html alternative, or the
+// HTML that stands for the body of a mail without a text one.
+constexpr PropTag PR_BODY_HTML = 0x1013001F;
 // The headers that threads and replies need, as header texts: the
 // Message-ID ("<...>", given when the message is made), In-Reply-To,
 // References, Reply-To (an address list), List-Id and List-Post.
@@ -50,6 +53,9 @@ constexpr PropTag PR_INTERNET_REFERENCES = 0x1039001F;
 constexpr PropTag PROP_REPLY_TO = 0x1026001F;
 constexpr PropTag PROP_LIST_ID = 0x1027001F;
 constexpr PropTag PROP_LIST_POST = 0x1028001F;
+// The zone a received mail's time was written in, minutes ahead of UTC: its
+// Date shows that zone (absent: the user's own).
+constexpr PropTag PROP_DATE_ZONE = 0x10290003;
 // A message's recipients and attachments as a whole: named in "modified"
 // notifications when a recipient or an attachment changed.
 constexpr PropTag PR_MESSAGE_RECIPIENTS = 0x0E12000D;

@@ -8,6 +8,7 @@
 
 #include "platform/Time.h"
 #include "store/GObjectPtr.h"
+#include "store/HtmlText.h"
 #include "store/MimeParts.h"
 #include "store/MimeText.h"
 
@@ -38,6 +39,12 @@ class Reader {
           GMimeObject* child = g_mime_multipart_get_part(multipart, i);
           if (IsType(child, "text", "plain") && !haveBody_) return Walk(child);
         }
+        // Without one an HTML alternative gives the body its text and is
+        // kept as a part.
+        for (int i = 0; i < count; ++i) {
+          GMimeObject* child = g_mime_multipart_get_part(multipart, i);
+          if (IsType(child, "text", "html") && GMIME_IS_PART(child)) return Walk(child);
+        }
         return Walk(g_mime_multipart_get_part(multipart, count - 1));
       }
       for (int i = 0; i < count; ++i) Walk(g_mime_multipart_get_part(multipart, i));
@@ -61,6 +68,15 @@ class Reader {
       mail_.body = mime::ToUtf8(Decoded(part), charset);
       return;
     }
+    if (!haveBody_ && IsType(object, "text", "html") && !IsAttachment(object)) {
+      // An HTML mail: its text is the body, the HTML itself a part beside it.
+      haveBody_ = true;
+      const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
+      const std::string html = mime::ToUtf8(Decoded(part), charset);
+      mail_.body = mime::HtmlToText(html);
+      Attach(HtmlFileName(part), "text/html", html, "text/html");
+      return;
+    }
     const char* name = g_mime_part_get_filename(part);
     const char* description = g_mime_part_get_content_description(part);
     std::string fileName = name != nullptr ? FileName(name) : "";
@@ -81,6 +97,12 @@ class Reader {
       if (c == '/' || c == '\\') c = '_';
     }
     return name;
+  }
+
+  std::string HtmlFileName(GMimePart* part) const {
+    const char* name = g_mime_part_get_filename(part);
+    const std::string given = name != nullptr ? FileName(name) : "";
+    return given.empty() ? "part" + std::to_string(mail_.attachments.size() + 1) + ".html" : given;
   }
 
   static std::string Extension(GMimeObject* object) {

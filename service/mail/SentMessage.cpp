@@ -58,9 +58,17 @@ GMimeObject* TextPart(const std::string& body) {
 
 GMimeObject* AttachmentPart(const SentAttachment& attachment) {
   // Without a type from the client the name says it, as far as it can.
-  const std::string type = mime::IsMimeType(attachment.contentType)
-                               ? attachment.contentType
-                               : mime::TypeOfFileName(mime::CleanHeaderText(attachment.fileName));
+  std::string type = mime::IsMimeType(attachment.contentType)
+                         ? attachment.contentType
+                         : mime::TypeOfFileName(mime::CleanHeaderText(attachment.fileName));
+  if (g_ascii_strcasecmp(type.c_str(), "message/rfc822") == 0) {
+    GPtr<GMimeStream> data(
+        g_mime_stream_mem_new_with_buffer(attachment.data.data(), attachment.data.size()));
+    GMimeObject* forwarded =
+        mime::ForwardedMailPart(data.get(), mime::CleanHeaderText(attachment.fileName));
+    if (forwarded != nullptr) return forwarded;
+    type = "application/octet-stream";  // bytes that are no message
+  }
   const std::size_t slash = type.find('/');
   GMimePart* part =
       g_mime_part_new_with_type(type.substr(0, slash).c_str(), type.substr(slash + 1).c_str());
@@ -70,6 +78,7 @@ GMimeObject* AttachmentPart(const SentAttachment& attachment) {
       g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
   g_mime_part_set_content(part, content.get());
   g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+  mime::LabelUtf8Text(part, attachment.data);
   g_mime_object_set_disposition(GMIME_OBJECT(part), "attachment");
   const std::string name = mime::CleanHeaderText(attachment.fileName);
   if (!name.empty()) g_mime_part_set_filename(part, name.c_str());

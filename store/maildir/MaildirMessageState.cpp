@@ -156,6 +156,9 @@ PropValue MaildirMessageState::MessageValue(PropTag tag, const StoredProps& stor
       return PropValue::Long(
           tag, (status & ~MSGSTATUS_REMOTE_DOWNLOAD) | (requested ? MSGSTATUS_REMOTE_DOWNLOAD : 0));
     }
+    case PR_BODY_HTML:
+      if (Load() != S_OK) return PropValue::Error(tag);
+      return TextOr(tag, content.html);
     case PR_INTERNET_MESSAGE_ID:
       if (Load() != S_OK || content.messageId.empty()) return PropValue::Error(tag);
       return PropValue::Text(tag, "<" + content.messageId + ">");
@@ -268,6 +271,7 @@ bool MaildirMessageState::IsFileProperty(PropTag tag) {
 Result MaildirMessageState::ApplyMessageValue(const PropValue& value, const StoredProps& stored,
                                               std::string& flags) {
   const PropTag tag = value.tag();
+  if (tag == PR_BODY_HTML) return MAPI_E_COMPUTED;
   if (IsFileProperty(tag)) {
     // A message keeps the Message-ID it was made with.
     if (tag == PR_INTERNET_MESSAGE_ID && !isNew) return MAPI_E_COMPUTED;
@@ -337,7 +341,9 @@ Result MaildirMessageState::ApplyContent(MimeMessage& target, const StoredProps&
     target.SetSender(*content.sender);
   }
   if (changed.count(PR_MESSAGE_DELIVERY_TIME) != 0 && content.date) {
-    target.SetDate(*content.date, Clock().BiasMinutes());
+    // A received mail's time keeps the zone it was written in, when known.
+    const std::optional<std::int32_t> zone = StoredLong(stored, kMessageLevel, PROP_DATE_ZONE);
+    target.SetDate(*content.date, zone ? -*zone : Clock().BiasMinutes());
   }
   if (changed.count(PR_MESSAGE_RECIPIENTS) != 0) target.SetRecipients(content.recipients);
   MimeThreading threading;

@@ -180,6 +180,32 @@ void DescribePart(GMimePart* part, const MimeAttachment& info) {
   SetNumberHeader(GMIME_OBJECT(part), kOrderHeader, info.order);
 }
 
+bool IsRfc822(const std::string& contentType) {
+  return g_ascii_strcasecmp(contentType.c_str(), "message/rfc822") == 0;
+}
+
+// A complete attachment that is a mail as the message part it is; null when
+// its data holds no message.
+GMimeObject* ForwardedPart(const MimeAttachmentWrite& write) {
+  GPtr<GMimeStream> stream;
+  if (!write.dataPath.empty()) {
+    stream.reset(g_mime_stream_fs_open(write.dataPath.c_str(), O_RDONLY | O_CLOEXEC, 0, nullptr));
+  }
+  if (!stream) {
+    stream.reset(g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(write.data.data()),
+                                                   write.data.size()));
+  }
+  const std::string name = mime::CleanHeaderText(write.info.fileName);
+  GMimeObject* part = mime::ForwardedMailPart(stream.get(), name);
+  if (part == nullptr) return nullptr;
+  if (!write.info.description.empty()) {
+    g_mime_object_set_header(part, "Content-Description",
+                             mime::CleanHeaderText(write.info.description).c_str(), nullptr);
+  }
+  SetNumberHeader(part, kOrderHeader, write.info.order);
+  return part;
+}
+
 // The data of a complete attachment as a part, or a message/external-body
 // part (RFC 2046) naming the announced size while the data is still arriving.
 GMimeObject* BuildAttachmentPart(const MimeAttachmentWrite& write, const std::string& contentType) {
@@ -205,7 +231,10 @@ GMimeObject* BuildAttachmentPart(const MimeAttachmentWrite& write, const std::st
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_7BIT);
     return GMIME_OBJECT(part);
   }
-  GMimePart* part = NewPart(contentType);
+  if (IsRfc822(contentType)) {
+    if (GMimeObject* forwarded = ForwardedPart(write)) return forwarded;
+  }
+  GMimePart* part = NewPart(IsRfc822(contentType) ? "application/octet-stream" : contentType);
   DescribePart(part, write.info);
   GPtr<GMimeStream> stream;
   if (!write.dataPath.empty()) {
@@ -214,6 +243,8 @@ GMimeObject* BuildAttachmentPart(const MimeAttachmentWrite& write, const std::st
   if (!stream) {
     stream.reset(g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(write.data.data()),
                                                    write.data.size()));
+    mime::LabelUtf8Text(part, std::string_view(reinterpret_cast<const char*>(write.data.data()),
+                                               write.data.size()));
   }
   GPtr<GMimeDataWrapper> wrapper(
       g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
@@ -255,6 +286,7 @@ struct MimeMessage::Impl {
   std::vector<Field> fields;
   std::vector<std::string> edited;
   GMimeTextPart* body = nullptr;  // borrowed from `message`
+  GMimeTextPart* html = nullptr;  // borrowed from `message`
   struct Slot {
     GMimeObject* part;          // borrowed from `message`
     GMimeMultipart* container;  // where it sits; null when it is the whole message
@@ -265,16 +297,19 @@ struct MimeMessage::Impl {
     if (GMIME_IS_MULTIPART(object)) {
       GMimeMultipart* multipart = GMIME_MULTIPART(object);
       const int count = g_mime_multipart_get_count(multipart);
-      if (IsType(object, "multipart", "alternative")) {
-        // One of the alternatives is the body; the others render it again.
-        for (int i = 0; i < count && body == nullptr; ++i) {
+      if (IsType(object, "multipart", "alternative") && body == nullptr && html == nullptr) {
+        // One of the alternatives is the body, an HTML one its HTML; the
+        // others render it again.
+        for (int i = 0; i < count; ++i) {
           GMimeObject* child = g_mime_multipart_get_part(multipart, i);
-          if (GMIME_IS_TEXT_PART(child) && IsType(child, "text", "plain")) {
-            body = GMIME_TEXT_PART(child);
-          }
+          if (!GMIME_IS_TEXT_PART(child)) continue;
+          if (body == nullptr && IsType(child, "text", "plain")) body = GMIME_TEXT_PART(child);
+          if (html == nullptr && IsType(child, "text", "html")) html = GMIME_TEXT_PART(child);
         }
         return;
       }
+      // Any other multipart (an alternative after the body: a forwarded
+      // mail) gives its parts as attachments.
       for (int i = 0; i < count; ++i) Walk(g_mime_multipart_get_part(multipart, i), multipart);
       return;
     }
@@ -283,11 +318,19 @@ struct MimeMessage::Impl {
       body = GMIME_TEXT_PART(object);
       return;
     }
+    // An HTML mail without a text body: its first part, HTML, stands for
+    // the body.
+    if (body == nullptr && html == nullptr && attachments.empty() && GMIME_IS_TEXT_PART(object) &&
+        IsType(object, "text", "html") && !IsAttachment(object)) {
+      html = GMIME_TEXT_PART(object);
+      return;
+    }
     attachments.push_back({object, container});
   }
 
   void Index() {
     body = nullptr;
+    html = nullptr;
     attachments.clear();
     GMimeObject* top = g_mime_message_get_mime_part(message.get());
     if (top != nullptr) Walk(top, nullptr);
@@ -418,6 +461,18 @@ struct MimeMessage::Impl {
     if (!GMIME_IS_PART(part)) {
       const char* name = g_mime_object_get_content_disposition_parameter(part, "filename");
       info.fileName = name != nullptr ? name : "";
+      const char* description = g_mime_object_get_header(part, "Content-Description");
+      info.description = description != nullptr ? mime::CleanHeaderText(description) : "";
+      // A forwarded mail without a name is named after its subject.
+      if (info.fileName.empty() && GMIME_IS_MESSAGE_PART(part)) {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
+        const char* subject = inner != nullptr ? g_mime_message_get_subject(inner) : nullptr;
+        std::string base = subject != nullptr ? mime::CleanHeaderText(subject) : "";
+        for (char& c : base) {
+          if (c == '/' || c == '\\') c = '_';
+        }
+        info.fileName = (base.empty() ? "message" : base) + ".eml";
+      }
       return info;
     }
     const char* description = g_mime_part_get_content_description(GMIME_PART(part));
@@ -525,6 +580,11 @@ MimeContent MimeMessage::ReadContent() const {
     content.body = mime::ToUtf8(
         mime::Decoded(GMIME_PART(impl_->body)),
         g_mime_object_get_content_type_parameter(GMIME_OBJECT(impl_->body), "charset"));
+  }
+  if (impl_->html != nullptr) {
+    content.html = mime::ToUtf8(
+        mime::Decoded(GMIME_PART(impl_->html)),
+        g_mime_object_get_content_type_parameter(GMIME_OBJECT(impl_->html), "charset"));
   }
   for (const Impl::Slot& slot : impl_->attachments) {
     content.attachments.push_back(impl_->Describe(slot.part));

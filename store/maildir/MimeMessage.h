@@ -46,6 +46,9 @@ struct MimeContent {
   std::optional<FileTime> date;
   std::vector<Recipient> recipients;
   std::optional<std::string> body;  // the text/plain body
+  // The HTML the message shows: the text/html alternative, or a text/html
+  // part that stands for the body (not an attachment).
+  std::optional<std::string> html;
   std::vector<MimeAttachment> attachments;
   // The service's mail identity and announced body length, as this store
   // wrote them into the file (read back only when the index is rebuilt).

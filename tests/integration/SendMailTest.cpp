@@ -119,13 +119,14 @@ class SendMailTest : public ::testing::Test {
   }
   // Alice's client: registered (its tunnel open), with the mailbox account
   // alice@163.com from the service. Its exchanges go to `httpPort` (0: the
-  // service's port).
-  void StartAlice(int httpPort = 0) {
+  // service's port). A `download` setting other than 0 is hers from the start.
+  void StartAlice(int httpPort = 0, std::int32_t download = 0) {
     test::ServicePorts ports = service_.ports();
     if (httpPort != 0) ports.http = httpPort;
     ASSERT_TRUE(test::WriteSiteFile(clientDir_.path(), ports));
     client_ = std::make_unique<ClientHarness>(clientDir_.path());
     ASSERT_EQ(client_->result(), S_OK);
+    if (download != 0) client_->app().GetSettings().Lock()->sync.download = download;
     ASSERT_EQ(client_->app().GetEventReporter().PostEvent(
                   std::make_unique<EventRegister>("alice", "secret", client_->screen().handle())),
               S_OK);
@@ -637,6 +638,118 @@ TEST_F(SendMailTest, WithoutTheExtensionsTheReplyExchangesOnlyTheBasicProtocol) 
   }
   EXPECT_EQ(mails, 2);  // the fetch answer and the send request
   EXPECT_TRUE(Files(BobRoot(), "").empty());
+}
+
+// Prints each message of a Maildir part by part, by subject: the body a
+// reader shows, then each attachment's type, name and content.
+constexpr char kPartReader[] = R"py(
+import mailbox, sys, email.policy
+box = mailbox.Maildir(sys.argv[1], factory=None, create=False)
+messages = [email.message_from_bytes(box.get_bytes(k), policy=email.policy.default)
+            for k in box.keys()]
+for msg in sorted(messages, key=lambda m: str(m["subject"])):
+    body = msg.get_body(preferencelist=("plain",))
+    print(msg["subject"], "|", repr(body.get_content() if body is not None else None))
+    for part in msg.iter_attachments():
+        if part.get_content_type() == "message/external-body":
+            inner = part.get_payload()[0]
+            content = "pending " + inner.get_content_type() + " " + str(inner.get_filename())
+        elif part.get_content_type() == "message/rfc822":
+            content = "mail " + str(part.get_payload()[0]["subject"])
+        else:
+            content = repr(part.get_content()[:24])
+        print("  ", part.get_content_type(), part.get_filename(), content)
+    if msg.defects:
+        print("  defects:", msg.defects)
+)py";
+
+std::string MimeMail(const std::string& subject, const std::string& from, const std::string& to,
+                     const std::string& rest) {
+  return "From: " + from + "\nTo: " + to + "\nSubject: " + subject + "\nMIME-Version: 1.0\n" + rest;
+}
+
+// The shapes of mail, after the headers: HTML only, alternatives, nested
+// multiparts, a forwarded mail, attachments of their own types.
+const std::pair<const char*, std::string> kShapes[] = {
+    {"1 html only",
+     "Content-Type: text/html; charset=utf-8\n\n<html><body><p>Hello <b>world</b></p>"
+     "<p>周末见</p></body></html>\n"},
+    {"2 alternative",
+     "Content-Type: multipart/alternative; boundary=\"a\"\n\n--a\nContent-Type: text/plain\n\n"
+     "plain text\n--a\nContent-Type: text/html\n\n<p>plain <i>text</i></p>\n--a--\n"},
+    {"3 html alternative",
+     "Content-Type: multipart/alternative; boundary=\"a\"\n\n--a\nContent-Type: text/html\n\n"
+     "<p>only html</p>\n--a--\n"},
+    {"4 nested",
+     "Content-Type: multipart/mixed; boundary=\"m\"\n\n--m\n"
+     "Content-Type: multipart/alternative; boundary=\"a\"\n\n--a\nContent-Type: text/plain\n\n"
+     "see the plan\n--a\nContent-Type: text/html\n\n<p>see the plan</p>\n--a--\n--m\n"
+     "Content-Type: application/pdf; name=\"plan.pdf\"\nContent-Disposition: attachment; "
+     "filename=\"plan.pdf\"\n\n%PDF-1.4\n--m--\n"},
+    {"5 forwarded",
+     "Content-Type: multipart/mixed; boundary=\"m\"\n\n--m\nContent-Type: text/plain\n\n"
+     "see below\n--m\nContent-Type: message/rfc822\n\nFrom: dan@example.org\n"
+     "Subject: inner\n\ninner text\n--m--\n"},
+    {"6 types",
+     "Content-Type: multipart/mixed; boundary=\"m\"\n\n--m\nContent-Type: text/plain\n\n"
+     "two files\n--m\nContent-Type: image/png\nContent-Disposition: attachment; "
+     "filename=\"dot.png\"\nContent-Transfer-Encoding: base64\n\niVBORw0K\n--m\n"
+     "Content-Type: text/csv\nContent-Disposition: attachment; filename=\"list.csv\"\n\n"
+     "a,b\n--m--\n"},
+};
+
+// Each shape delivered to alice (who downloads mail whole) reaches her
+// Maildir part by part.
+TEST_F(SendMailTest, ReceivedMimeShapesArriveWithEveryPart) {
+  StartService(0);
+  StartAlice(0, 3);
+  for (const auto& [subject, rest] : kShapes) {
+    ASSERT_EQ(service_.CommandWithInput({"deliver", "alice"}, MimeMail(subject, "carol@example.org",
+                                                                       "alice@163.com", rest)),
+              0);
+  }
+  ASSERT_TRUE(Eventually([&] { return Count("") == std::size(kShapes); })) << client_->ClientLog();
+  EXPECT_EQ(test::RunPython(clientDir_.path() + "parts.py", kPartReader, AliceRoot()),
+            "1 html only | 'Hello world\\n\\n周末见\\n'\n"
+            "   text/html part1.html '<html><body><p>Hello <b>'\n"
+            "2 alternative | 'plain text'\n"
+            "3 html alternative | 'only html\\n'\n"
+            "   text/html part1.html '<p>only html</p>'\n"
+            "4 nested | 'see the plan'\n"
+            "   application/pdf plan.pdf b'%PDF-1.4'\n"
+            "5 forwarded | 'see below'\n"
+            "   message/rfc822 inner.eml mail inner\n"
+            "6 types | 'two files'\n"
+            "   image/png dot.png b'\\x89PNG\\r\\n'\n"
+            "   text/csv list.csv 'a,b'\n");
+}
+
+// Each shape alice's mail program writes reaches bob, another user here,
+// part by part: HTML as its text and the HTML beside it, a forwarded mail
+// as an attachment (bob's client fetches heads and the start of bodies:
+// his attachments wait, each with its type and name).
+TEST_F(SendMailTest, SentMimeShapesReachTheRecipientWithEveryPart) {
+  StartService(0);
+  StartAlice();
+  StartBob();
+  for (const auto& [subject, rest] : kShapes) {
+    ASSERT_EQ(Sendmail(MimeMail(subject, "alice@163.com", "bob@example.net", rest)), 0);
+  }
+  ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == std::size(kShapes); }))
+      << BobLog();
+  EXPECT_EQ(test::RunPython(bobDir_.path() + "parts.py", kPartReader, BobRoot()),
+            "1 html only | 'Hello world\\n\\n周末见\\n'\n"
+            "   message/external-body None pending text/html message.html\n"
+            "2 alternative | 'plain text\\n'\n"
+            "3 html alternative | 'only html\\n'\n"
+            "   message/external-body None pending text/html message.html\n"
+            "4 nested | 'see the plan'\n"
+            "   message/external-body None pending application/pdf plan.pdf\n"
+            "5 forwarded | 'see below'\n"
+            "   message/external-body None pending message/rfc822 inner.eml\n"
+            "6 types | 'two files'\n"
+            "   message/external-body None pending image/png dot.png\n"
+            "   message/external-body None pending text/csv list.csv\n");
 }
 
 TEST_F(SendMailTest, AMailTheMailSystemRefusedReachesNoOneUntilItIsSentAgain) {

@@ -298,7 +298,8 @@ TEST_F(MailFamilyTest, GbkAndBase64AreConvertedToUtf8) {
   EXPECT_EQ(PartBytes(all, 1), "你好");
 }
 
-TEST_F(MailFamilyTest, AMailWithoutATextPartHasAnEmptyBodyAndKeepsItsParts) {
+// An HTML mail's body is the HTML's text; the HTML stays as a part.
+TEST_F(MailFamilyTest, AMailWithoutATextPartHasTheTextOfItsHtmlAsBodyAndKeepsItsParts) {
   ASSERT_EQ(Deliver("Subject: html only\r\nMIME-Version: 1.0\r\n"
                     "Content-Type: multipart/alternative; boundary=q\r\n\r\n"
                     "--q\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>Hi</p>\r\n--q--\r\n"),
@@ -306,8 +307,11 @@ TEST_F(MailFamilyTest, AMailWithoutATextPartHasAnEmptyBodyAndKeepsItsParts) {
   Exchange head;
   Fetch("<part value=\"Head\"/><part value=\"Body\"/>", head);
   const auto* h = Email(head)->FirstChildElement("head");
-  EXPECT_EQ(Attr(h->FirstChildElement("body"), "length"), "0");
+  EXPECT_EQ(Attr(h->FirstChildElement("body"), "length"), "3");
+  EXPECT_EQ(PartBytes(head, std::stoi(Attr(Email(head)->FirstChildElement("body"), "index"))),
+            "Hi\n");
   EXPECT_EQ(Attr(h->FirstChildElement("attachment"), "filename"), "part1.html");
+  EXPECT_EQ(Attr(h->FirstChildElement("attachment"), "type"), "text/html");
   // Without a Date header the time of delivery (the manual clock's) stands.
   EXPECT_EQ(Attr(h, "time"), "Thu, 1 Jan 2026 00:00:00 +0000");
 }

@@ -32,6 +32,7 @@ struct IncomingMail {
   bool hasHead = false;
   std::optional<std::int32_t> identity;  // the service's number, when it is one (> 0)
   std::string time;
+  bool timeZoneKept = false;  // the time's own zone is the one to show
   std::string subject;
   // The address lists; absent attributes stay empty.
   std::optional<std::string> from, to, cc, bcc;

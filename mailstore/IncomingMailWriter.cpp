@@ -70,7 +70,8 @@ std::vector<Recipient> RecipientsOf(const IncomingMail& mail) {
 
 Result WriteHead(IMessage& message, const IncomingMail& mail) {
   FileTime time = 0;
-  if (!ParseMailTime(mail.time, time)) {
+  std::optional<int> zone;
+  if (!ParseMailTime(mail.time, time, &zone)) {
     logPair("The time of a received mail could not be read, the time of receipt is used: ",
             mail.time);
     time = Clock().UtcNow();
@@ -78,6 +79,7 @@ Result WriteHead(IMessage& message, const IncomingMail& mail) {
   std::vector<PropValue> values;
   if (mail.identity) values.push_back(PropValue::Long(PROP_SERVICE_MAIL_ID, *mail.identity));
   values.push_back(PropValue::Time(PR_MESSAGE_DELIVERY_TIME, time));
+  if (mail.timeZoneKept && zone) values.push_back(PropValue::Long(PROP_DATE_ZONE, *zone));
   values.push_back(PropValue::Time(PROP_STORED_TIME, Clock().UtcNow()));
   values.push_back(PropValue::Text(PR_SUBJECT, mail.subject));
   if (mail.from) {

@@ -220,7 +220,10 @@ Result ReadIncomingMail(const Response& response, const ServiceExtensions& offer
   const Element* head = email->FirstChildElement("head");
   if (head == nullptr) return S_OK;
   ReadHead(head, mail);
-  if (offered.headers) ReadThreading(head, mail);
+  if (offered.headers) {
+    ReadThreading(head, mail);
+    mail.timeZoneKept = true;
+  }
   const Element* body = email->FirstChildElement("body");
   if (body != nullptr) {
     const Result read = ReadIndexedPart(response, body, mail.body);

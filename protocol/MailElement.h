@@ -24,9 +24,9 @@ constexpr std::size_t kSendSubjectBytes = 511;
 constexpr std::size_t kSendAddressBytes = 255;  // names and addresses
 
 // Reads mxml/response/email of `response` with the data of the parts it
-// names; the threading headers and attachment types only when the service
-// offers them (`offered`). A response without `email` gives a mail without
-// head; a part that cannot be read fails the reading with its code.
+// names; the threading headers, the attachment types and the zone of the
+// time as the one to show only when the service offers them (`offered`). A response without `email`
+// gives a mail without head; a part that cannot be read fails the reading with its code.
 Result ReadIncomingMail(const Response& response, const ServiceExtensions& offered,
                         IncomingMail& mail);
 

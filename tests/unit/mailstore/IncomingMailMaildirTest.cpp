@@ -6,6 +6,7 @@
 
 #include "mailstore/IncomingMailWriter.h"
 #include "mailstore/MailListener.h"
+#include "platform/Clock.h"
 #include "tests/unit/mailstore/MailTestSupport.h"
 #include "tests/unit/store/maildir/MaildirFixture.h"
 
@@ -52,6 +53,34 @@ TEST_F(IncomingMailMaildirTest, AReceivedMailIsOneMessageFileInNew) {
   EXPECT_EQ(test::ReadStream(*mail, PR_BODY), "text");
   EXPECT_EQ(test::ReadStream(*Attachment(*mail, 0), PR_ATTACH_DATA_BIN), "abc");
   EXPECT_EQ(Prop(*Attachment(*mail, 1), PROP_ATTACH_STATUS).AsLong(), 0x2010000);
+}
+
+// A mail written at 00:30 in a zone eight hours ahead shows that zone when
+// the service gives it as one to show, else the user's own (here one hour
+// ahead of UTC).
+TEST_F(IncomingMailMaildirTest, TheDateKeepsTheZoneTheServiceGivesElseTheUsersOwn) {
+  ManualClock clock(FileTimeFromUnixMs(1'222'830'245'000), -60);
+  SetClock(&clock);
+  IncomingMailWriter writer(*service_, settings_, alert_);
+  for (const bool kept : {true, false}) {
+    IncomingMail mail;
+    mail.hasHead = true;
+    mail.identity = kept ? 41 : 42;
+    mail.time = "Thu, 2 Oct 2008 00:30:00 +0800";
+    mail.timeZoneKept = kept;
+    mail.subject = kept ? "kept" : "local";
+    EXPECT_EQ(writer.WriteNewMail(mail, false), S_OK);
+  }
+  SetClock(nullptr);
+  std::string dates;
+  for (const std::string& name : Files("", "new")) {
+    const std::string file = "\n" + test::ReadFile(FolderPath("") + "new/" + name);
+    const std::size_t at = file.find("\nDate: ");
+    ASSERT_NE(at, std::string::npos) << file;
+    dates += file.substr(at + 1, file.find('\n', at + 1) - at);
+  }
+  EXPECT_NE(dates.find("Date: Thu, 02 Oct 2008 00:30:00 +0800\n"), std::string::npos) << dates;
+  EXPECT_NE(dates.find("Date: Wed, 01 Oct 2008 17:30:00 +0100\n"), std::string::npos) << dates;
 }
 
 TEST_F(IncomingMailMaildirTest, CompleteDownloadFlagsTheMailForItsMissingAttachment) {

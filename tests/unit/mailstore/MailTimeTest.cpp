@@ -39,10 +39,8 @@ TEST(MailTimeTest, OnlyTheHoursOfTheZoneCount) {
 
 TEST(MailTimeTest, TheZoneIsGivenAsItCounted) {
   const std::pair<const char*, std::optional<int>> cases[] = {
-      {"Thu, 2 Oct 2008 00:30:00 +0800", 480},
-      {"Thu, 2 Oct 2008 00:30:00 -0530 (EST)", -300},
-      {"Thu, 2 Oct 2008 00:30:00 +0000", 0},
-      {"Thu, 2 Oct 2008 00:30:00 GMT", std::nullopt},
+      {"Thu, 2 Oct 2008 00:30:00 +0800", 480},    {"Thu, 2 Oct 2008 00:30:00 -0530 (EST)", -300},
+      {"Thu, 2 Oct 2008 00:30:00 +0000", 0},      {"Thu, 2 Oct 2008 00:30:00 GMT", std::nullopt},
       {"Thu, 2 Oct 2008 00:30:00", std::nullopt},
   };
   for (const auto& [text, zone] : cases) {

@@ -17,7 +17,9 @@ TEST(HtmlTextTest, TheTextOfHtmlIsWhatAReaderSees) {
        "a\nb\n"},
       {"<ul><li>one</li><li>two</li></ul>", "* one\n* two\n"},
       {"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a b\nc\n"},
-      {"x &amp; y &lt;z&gt; &nbsp;1", "x & y <z> \xC2\xA0" "1\n"},
+      {"x &amp; y &lt;z&gt; &nbsp;1",
+       "x & y <z> \xC2\xA0"
+       "1\n"},
       {"<a href=\"https://example.org/\">site</a> <a href=\"https://a.b/\">https://a.b/</a>",
        "site <https://example.org/> https://a.b/\n"},
       {"<a href=\"javascript:x()\">no</a>", "no\n"},

@@ -6,6 +6,7 @@
 #include "mailstore/ClientStore.h"
 #include "mailstore/DownloadRequests.h"
 #include "mailstore/MailProps.h"
+#include "mailstore/MailTexts.h"
 #include "mailstore/MailTime.h"
 #include "platform/Clock.h"
 
@@ -19,6 +20,7 @@ constexpr std::int32_t kAlertRingAndVibrate = 2;
 
 struct WriterSettings {
   std::int32_t download = 0;
+  std::int32_t language = 0;
   std::int32_t alertType = 0;
   bool customRing = false;
   std::string ringFile;
@@ -26,7 +28,8 @@ struct WriterSettings {
 
 WriterSettings CopySettings(Settings& settings) {
   auto s = settings.Lock();
-  return {s->sync.download, s->system.alertType, s->system.customRing, s->system.ringFile};
+  return {s->sync.download, s->language, s->system.alertType, s->system.customRing,
+          s->system.ringFile};
 }
 
 // A body piece as UTF-8 text, without a character that the piece cuts off
@@ -104,7 +107,7 @@ Result WriteHead(IMessage& message, const IncomingMail& mail) {
   return result;
 }
 
-Result WriteBody(IMessage& message, const IncomingMail& mail) {
+Result WriteBody(IMessage& message, const IncomingMail& mail, std::int32_t language) {
   std::optional<std::string> text;
   if (mail.body) text = BodyText(*mail.body, mail.bodyUtf8);
   if (!text && !mail.bodyAnnounced) return S_OK;
@@ -119,6 +122,9 @@ Result WriteBody(IMessage& message, const IncomingMail& mail) {
   std::vector<PropValue> values{PropValue::Long(PROP_BODY_FULL_LENGTH, *full)};
   if (held < static_cast<std::size_t>(*full)) {
     values.push_back(PropValue::Long(PR_MSG_STATUS, MSGSTATUS_BODY_INCOMPLETE));
+    values.push_back(PropValue::Text(
+        PROP_BODY_MARKER, IncompleteBodyMarker(language, static_cast<std::int64_t>(*full) -
+                                                             static_cast<std::int64_t>(held))));
   }
   return message.SetProps(values);
 }
@@ -152,9 +158,9 @@ Result WriteAttachment(IMessage& message, const IncomingAttachment& attachment) 
                        ATTACH_STATUS_CLIENT | (incomplete ? ATTACH_STATUS_INCOMPLETE : 0))});
 }
 
-Result WriteContent(IMessage& message, const IncomingMail& mail) {
+Result WriteContent(IMessage& message, const IncomingMail& mail, std::int32_t language) {
   Result result = WriteHead(message, mail);
-  if (result == S_OK) result = WriteBody(message, mail);
+  if (result == S_OK) result = WriteBody(message, mail, language);
   for (const IncomingAttachment& attachment : mail.attachments) {
     if (result == S_OK) result = WriteAttachment(message, attachment);
   }
@@ -249,7 +255,7 @@ Result IncomingMailWriter::WriteNewMail(const IncomingMail& mail, bool rss) {
   std::vector<PropValue> id;
   result = message->GetProps({PR_ENTRYID}, id);
   if (result != S_OK) return result;
-  result = WriteContent(*message, mail);
+  result = WriteContent(*message, mail, settings.language);
   if (result != S_OK) {
     // The caller logs the failure returned here, once; the removal's own
     // result is not a second failure to report.
@@ -279,11 +285,20 @@ Result IncomingMailWriter::AppendBody(const std::string& entryId, std::uint32_t 
     return MAPI_E_CORRUPT_DATA;
   }
   body += text;
+  const std::int64_t missing =
+      full ? static_cast<std::int64_t>(std::max(*full, 0)) - static_cast<std::int64_t>(body.size())
+           : 0;
+  // The marker says what is still missing, or goes with the rest.
+  const std::int32_t language = CopySettings(settings_).language;
   result = WriteStream(*message, PR_BODY, body);
+  if (result == S_OK) {
+    result = message->SetProps({PropValue::Text(
+        PROP_BODY_MARKER, missing > 0 ? IncompleteBodyMarker(language, missing) : "")});
+  }
   if (result == S_OK) result = message->SaveChanges();
   if (result != S_OK) return result;
   if (!full) return E_FAIL;
-  const bool incomplete = body.size() < static_cast<std::size_t>(std::max(*full, 0));
+  const bool incomplete = missing > 0;
   return message->SetProps(
       {PropValue::Long(PR_MSG_STATUS, incomplete ? MSGSTATUS_BODY_INCOMPLETE : 0)});
 }

@@ -56,6 +56,9 @@ constexpr PropTag PROP_LIST_POST = 0x1028001F;
 // The zone a received mail's time was written in, minutes ahead of UTC: its
 // Date shows that zone (absent: the user's own).
 constexpr PropTag PROP_DATE_ZONE = 0x10290003;
+// A line the message file shows after an incomplete body (how much is
+// missing, how to fetch it); not part of PR_BODY. Empty: none.
+constexpr PropTag PROP_BODY_MARKER = 0x102A001F;
 // A message's recipients and attachments as a whole: named in "modified"
 // notifications when a recipient or an attachment changed.
 constexpr PropTag PR_MESSAGE_RECIPIENTS = 0x0E12000D;

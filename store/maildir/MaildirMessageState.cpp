@@ -159,6 +159,9 @@ PropValue MaildirMessageState::MessageValue(PropTag tag, const StoredProps& stor
     case PR_BODY_HTML:
       if (Load() != S_OK) return PropValue::Error(tag);
       return TextOr(tag, content.html);
+    case PROP_BODY_MARKER:
+      if (Load() != S_OK) return PropValue::Error(tag);
+      return TextOr(tag, content.bodyMarker);
     case PR_INTERNET_MESSAGE_ID:
       if (Load() != S_OK || content.messageId.empty()) return PropValue::Error(tag);
       return PropValue::Text(tag, "<" + content.messageId + ">");
@@ -264,7 +267,7 @@ PropValue MaildirMessageState::AttachmentValue(std::int32_t number, PropTag tag,
 bool MaildirMessageState::IsFileProperty(PropTag tag) {
   MimeThreading threading;
   return tag == PR_SUBJECT || tag == PR_SENDER_EMAIL_ADDRESS || tag == PR_MESSAGE_DELIVERY_TIME ||
-         tag == PR_BODY || tag == PR_INTERNET_MESSAGE_ID ||
+         tag == PR_BODY || tag == PR_INTERNET_MESSAGE_ID || tag == PROP_BODY_MARKER ||
          ThreadingField(threading, tag) != nullptr;
 }
 
@@ -282,6 +285,10 @@ Result MaildirMessageState::ApplyMessageValue(const PropValue& value, const Stor
     if (tag == PR_SUBJECT) content.subject = value.AsText();
     if (tag == PR_SENDER_EMAIL_ADDRESS) content.sender = value.AsText();
     if (tag == PR_BODY) content.body = value.AsText();
+    if (tag == PROP_BODY_MARKER) {
+      content.bodyMarker =
+          value.AsText().empty() ? std::nullopt : std::optional<std::string>(value.AsText());
+    }
     if (tag == PR_MESSAGE_DELIVERY_TIME) content.date = value.AsTime();
     changed.insert(tag);
     return S_OK;
@@ -353,7 +360,10 @@ Result MaildirMessageState::ApplyContent(MimeMessage& target, const StoredProps&
       *ThreadingField(threading, tag) = *ThreadingField(content.threading, tag);
   }
   target.SetThreading(threading);
-  if (changed.count(PR_BODY) != 0 && content.body) target.SetBody(*content.body);
+  if ((changed.count(PR_BODY) != 0 && content.body) || changed.count(PROP_BODY_MARKER) != 0) {
+    target.SetBody(content.body.value_or(std::string()),
+                   content.bodyMarker.value_or(std::string()));
+  }
   target.SetServiceNumbers(StoredLong(stored, kMessageLevel, PROP_SERVICE_MAIL_ID),
                            StoredLong(stored, kMessageLevel, PROP_BODY_FULL_LENGTH));
   for (std::size_t i = 0; i < attachments.size(); ++i) {

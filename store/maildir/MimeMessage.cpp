@@ -26,6 +26,7 @@ constexpr char kMailIdHeader[] = "X-Orvantide-Mail-Id";
 constexpr char kBodyLengthHeader[] = "X-Orvantide-Body-Length";
 constexpr char kOrderHeader[] = "X-Orvantide-Order";
 constexpr char kStoredIdHeader[] = "X-Orvantide-Stored-Id";
+constexpr char kBodyMarkerHeader[] = "X-Orvantide-Body-Marker";
 constexpr std::pair<const char*, std::optional<std::string> MimeThreading::*> kThreadingHeaders[] =
     {{"In-Reply-To", &MimeThreading::inReplyTo},
      {"References", &MimeThreading::references},
@@ -580,6 +581,13 @@ MimeContent MimeMessage::ReadContent() const {
     content.body = mime::ToUtf8(
         mime::Decoded(GMIME_PART(impl_->body)),
         g_mime_object_get_content_type_parameter(GMIME_OBJECT(impl_->body), "charset"));
+    // The marker this store wrote after the body is no part of it.
+    const std::optional<std::int32_t> marker = NumberHeader(object, kBodyMarkerHeader);
+    if (marker && *marker > 0 && static_cast<std::size_t>(*marker) <= content.body->size()) {
+      const std::size_t at = content.body->size() - static_cast<std::size_t>(*marker);
+      content.bodyMarker = content.body->substr(at);
+      content.body->resize(at);
+    }
   }
   if (impl_->html != nullptr) {
     content.html = mime::ToUtf8(
@@ -687,7 +695,7 @@ void MimeMessage::SetThreading(const MimeThreading& threading) {
   }
 }
 
-void MimeMessage::SetBody(const std::string& body) {
+void MimeMessage::SetBody(const std::string& body, const std::string& marker) {
   impl_->rebuilt = true;
   if (impl_->body == nullptr) {
     GMimeTextPart* part = g_mime_text_part_new_with_subtype("plain");
@@ -700,13 +708,22 @@ void MimeMessage::SetBody(const std::string& body) {
     g_object_unref(part);
     impl_->Index();
   }
-  // The body's part is rewritten whole, in UTF-8, with every byte of it.
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(body.data(), body.size()));
+  // The body's part is rewritten whole, in UTF-8, with every byte of it;
+  // a marker follows the body and its header says how long it is.
+  const std::string text = body + marker;
+  // The header is the message's, wherever the body sits (a body that is
+  // the whole content would have it there anyway).
+  GMimeObject* holder = GMIME_OBJECT(impl_->message.get());
+  const bool edited = marker.empty() ? SetNumberHeader(holder, kBodyMarkerHeader, std::nullopt)
+                                     : SetNumberHeader(holder, kBodyMarkerHeader,
+                                                       static_cast<std::int32_t>(marker.size()));
+  if (edited) impl_->Edited(kBodyMarkerHeader);
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(text.data(), text.size()));
   GPtr<GMimeDataWrapper> wrapper(
       g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
   g_mime_part_set_content(GMIME_PART(impl_->body), wrapper.get());
   g_mime_text_part_set_charset(impl_->body, "utf-8");
-  g_mime_part_set_content_encoding(GMIME_PART(impl_->body), BodyEncoding(body));
+  g_mime_part_set_content_encoding(GMIME_PART(impl_->body), BodyEncoding(text));
 }
 
 void MimeMessage::SetServiceNumbers(std::optional<std::int32_t> serviceMailId,

@@ -46,6 +46,9 @@ struct MimeContent {
   std::optional<FileTime> date;
   std::vector<Recipient> recipients;
   std::optional<std::string> body;  // the text/plain body
+  // The line that follows the body in the file while it is incomplete
+  // (what is missing, how to fetch it); not part of `body`.
+  std::optional<std::string> bodyMarker;
   // The HTML the message shows: the text/html alternative, or a text/html
   // part that stands for the body (not an attachment).
   std::optional<std::string> html;
@@ -88,7 +91,8 @@ class MimeMessage {
   // Sets the threading headers that `threading` holds (Reply-To as an
   // address list); the others stay as they are.
   void SetThreading(const MimeThreading& threading);
-  void SetBody(const std::string& body);
+  // Writes the body, followed in the file by `marker` (none when empty).
+  void SetBody(const std::string& body, const std::string& marker = {});
   void SetServiceNumbers(std::optional<std::int32_t> serviceMailId,
                          std::optional<std::int32_t> bodyFullLength);
   // Adds an attachment after the others; returns its index.

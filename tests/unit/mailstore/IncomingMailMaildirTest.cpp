@@ -7,6 +7,7 @@
 #include "mailstore/IncomingMailWriter.h"
 #include "mailstore/MailListener.h"
 #include "platform/Clock.h"
+#include "tests/support/RunPython.h"
 #include "tests/unit/mailstore/MailTestSupport.h"
 #include "tests/unit/store/maildir/MaildirFixture.h"
 
@@ -81,6 +82,46 @@ TEST_F(IncomingMailMaildirTest, TheDateKeepsTheZoneTheServiceGivesElseTheUsersOw
   }
   EXPECT_NE(dates.find("Date: Thu, 02 Oct 2008 00:30:00 +0800\n"), std::string::npos) << dates;
   EXPECT_NE(dates.find("Date: Wed, 01 Oct 2008 17:30:00 +0100\n"), std::string::npos) << dates;
+}
+
+// What a mail program shows of the only message of the Inbox: its body, and
+// whether the message has defects.
+constexpr char kBodyReader[] = R"py(
+import mailbox, sys, email.policy
+box = mailbox.Maildir(sys.argv[1], factory=None, create=False)
+msg = email.message_from_bytes(box.get_bytes(sorted(box.keys())[0]), policy=email.policy.default)
+print(repr(msg.get_body(preferencelist=("plain",)).get_content()[-60:]), len(msg.defects))
+)py";
+
+// A 31 KB body cut at 10 KB ends with a line in the program's language that
+// says how much is missing; the store's body is the text alone, and the
+// line goes when the rest arrives.
+TEST_F(IncomingMailMaildirTest, ACutBodyEndsWithAMarkedLineUntilTheRestArrives) {
+  settings_.Lock()->sync.download = 2;
+  settings_.Lock()->language = 0;  // Chinese
+  IncomingMailWriter writer(*service_, settings_, alert_);
+  IncomingMail mail;
+  mail.hasHead = true;
+  mail.identity = 51;
+  mail.subject = "long";
+  mail.bodyAnnounced = true;
+  mail.bodyLength = 31 * 1024;
+  mail.body = std::string(10240, 'a');
+  mail.bodyUtf8 = true;
+  ASSERT_EQ(writer.WriteNewMail(mail, false), S_OK);
+  const std::string reader = dir_.File("body.py");
+  EXPECT_EQ(test::RunPython(reader, kBodyReader, StoreRoot()),
+            "'aaaaaaaaaaaaaaaaaaaaaaaa\\n[… 还有 21 KB 未下载 — "
+            "给此邮件加旗标即可下载其余部分]\\n' 0\n");
+  const EntryId id = test::MessageIds(*Folder(PR_CE_IPM_INBOX_ENTRYID)).front();
+  {
+    std::unique_ptr<IMessage> stored;
+    ASSERT_EQ(store_->OpenMessage(id, stored), S_OK);
+    EXPECT_EQ(test::ReadStream(*stored, PR_BODY), std::string(10240, 'a'));
+  }
+  ASSERT_EQ(writer.AppendBody(EntryIdToText(id), 10240, {std::string(21 * 1024, 'b'), true}), S_OK);
+  EXPECT_EQ(test::RunPython(reader, kBodyReader, StoreRoot()),
+            "'" + std::string(60, 'b') + "' 0\n");
 }
 
 TEST_F(IncomingMailMaildirTest, CompleteDownloadFlagsTheMailForItsMissingAttachment) {

@@ -9,6 +9,7 @@
 #include "mailstore/MailTexts.h"
 #include "mailstore/MailTime.h"
 #include "platform/Clock.h"
+#include "store/MimeType.h"
 
 namespace orv {
 namespace {
@@ -129,7 +130,8 @@ Result WriteBody(IMessage& message, const IncomingMail& mail, std::int32_t langu
   return message.SetProps(values);
 }
 
-Result WriteAttachment(IMessage& message, const IncomingAttachment& attachment) {
+Result WriteAttachment(IMessage& message, const IncomingAttachment& attachment,
+                       std::int32_t language) {
   std::int32_t number = 0;
   std::unique_ptr<IAttach> attach;
   Result result = message.CreateAttach(number, attach);
@@ -143,6 +145,15 @@ Result WriteAttachment(IMessage& message, const IncomingAttachment& attachment) 
   }
   if (!attachment.contentType.empty()) {
     described.push_back(PropValue::Text(PR_ATTACH_MIME_TAG, attachment.contentType));
+  }
+  const std::size_t arrived = attachment.data ? attachment.data->size() : 0;
+  if (arrived < static_cast<std::size_t>(attachment.length)) {
+    const std::string type = attachment.contentType.empty()
+                                 ? mime::TypeOfFileName(attachment.fileName)
+                                 : attachment.contentType;
+    described.push_back(PropValue::Text(
+        PROP_ATTACH_NOTE,
+        PendingAttachmentNote(language, attachment.fileName, type, attachment.length)));
   }
   result = attach->SetProps(described);
   if (result == S_OK && attachment.data) {
@@ -162,7 +173,7 @@ Result WriteContent(IMessage& message, const IncomingMail& mail, std::int32_t la
   Result result = WriteHead(message, mail);
   if (result == S_OK) result = WriteBody(message, mail, language);
   for (const IncomingAttachment& attachment : mail.attachments) {
-    if (result == S_OK) result = WriteAttachment(message, attachment);
+    if (result == S_OK) result = WriteAttachment(message, attachment, language);
   }
   if (mail.attachmentsLeftOut > 0) {
     logNumber("Attachments of a received mail without a valid order or length were left out: ",

@@ -1,7 +1,5 @@
 #include "store/MimeParts.h"
 
-#include <gio/gio.h>
-
 #include <algorithm>
 #include <string_view>
 
@@ -53,23 +51,6 @@ void LabelUtf8Text(GMimePart* part, std::string_view data) {
   const bool ascii = std::all_of(data.begin(), data.end(), [](char c) { return (c & 0x80) == 0; });
   if (ascii || !g_utf8_validate(data.data(), static_cast<gssize>(data.size()), nullptr)) return;
   g_mime_object_set_content_type_parameter(object, "charset", "utf-8");
-}
-
-std::string TypeOfFileName(const std::string& fileName) {
-  // Without data to look at GLib calls every guess uncertain that data
-  // could refine (an .html name among them); the name's type is still the
-  // best there is.
-  gchar* guessed = g_content_type_guess(fileName.c_str(), nullptr, 0, nullptr);
-  std::string type = "application/octet-stream";
-  if (guessed != nullptr) {
-    gchar* mimeType = g_content_type_get_mime_type(guessed);
-    if (mimeType != nullptr && std::string_view(mimeType).find('/') != std::string_view::npos) {
-      type = mimeType;
-    }
-    g_free(mimeType);
-  }
-  g_free(guessed);
-  return type;
 }
 
 std::string Decoded(GMimePart* part) {

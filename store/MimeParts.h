@@ -17,9 +17,6 @@ bool IsType(GMimeObject* object, const char* type, const char* subtype);
 bool IsAttachment(GMimeObject* object);
 // The part's "type/subtype", "application/octet-stream" when it has none.
 std::string MimeTypeOf(GMimeObject* object);
-// The type a file name stands for (GLib's shared-mime-info guess),
-// "application/octet-stream" when the name says nothing.
-std::string TypeOfFileName(const std::string& fileName);
 // The message in `data` as a message/rfc822 part (a forwarded mail carries
 // no transfer encoding of its own), marked as an attachment named
 // `fileName` when it is not empty; null when `data` holds no message.

@@ -96,6 +96,8 @@ constexpr PropTag PR_ATTACH_FILENAME = 0x3704001F;
 constexpr PropTag PR_ATTACH_TRANSPORT_NAME = 0x370C001F;
 constexpr PropTag PR_ATTACH_DATA_BIN = 0x37010102;
 constexpr PropTag PR_ATTACH_MIME_TAG = 0x370E001F;  // "type/subtype"
+// The text an attachment's part shows while its data has not arrived.
+constexpr PropTag PROP_ATTACH_NOTE = 0x102B001F;
 // The client's own attachment properties (same tags as message properties,
 // on another kind of object).
 constexpr PropTag PROP_ATTACH_ORDER = 0x0E070003;   // the service's order number (2, 3, ...)

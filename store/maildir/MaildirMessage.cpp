@@ -113,9 +113,9 @@ Result MaildirAttach::SetProps(const std::vector<PropValue>& values) {
       state_->attachments[static_cast<std::size_t>(number_)];
   const bool described = std::any_of(values.begin(), values.end(), [](const PropValue& value) {
     return value.tag() == PR_ATTACH_FILENAME || value.tag() == PR_ATTACH_TRANSPORT_NAME ||
-           value.tag() == PR_ATTACH_MIME_TAG;
+           value.tag() == PR_ATTACH_MIME_TAG || value.tag() == PROP_ATTACH_NOTE;
   });
-  // The file name, summary and type of an attachment are written with it.
+  // The file name, summary, type and note of an attachment are written with it.
   if (described && !attachment.added) return MAPI_E_NO_SUPPORT;
   StoredProps stored;
   result = state_->ReadStored(stored);
@@ -130,6 +130,8 @@ Result MaildirAttach::SetProps(const std::vector<PropValue>& values) {
       attachment.info.description = value.AsText();
     } else if (value.tag() == PR_ATTACH_MIME_TAG) {
       attachment.info.contentType = value.AsText();
+    } else if (value.tag() == PROP_ATTACH_NOTE) {
+      attachment.info.note = value.AsText();
     } else if (value.tag() == PR_ATTACH_DATA_BIN) {
       result = ReplaceData(value.AsBinary());
     } else if (value.tag() == PROP_ATTACH_STATUS) {

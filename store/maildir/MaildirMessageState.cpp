@@ -238,6 +238,9 @@ PropValue MaildirMessageState::AttachmentValue(std::int32_t number, PropTag tag,
       return textOrError(attachment.info.description);
     case PR_ATTACH_MIME_TAG:
       return textOrError(attachment.info.contentType);
+    case PROP_ATTACH_NOTE:
+      return attachment.info.pending && !attachment.completed ? textOrError(attachment.info.note)
+                                                              : PropValue::Error(tag);
     case PR_ATTACH_METHOD:
       return PropValue::Long(tag, StoredLong(stored, number, tag).value_or(ATTACH_BY_VALUE));
     case PR_ATTACH_SIZE:

@@ -27,13 +27,17 @@ constexpr char kBodyLengthHeader[] = "X-Orvantide-Body-Length";
 constexpr char kOrderHeader[] = "X-Orvantide-Order";
 constexpr char kStoredIdHeader[] = "X-Orvantide-Stored-Id";
 constexpr char kBodyMarkerHeader[] = "X-Orvantide-Body-Marker";
+// A part that stands for an attachment whose data has not arrived: its
+// announced size, type and file name.
+constexpr char kPendingHeader[] = "X-Orvantide-Pending";
+constexpr char kPendingTypeHeader[] = "X-Orvantide-Pending-Type";
+constexpr char kPendingNameHeader[] = "X-Orvantide-Pending-Name";
 constexpr std::pair<const char*, std::optional<std::string> MimeThreading::*> kThreadingHeaders[] =
     {{"In-Reply-To", &MimeThreading::inReplyTo},
      {"References", &MimeThreading::references},
      {"Reply-To", &MimeThreading::replyTo},
      {"List-Id", &MimeThreading::listId},
      {"List-Post", &MimeThreading::listPost}};
-constexpr char kAccessType[] = "x-orvantide";
 
 std::optional<std::int32_t> NumberHeader(GMimeObject* object, const char* name) {
   const char* value = g_mime_object_get_header(object, name);
@@ -207,31 +211,41 @@ GMimeObject* ForwardedPart(const MimeAttachmentWrite& write) {
   return part;
 }
 
+bool IsPendingPart(GMimeObject* part) {
+  return g_mime_object_get_header(part, kPendingHeader) != nullptr;
+}
+
+// An attachment whose data has not arrived: a short text a mail program
+// shows (its name, type, size and how to fetch it), with headers that keep
+// them for the store.
+GMimeObject* PendingPart(const MimeAttachment& info, const std::string& contentType) {
+  const std::string name = mime::CleanHeaderText(info.fileName);
+  const std::string note = info.note.empty() ? name + " (" + contentType + ", " +
+                                                   std::to_string(info.pendingSize) + " bytes)\n"
+                                             : info.note;
+  GMimeTextPart* text = g_mime_text_part_new_with_subtype("plain");
+  g_mime_text_part_set_text(text, note.c_str());
+  GMimeObject* object = GMIME_OBJECT(text);
+  g_mime_part_set_content_encoding(
+      GMIME_PART(text),
+      g_mime_part_get_best_content_encoding(GMIME_PART(text), GMIME_ENCODING_CONSTRAINT_7BIT));
+  g_mime_object_set_disposition(object, "attachment");
+  g_mime_object_set_header(object, kPendingHeader, std::to_string(info.pendingSize).c_str(),
+                           nullptr);
+  g_mime_object_set_header(object, kPendingTypeHeader, contentType.c_str(), nullptr);
+  if (!name.empty()) g_mime_object_set_header(object, kPendingNameHeader, name.c_str(), "utf-8");
+  if (!info.description.empty()) {
+    g_mime_part_set_content_description(GMIME_PART(text),
+                                        mime::CleanHeaderText(info.description).c_str());
+  }
+  SetNumberHeader(object, kOrderHeader, info.order);
+  return object;
+}
+
 // The data of a complete attachment as a part, or a message/external-body
 // part (RFC 2046) naming the announced size while the data is still arriving.
 GMimeObject* BuildAttachmentPart(const MimeAttachmentWrite& write, const std::string& contentType) {
-  if (write.info.pending) {
-    GPtr<GMimePart> phantom(NewPart(contentType));
-    SetFileName(phantom.get(), write.info.fileName);
-    gchar* headers = g_mime_object_get_headers(GMIME_OBJECT(phantom.get()), nullptr);
-    const std::string content = std::string(headers) + "\n";
-    g_free(headers);
-    GMimePart* part = g_mime_part_new_with_type("message", "external-body");
-    g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "access-type", kAccessType);
-    g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "size",
-                                             std::to_string(write.info.pendingSize).c_str());
-    if (!write.info.description.empty()) {
-      g_mime_part_set_content_description(part,
-                                          mime::CleanHeaderText(write.info.description).c_str());
-    }
-    SetNumberHeader(GMIME_OBJECT(part), kOrderHeader, write.info.order);
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(content.data(), content.size()));
-    GPtr<GMimeDataWrapper> wrapper(
-        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_7BIT));
-    g_mime_part_set_content(part, wrapper.get());
-    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_7BIT);
-    return GMIME_OBJECT(part);
-  }
+  if (write.info.pending) return PendingPart(write.info, contentType);
   if (IsRfc822(contentType)) {
     if (GMimeObject* forwarded = ForwardedPart(write)) return forwarded;
   }
@@ -478,6 +492,19 @@ struct MimeMessage::Impl {
     }
     const char* description = g_mime_part_get_content_description(GMIME_PART(part));
     info.description = description != nullptr ? description : "";
+    if (IsPendingPart(part)) {
+      info.pending = true;
+      const char* size = g_mime_object_get_header(part, kPendingHeader);
+      info.pendingSize = size != nullptr ? std::strtoll(size, nullptr, 10) : 0;
+      const char* type = g_mime_object_get_header(part, kPendingTypeHeader);
+      info.contentType =
+          type != nullptr && mime::IsMimeType(type) ? type : "application/octet-stream";
+      const char* name = g_mime_object_get_header(part, kPendingNameHeader);
+      info.fileName = name != nullptr ? mime::CleanHeaderText(name) : "";
+      info.note = mime::Decoded(GMIME_PART(part));
+      return info;
+    }
+    // As earlier versions wrote a pending attachment.
     if (IsType(part, "message", "external-body")) {
       info.pending = true;
       const char* size = g_mime_object_get_content_type_parameter(part, "size");
@@ -606,7 +633,7 @@ Result MimeMessage::AttachmentData(std::size_t index, Bytes& data) const {
   if (index >= impl_->attachments.size()) return MAPI_E_NOT_FOUND;
   GMimeObject* part = impl_->attachments[index].part;
   if (GMIME_IS_PART(part)) {
-    if (IsType(part, "message", "external-body")) return MAPI_E_NOT_FOUND;
+    if (IsType(part, "message", "external-body") || IsPendingPart(part)) return MAPI_E_NOT_FOUND;
     const std::string content = mime::Decoded(GMIME_PART(part));
     data.assign(content.begin(), content.end());
     return S_OK;
@@ -753,7 +780,10 @@ Result MimeMessage::ReplaceAttachment(std::size_t index, const MimeAttachmentWri
   impl_->rebuilt = true;
   // The part keeps its type (a pending one the type its data will have).
   std::string contentType = mime::MimeTypeOf(slot.part);
-  if (GMIME_IS_PART(slot.part) && IsType(slot.part, "message", "external-body")) {
+  if (IsPendingPart(slot.part)) {
+    const char* type = g_mime_object_get_header(slot.part, kPendingTypeHeader);
+    if (type != nullptr && mime::IsMimeType(type)) contentType = type;
+  } else if (GMIME_IS_PART(slot.part) && IsType(slot.part, "message", "external-body")) {
     PhantomFileName(GMIME_PART(slot.part), &contentType);
   }
   GMimeObject* part = BuildAttachmentPart(attachment, contentType);

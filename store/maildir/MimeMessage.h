@@ -23,9 +23,10 @@ struct MimeAttachment {
   std::string fileName;
   std::string contentType;  // "type/subtype"; empty: guessed from the file name
   std::string description;  // Content-Description: the service's summary
-  // A message/external-body part: the data has not arrived yet.
+  // The data has not arrived yet: the part is a short text saying so.
   bool pending = false;
   std::int64_t pendingSize = 0;
+  std::string note;                   // that text (how to fetch the data); empty: a plain one
   std::optional<std::int32_t> order;  // the service's order number
 };
 

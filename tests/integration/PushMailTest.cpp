@@ -41,8 +41,8 @@ for key in sorted(box.keys()):
     body = msg.get_body(preferencelist=("plain",))
     print("body:", repr(body.get_content() if body is not None else None))
     for part in msg.iter_attachments():
-        if part.get_content_type() == "message/external-body":
-            print("missing:", part.get_payload()[0].get_filename(), part.get_param("size"))
+        if part["x-orvantide-pending"]:
+            print("missing:", part["x-orvantide-pending-name"], part["x-orvantide-pending"])
         else:
             data = part.get_payload(decode=True)
             print("attachment:", part.get_filename(), part["content-description"], len(data),

@@ -651,9 +651,8 @@ for msg in sorted(messages, key=lambda m: str(m["subject"])):
     body = msg.get_body(preferencelist=("plain",))
     print(msg["subject"], "|", repr(body.get_content() if body is not None else None))
     for part in msg.iter_attachments():
-        if part.get_content_type() == "message/external-body":
-            inner = part.get_payload()[0]
-            content = "pending " + inner.get_content_type() + " " + str(inner.get_filename())
+        if part["x-orvantide-pending"]:
+            content = "pending " + part["x-orvantide-pending-type"] + " " + part["x-orvantide-pending-name"]
         elif part.get_content_type() == "message/rfc822":
             content = "mail " + str(part.get_payload()[0]["subject"])
         else:
@@ -739,17 +738,17 @@ TEST_F(SendMailTest, SentMimeShapesReachTheRecipientWithEveryPart) {
       << BobLog();
   EXPECT_EQ(test::RunPython(bobDir_.path() + "parts.py", kPartReader, BobRoot()),
             "1 html only | 'Hello world\\n\\n周末见\\n'\n"
-            "   message/external-body None pending text/html message.html\n"
+            "   text/plain None pending text/html message.html\n"
             "2 alternative | 'plain text\\n'\n"
             "3 html alternative | 'only html\\n'\n"
-            "   message/external-body None pending text/html message.html\n"
+            "   text/plain None pending text/html message.html\n"
             "4 nested | 'see the plan'\n"
-            "   message/external-body None pending application/pdf plan.pdf\n"
+            "   text/plain None pending application/pdf plan.pdf\n"
             "5 forwarded | 'see below'\n"
-            "   message/external-body None pending message/rfc822 inner.eml\n"
+            "   text/plain None pending message/rfc822 inner.eml\n"
             "6 types | 'two files'\n"
-            "   message/external-body None pending image/png dot.png\n"
-            "   message/external-body None pending text/csv list.csv\n");
+            "   text/plain None pending image/png dot.png\n"
+            "   text/plain None pending text/csv list.csv\n");
 }
 
 TEST_F(SendMailTest, AMailTheMailSystemRefusedReachesNoOneUntilItIsSentAgain) {

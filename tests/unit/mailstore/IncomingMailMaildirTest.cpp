@@ -21,6 +21,7 @@ class IncomingMailMaildirTest : public test::MaildirTest {
  protected:
   Result Write(std::int32_t download) {
     settings_.Lock()->sync.download = download;
+    settings_.Lock()->language = 1;  // English
     IncomingMailWriter writer(*service_, settings_, alert_);
     IncomingMail mail;
     mail.hasHead = true;
@@ -46,7 +47,13 @@ TEST_F(IncomingMailMaildirTest, AReceivedMailIsOneMessageFileInNew) {
   ASSERT_EQ(Files("", "new").size(), 1u);
   const std::string file = test::ReadFile(OnlyFile(""));
   EXPECT_NE(file.find("X-Orvantide-Mail-Id: 31"), std::string::npos) << file;
-  EXPECT_NE(file.find("message/external-body"), std::string::npos) << file;
+  // The attachment not yet downloaded says so, with its name, type and size.
+  EXPECT_NE(file.find("X-Orvantide-Pending: 300000"), std::string::npos) << file;
+  EXPECT_NE(file.find("X-Orvantide-Pending-Type: application/pdf"), std::string::npos) << file;
+  EXPECT_NE(file.find("The attachment \"b.pdf\" (application/pdf, 293 KB) has not been "
+                      "downloaded yet: flag this mail to download it."),
+            std::string::npos)
+      << file;
   std::unique_ptr<IMessage> mail;
   ASSERT_EQ(store_->OpenMessage(test::MessageIds(*Folder(PR_CE_IPM_INBOX_ENTRYID)).front(), mail),
             S_OK);

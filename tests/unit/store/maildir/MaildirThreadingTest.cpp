@@ -19,9 +19,9 @@ for key in sorted(box.keys()):
     for name in ("message-id", "in-reply-to", "references", "reply-to", "list-id", "list-post"):
         print(name + ":", msg[name])
     for part in msg.iter_attachments():
-        if part.get_content_type() == "message/external-body":
-            inner = part.get_payload()[0]
-            print("pending:", inner.get_filename(), inner.get_content_type())
+        if part["x-orvantide-pending"]:
+            print("pending:", part["x-orvantide-pending-name"], part["x-orvantide-pending-type"],
+                  part["x-orvantide-pending"], repr(part.get_content()))
         else:
             print("attachment:", part.get_filename(), part.get_content_type())
     print("defects:", len(msg.defects))
@@ -82,7 +82,7 @@ TEST_F(MaildirThreadingTest, AMailProgramReadsTheThreadAndTheTypes) {
             "list-post: <mailto:plans@example.org>\n"
             "attachment: page text/html\n"
             "attachment: plan.pdf application/pdf\n"
-            "pending: photo.jpg image/jpeg\n"
+            "pending: photo.jpg image/jpeg 70000 'photo.jpg (image/jpeg, 70000 bytes)\\n'\n"
             "defects: 0\n");
 }
 

@@ -201,7 +201,7 @@ Result MaildirCore::CreateFolder(const std::string& parent, const std::string& n
   dir = SubfolderDirectory(parent, name);
   if (IsRoleFolder(dir)) return MAPI_E_COLLISION;
   if (folders_.count(dir) != 0) return S_OK;
-  const Result result = CreateMaildirFolder(FolderPath(dir));
+  const Result result = CreateMaildirFolder(FolderPath(dir), true);
   if (result != S_OK) return result;
   folders_.insert(dir);
   if (watcher_) watcher_->Watch(dir);

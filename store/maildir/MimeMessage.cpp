@@ -189,17 +189,26 @@ bool IsRfc822(const std::string& contentType) {
   return g_ascii_strcasecmp(contentType.c_str(), "message/rfc822") == 0;
 }
 
-// A complete attachment that is a mail as the message part it is; null when
-// its data holds no message.
-GMimeObject* ForwardedPart(const MimeAttachmentWrite& write) {
+// The data of a complete attachment: its file, or else the bytes it holds
+// (`inMemory`).
+GPtr<GMimeStream> DataOf(const MimeAttachmentWrite& write, bool& inMemory) {
   GPtr<GMimeStream> stream;
   if (!write.dataPath.empty()) {
     stream.reset(g_mime_stream_fs_open(write.dataPath.c_str(), O_RDONLY | O_CLOEXEC, 0, nullptr));
   }
-  if (!stream) {
+  inMemory = !stream;
+  if (inMemory) {
     stream.reset(g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(write.data.data()),
                                                    write.data.size()));
   }
+  return stream;
+}
+
+// A complete attachment that is a mail as the message part it is; null when
+// its data holds no message.
+GMimeObject* ForwardedPart(const MimeAttachmentWrite& write) {
+  bool inMemory = false;
+  GPtr<GMimeStream> stream = DataOf(write, inMemory);
   const std::string name = mime::CleanHeaderText(write.info.fileName);
   GMimeObject* part = mime::ForwardedMailPart(stream.get(), name);
   if (part == nullptr) return nullptr;
@@ -251,13 +260,9 @@ GMimeObject* BuildAttachmentPart(const MimeAttachmentWrite& write, const std::st
   }
   GMimePart* part = NewPart(IsRfc822(contentType) ? "application/octet-stream" : contentType);
   DescribePart(part, write.info);
-  GPtr<GMimeStream> stream;
-  if (!write.dataPath.empty()) {
-    stream.reset(g_mime_stream_fs_open(write.dataPath.c_str(), O_RDONLY | O_CLOEXEC, 0, nullptr));
-  }
-  if (!stream) {
-    stream.reset(g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(write.data.data()),
-                                                   write.data.size()));
+  bool inMemory = false;
+  GPtr<GMimeStream> stream = DataOf(write, inMemory);
+  if (inMemory) {
     mime::LabelUtf8Text(part, std::string_view(reinterpret_cast<const char*>(write.data.data()),
                                                write.data.size()));
   }

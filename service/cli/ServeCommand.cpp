@@ -45,7 +45,8 @@ Options:
                          mail users send to addresses outside the service; without it
                          such mail waits in the outgoing queue (outbox list)
   --no-extensions        answer logins as a service that offers nothing beyond the
-                         basic protocol (no Message-IDs of sent mail, no request limit)
+                         basic protocol (no Message-IDs of sent mail, no request limit,
+                         no threading headers or attachment types in mail)
   --quiet                log to DATA/service.log only, not to stderr
 )";
 

@@ -180,6 +180,7 @@ class RssCatalogue;
 // What the service's login answer announced beyond the basic protocol.
 struct ServiceExtensions {
   bool messageIds = false;        // a send request may carry the mail's Message-ID
+  bool headers = false;           // mail carries its threading headers and types both ways
   std::int64_t requestLimit = 0;  // the largest request it takes, in bytes; 0: not said
 };
 

@@ -79,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static_cast<void>(orv::ReadAttachmentPiece(response, bytes));  // the same
 
   orv::IncomingMail mail;
-  if (orv::ReadIncomingMail(response, mail) != orv::S_OK) return 0;
+  orv::ServiceExtensions offered;
+  offered.headers = (data[0] & 0x80) != 0;
+  if (orv::ReadIncomingMail(response, offered, mail) != orv::S_OK) return 0;
   orv::Settings settings;
   settings.Lock()->sync.download = 1 + data[0] % 3;
   NoAlert alert;

@@ -84,7 +84,7 @@ void Send(const orv::OutgoingMail& mail) {
   sent.body = PartData(parts, email->FirstChildElement("body"));
   for (const tinyxml2::XMLElement* element = email->FirstChildElement("attachment");
        element != nullptr; element = element->NextSiblingElement("attachment")) {
-    sent.attachments.push_back({"", PartData(parts, element)});
+    sent.attachments.push_back({"", "", PartData(parts, element)});
     for (const tinyxml2::XMLElement* named = head->FirstChildElement("attachment");
          named != nullptr; named = named->NextSiblingElement("attachment")) {
       if (Attribute(named, "order") == Attribute(element, "order")) {

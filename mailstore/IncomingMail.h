@@ -17,10 +17,12 @@ constexpr std::size_t kMaxFileNameBytes = 255;
 constexpr std::size_t kMaxSummaryBytes = 998;
 constexpr std::size_t kMaxRecipients = 1000;
 constexpr std::size_t kMaxAttachments = 1000;
+constexpr std::size_t kMaxHeaderTextBytes = 2000;  // each threading header
 
 struct IncomingAttachment {
   std::string fileName;  // a name only: any folder part is dropped
   std::string summary;
+  std::string contentType;          // "type/subtype" when the service gave a valid one
   std::int32_t order = 0;           // >= 1
   std::int32_t length = 0;          // >= 0, the full size
   std::optional<std::string> data;  // the bytes, when they were delivered
@@ -30,9 +32,14 @@ struct IncomingMail {
   bool hasHead = false;
   std::optional<std::int32_t> identity;  // the service's number, when it is one (> 0)
   std::string time;
+  bool timeZoneKept = false;  // the time's own zone is the one to show
   std::string subject;
   // The address lists; absent attributes stay empty.
   std::optional<std::string> from, to, cc, bcc;
+  // The original headers that threads and replies need, when the service
+  // gives them; each empty when absent.
+  std::string messageId;  // "<...>"
+  std::string inReplyTo, references, replyTo, listId, listPost;
   bool bodyAnnounced = false;              // the head announces a body
   std::optional<std::int32_t> bodyLength;  // its length, when it is a number >= 0
   std::optional<std::string> body;         // the body bytes, when they were delivered

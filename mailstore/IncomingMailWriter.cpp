@@ -6,8 +6,10 @@
 #include "mailstore/ClientStore.h"
 #include "mailstore/DownloadRequests.h"
 #include "mailstore/MailProps.h"
+#include "mailstore/MailTexts.h"
 #include "mailstore/MailTime.h"
 #include "platform/Clock.h"
+#include "store/MimeType.h"
 
 namespace orv {
 namespace {
@@ -19,6 +21,7 @@ constexpr std::int32_t kAlertRingAndVibrate = 2;
 
 struct WriterSettings {
   std::int32_t download = 0;
+  std::int32_t language = 0;
   std::int32_t alertType = 0;
   bool customRing = false;
   std::string ringFile;
@@ -26,7 +29,8 @@ struct WriterSettings {
 
 WriterSettings CopySettings(Settings& settings) {
   auto s = settings.Lock();
-  return {s->sync.download, s->system.alertType, s->system.customRing, s->system.ringFile};
+  return {s->sync.download, s->language, s->system.alertType, s->system.customRing,
+          s->system.ringFile};
 }
 
 // A body piece as UTF-8 text, without a character that the piece cuts off
@@ -70,7 +74,8 @@ std::vector<Recipient> RecipientsOf(const IncomingMail& mail) {
 
 Result WriteHead(IMessage& message, const IncomingMail& mail) {
   FileTime time = 0;
-  if (!ParseMailTime(mail.time, time)) {
+  std::optional<int> zone;
+  if (!ParseMailTime(mail.time, time, &zone)) {
     logPair("The time of a received mail could not be read, the time of receipt is used: ",
             mail.time);
     time = Clock().UtcNow();
@@ -78,12 +83,23 @@ Result WriteHead(IMessage& message, const IncomingMail& mail) {
   std::vector<PropValue> values;
   if (mail.identity) values.push_back(PropValue::Long(PROP_SERVICE_MAIL_ID, *mail.identity));
   values.push_back(PropValue::Time(PR_MESSAGE_DELIVERY_TIME, time));
+  if (mail.timeZoneKept && zone) values.push_back(PropValue::Long(PROP_DATE_ZONE, *zone));
   values.push_back(PropValue::Time(PROP_STORED_TIME, Clock().UtcNow()));
   values.push_back(PropValue::Text(PR_SUBJECT, mail.subject));
   if (mail.from) {
     const std::vector<MailAddress> senders = ParseAddressList(*mail.from);
     const std::string sender = SenderText(senders.front());
     if (!sender.empty()) values.push_back(PropValue::Text(PR_SENDER_EMAIL_ADDRESS, sender));
+  }
+  const std::pair<PropTag, const std::string*> threading[] = {
+      {PR_INTERNET_MESSAGE_ID, &mail.messageId},
+      {PR_IN_REPLY_TO_ID, &mail.inReplyTo},
+      {PR_INTERNET_REFERENCES, &mail.references},
+      {PROP_REPLY_TO, &mail.replyTo},
+      {PROP_LIST_ID, &mail.listId},
+      {PROP_LIST_POST, &mail.listPost}};
+  for (const auto& [tag, text] : threading) {
+    if (!text->empty()) values.push_back(PropValue::Text(tag, *text));
   }
   // Unread and received.
   values.push_back(PropValue::Long(PR_MESSAGE_FLAGS, 0));
@@ -92,7 +108,7 @@ Result WriteHead(IMessage& message, const IncomingMail& mail) {
   return result;
 }
 
-Result WriteBody(IMessage& message, const IncomingMail& mail) {
+Result WriteBody(IMessage& message, const IncomingMail& mail, std::int32_t language) {
   std::optional<std::string> text;
   if (mail.body) text = BodyText(*mail.body, mail.bodyUtf8);
   if (!text && !mail.bodyAnnounced) return S_OK;
@@ -107,11 +123,15 @@ Result WriteBody(IMessage& message, const IncomingMail& mail) {
   std::vector<PropValue> values{PropValue::Long(PROP_BODY_FULL_LENGTH, *full)};
   if (held < static_cast<std::size_t>(*full)) {
     values.push_back(PropValue::Long(PR_MSG_STATUS, MSGSTATUS_BODY_INCOMPLETE));
+    values.push_back(PropValue::Text(
+        PROP_BODY_MARKER, IncompleteBodyMarker(language, static_cast<std::int64_t>(*full) -
+                                                             static_cast<std::int64_t>(held))));
   }
   return message.SetProps(values);
 }
 
-Result WriteAttachment(IMessage& message, const IncomingAttachment& attachment) {
+Result WriteAttachment(IMessage& message, const IncomingAttachment& attachment,
+                       std::int32_t language) {
   std::int32_t number = 0;
   std::unique_ptr<IAttach> attach;
   Result result = message.CreateAttach(number, attach);
@@ -122,6 +142,18 @@ Result WriteAttachment(IMessage& message, const IncomingAttachment& attachment) 
   }
   if (!attachment.summary.empty()) {
     described.push_back(PropValue::Text(PR_ATTACH_TRANSPORT_NAME, attachment.summary));
+  }
+  if (!attachment.contentType.empty()) {
+    described.push_back(PropValue::Text(PR_ATTACH_MIME_TAG, attachment.contentType));
+  }
+  const std::size_t arrived = attachment.data ? attachment.data->size() : 0;
+  if (arrived < static_cast<std::size_t>(attachment.length)) {
+    const std::string type = attachment.contentType.empty()
+                                 ? mime::TypeOfFileName(attachment.fileName)
+                                 : attachment.contentType;
+    described.push_back(PropValue::Text(
+        PROP_ATTACH_NOTE,
+        PendingAttachmentNote(language, attachment.fileName, type, attachment.length)));
   }
   result = attach->SetProps(described);
   if (result == S_OK && attachment.data) {
@@ -137,11 +169,11 @@ Result WriteAttachment(IMessage& message, const IncomingAttachment& attachment) 
                        ATTACH_STATUS_CLIENT | (incomplete ? ATTACH_STATUS_INCOMPLETE : 0))});
 }
 
-Result WriteContent(IMessage& message, const IncomingMail& mail) {
+Result WriteContent(IMessage& message, const IncomingMail& mail, std::int32_t language) {
   Result result = WriteHead(message, mail);
-  if (result == S_OK) result = WriteBody(message, mail);
+  if (result == S_OK) result = WriteBody(message, mail, language);
   for (const IncomingAttachment& attachment : mail.attachments) {
-    if (result == S_OK) result = WriteAttachment(message, attachment);
+    if (result == S_OK) result = WriteAttachment(message, attachment, language);
   }
   if (mail.attachmentsLeftOut > 0) {
     logNumber("Attachments of a received mail without a valid order or length were left out: ",
@@ -234,7 +266,7 @@ Result IncomingMailWriter::WriteNewMail(const IncomingMail& mail, bool rss) {
   std::vector<PropValue> id;
   result = message->GetProps({PR_ENTRYID}, id);
   if (result != S_OK) return result;
-  result = WriteContent(*message, mail);
+  result = WriteContent(*message, mail, settings.language);
   if (result != S_OK) {
     // The caller logs the failure returned here, once; the removal's own
     // result is not a second failure to report.
@@ -264,11 +296,20 @@ Result IncomingMailWriter::AppendBody(const std::string& entryId, std::uint32_t 
     return MAPI_E_CORRUPT_DATA;
   }
   body += text;
+  const std::int64_t missing =
+      full ? static_cast<std::int64_t>(std::max(*full, 0)) - static_cast<std::int64_t>(body.size())
+           : 0;
+  // The marker says what is still missing, or goes with the rest.
+  const std::int32_t language = CopySettings(settings_).language;
   result = WriteStream(*message, PR_BODY, body);
+  if (result == S_OK) {
+    result = message->SetProps({PropValue::Text(
+        PROP_BODY_MARKER, missing > 0 ? IncompleteBodyMarker(language, missing) : "")});
+  }
   if (result == S_OK) result = message->SaveChanges();
   if (result != S_OK) return result;
   if (!full) return E_FAIL;
-  const bool incomplete = body.size() < static_cast<std::size_t>(std::max(*full, 0));
+  const bool incomplete = missing > 0;
   return message->SetProps(
       {PropValue::Long(PR_MSG_STATUS, incomplete ? MSGSTATUS_BODY_INCOMPLETE : 0)});
 }

@@ -66,12 +66,13 @@ bool ReadClock(std::string_view word, SystemTime& time) {
          Number<std::uint16_t>(word.substr(first + 1, second - first - 1), 0, 59, time.minute);
 }
 
-// Hours that the zone is ahead of UTC: "+0800" 8, "-0530" -5, others 0.
-int ZoneHours(std::string_view word) {
-  if (word.size() < 3 || (word[0] != '+' && word[0] != '-')) return 0;
+// Hours that the zone is ahead of UTC: "+0800" 8, "-0530" -5; nothing for
+// a word that is no zone.
+std::optional<int> ZoneHours(std::string_view word) {
+  if (word.size() < 3 || (word[0] != '+' && word[0] != '-')) return std::nullopt;
   if (std::isdigit(static_cast<unsigned char>(word[1])) == 0 ||
       std::isdigit(static_cast<unsigned char>(word[2])) == 0) {
-    return 0;
+    return std::nullopt;
   }
   const int hours = (word[1] - '0') * 10 + (word[2] - '0');
   return word[0] == '+' ? hours : -hours;
@@ -79,7 +80,7 @@ int ZoneHours(std::string_view word) {
 
 }  // namespace
 
-bool ParseMailTime(std::string_view text, FileTime& utc) {
+bool ParseMailTime(std::string_view text, FileTime& utc, std::optional<int>* zoneMinutes) {
   text = text.substr(0, kMaxTimeTextBytes);
   text = text.substr(0, text.find('('));
   std::vector<std::string_view> words = Words(text);
@@ -96,7 +97,9 @@ bool ParseMailTime(std::string_view text, FileTime& utc) {
   // A day the month does not have (30 February) comes back as another date.
   const SystemTime check = SystemTimeFromFileTime(local);
   if (check.day != time.day || check.month != time.month) return false;
-  const int zone = words.size() > 4 ? ZoneHours(words[4]) : 0;
+  const std::optional<int> named = words.size() > 4 ? ZoneHours(words[4]) : std::nullopt;
+  if (zoneMinutes != nullptr) *zoneMinutes = named ? std::optional<int>(*named * 60) : std::nullopt;
+  const int zone = named.value_or(0);
   const std::int64_t offset = std::int64_t{zone} * 3600 * kFileTimeTicksPerSecond;
   utc = static_cast<FileTime>(static_cast<std::int64_t>(local) - offset);
   return true;

@@ -3,6 +3,7 @@
 // and zone, as in mail headers.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,10 @@ namespace orv {
 // sign and the hours count ("+0530" is five hours ahead); a zone that is not
 // a sign and digits counts as UTC. False when the text is not such a time
 // (no recognised month, a date that does not exist, a field out of range).
-[[nodiscard]] bool ParseMailTime(std::string_view text, FileTime& utc);
+// `zoneMinutes`, when given, receives the zone as minutes ahead of UTC as
+// it counted (whole hours), or nothing when the text names none.
+[[nodiscard]] bool ParseMailTime(std::string_view text, FileTime& utc,
+                                 std::optional<int>* zoneMinutes = nullptr);
 
 // The time of a mail the client sends, "Wed,1 Oct 2008 11:04:05 +0800" (no
 // space after the comma): the local time of `utc` in a zone `biasMinutes`

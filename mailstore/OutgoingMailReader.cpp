@@ -14,6 +14,7 @@
 #include "mailstore/SendNotice.h"
 #include "platform/Clock.h"
 #include "store/EntryId.h"
+#include "store/HtmlText.h"
 
 namespace orv {
 namespace {
@@ -132,15 +133,31 @@ Result ReadAttachments(IMessage& message, std::vector<OutgoingAttachment>& attac
       logNumber("An attachment of a mail to send could not be read and is left out: ", read);
       continue;
     }
-    std::vector<PropValue> values;
     // A missing file name is sent as an empty one.
-    static_cast<void>(attach->GetProps({PR_ATTACH_FILENAME}, values));
-    if (values.size() == 1 && values[0].Holds(PR_ATTACH_FILENAME)) {
-      attachment.fileName = values[0].AsText();
-    }
+    attachment.fileName = ReadText(*attach, PR_ATTACH_FILENAME).value_or("");
+    attachment.contentType = ReadText(*attach, PR_ATTACH_MIME_TAG).value_or("");
     attachments.push_back(std::move(attachment));
   }
   return S_OK;
+}
+
+// A mail the mail program wrote as HTML only goes out with the HTML's text
+// as its body and the HTML as a part beside it: nothing of it is lost on
+// the way, whatever the service makes of parts.
+void AddHtmlOfTextlessMail(IMessage& message, OutgoingMail& mail) {
+  if (mail.body.find_first_not_of(" \t\r\n") != std::string::npos) return;
+  const std::optional<std::string> html = ReadText(message, PR_BODY_HTML);
+  if (!html || html->empty()) return;
+  mail.body = mime::HtmlToText(*html);
+  OutgoingAttachment part;
+  part.number = 0;
+  for (const OutgoingAttachment& attachment : mail.attachments) {
+    part.number = std::max(part.number, attachment.number + 1);
+  }
+  part.fileName = "message.html";
+  part.contentType = "text/html";
+  part.data = *html;
+  mail.attachments.insert(mail.attachments.begin(), std::move(part));
 }
 
 }  // namespace
@@ -178,9 +195,17 @@ Result OutgoingMailReader::ReadMailToSend(const std::string& entryId, OutgoingMa
   if (result == MAPI_E_NOT_FOUND) result = S_OK;  // no body: an empty one
   if (result == S_OK) result = ReadAttachments(message, mail.attachments);
   if (result != S_OK) return result;
+  AddHtmlOfTextlessMail(message, mail);
+  mail.inReplyTo = ReadText(message, PR_IN_REPLY_TO_ID).value_or("");
+  mail.references = ReadText(message, PR_INTERNET_REFERENCES).value_or("");
+  mail.replyTo = ReadText(message, PROP_REPLY_TO).value_or("");
   // Given once, before the first attempt: every repeat carries the same
-  // one, so a service that took the mail knows it again.
+  // one, so a service that took the mail knows it again. The one the mail
+  // program wrote comes first: its copy of the mail and the replies to it
+  // thread under it.
   mail.messageId = ReadText(message, PROP_SEND_MESSAGE_ID).value_or("");
+  if (mail.messageId.empty())
+    mail.messageId = ReadText(message, PR_INTERNET_MESSAGE_ID).value_or("");
   if (mail.messageId.empty()) mail.messageId = NewMessageId();
   return message.SetProps({PropValue::Long(PROP_HANDED_TO_SERVICE, 1),
                            PropValue::Text(PROP_SEND_MESSAGE_ID, mail.messageId)});

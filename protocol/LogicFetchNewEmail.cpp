@@ -93,7 +93,9 @@ void LogicFetchNewEmail::KeepWaiting(Result refused) {
 Result LogicFetchNewEmail::Handle(const Response& response) {
   if (response.result != S_OK) return S_OK;
   IncomingMail mail;
-  Result written = context_.incomingMail != nullptr ? ReadIncomingMail(response, mail) : E_FAIL;
+  const ServiceExtensions offered = context_.settings.Lock()->serviceExtensions;
+  Result written =
+      context_.incomingMail != nullptr ? ReadIncomingMail(response, offered, mail) : E_FAIL;
   if (written == S_OK) written = context_.incomingMail->WriteNewMail(mail, event_.rss);
   if (written != S_OK) {
     KeepWaiting(written);

@@ -7,6 +7,7 @@
 #include "base/Utf8.h"
 #include "base/XmlElements.h"
 #include "mailstore/MailTime.h"
+#include "store/MimeType.h"
 #include "transport/StreamBuffer.h"
 #include "transport/StreamCopy.h"
 
@@ -87,6 +88,24 @@ const Element* EmailOf(const Response& response) {
 
 bool IsUtf8(const Element* body) { return ParseDecimal(AttributeText(body, "charset")) == 1; }
 
+// A header text the service gave: one line, within the bound.
+std::string HeaderText(const Element* element, const char* name) {
+  std::string text = AttributeText(element, name);
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  return Bounded(std::move(text), kMaxHeaderTextBytes);
+}
+
+void ReadThreading(const Element* head, IncomingMail& mail) {
+  mail.messageId = HeaderText(head, "messageid");
+  mail.inReplyTo = HeaderText(head, "inreplyto");
+  mail.references = HeaderText(head, "references");
+  mail.replyTo = HeaderText(head, "replyto");
+  mail.listId = HeaderText(head, "listid");
+  mail.listPost = HeaderText(head, "listpost");
+}
+
 void ReadHead(const Element* head, IncomingMail& mail) {
   mail.hasHead = true;
   mail.time = AttributeText(head, "time");
@@ -100,7 +119,8 @@ void ReadHead(const Element* head, IncomingMail& mail) {
   if (body != nullptr) mail.bodyLength = WholeNumber(body, "length", 0);
 }
 
-Result ReadAttachments(const Response& response, const Element* email, IncomingMail& mail) {
+Result ReadAttachments(const Response& response, const Element* email, bool typed,
+                       IncomingMail& mail) {
   const Element* head = email->FirstChildElement("head");
   for (const Element* item = head->FirstChildElement("attachment"); item != nullptr;
        item = item->NextSiblingElement("attachment")) {
@@ -115,6 +135,9 @@ Result ReadAttachments(const Response& response, const Element* email, IncomingM
     attachment.summary = Bounded(AttributeText(item, "summary"), kMaxSummaryBytes);
     attachment.order = *order;
     attachment.length = *length;
+    if (typed && mime::IsMimeType(AttributeText(item, "type"))) {
+      attachment.contentType = AttributeText(item, "type");
+    }
     const std::string orderText = AttributeText(item, "order");
     for (const Element* data = email->FirstChildElement("attachment"); data != nullptr;
          data = data->NextSiblingElement("attachment")) {
@@ -188,7 +211,8 @@ Result AppendPart(std::vector<PartRecord>& parts, const std::string& bytes, std:
 
 }  // namespace
 
-Result ReadIncomingMail(const Response& response, IncomingMail& mail) {
+Result ReadIncomingMail(const Response& response, const ServiceExtensions& offered,
+                        IncomingMail& mail) {
   mail = {};
   const Element* email = EmailOf(response);
   if (email == nullptr) return S_OK;
@@ -196,13 +220,17 @@ Result ReadIncomingMail(const Response& response, IncomingMail& mail) {
   const Element* head = email->FirstChildElement("head");
   if (head == nullptr) return S_OK;
   ReadHead(head, mail);
+  if (offered.headers) {
+    ReadThreading(head, mail);
+    mail.timeZoneKept = true;
+  }
   const Element* body = email->FirstChildElement("body");
   if (body != nullptr) {
     const Result read = ReadIndexedPart(response, body, mail.body);
     if (read != S_OK) return read;
     mail.bodyUtf8 = IsUtf8(body);
   }
-  return ReadAttachments(response, email, mail);
+  return ReadAttachments(response, email, offered.headers, mail);
 }
 
 Result ReadBodyPiece(const Response& response, BodyPiece& piece) {
@@ -247,6 +275,15 @@ Result WriteOutgoingMail(tinyxml2::XMLElement* email, std::vector<PartRecord>& p
   if (offered.messageIds && !mail.messageId.empty()) {
     head->SetAttribute("messageid", mail.messageId.c_str());
   }
+  if (offered.headers) {
+    const std::pair<const char*, const std::string*> threading[] = {
+        {"inreplyto", &mail.inReplyTo},
+        {"references", &mail.references},
+        {"replyto", &mail.replyTo}};
+    for (const auto& [name, value] : threading) {
+      if (!value->empty()) head->SetAttribute(name, value->c_str());
+    }
+  }
 
   Result result = AppendPart(parts, mail.body, 1);
   if (result != S_OK) return result;
@@ -264,6 +301,9 @@ Result WriteOutgoingMail(tinyxml2::XMLElement* email, std::vector<PartRecord>& p
     described->SetAttribute("order", attachment.number);
     described->SetAttribute("filename", attachment.fileName.c_str());
     described->SetAttribute("length", static_cast<std::int64_t>(attachment.data.size()));
+    if (offered.headers && !attachment.contentType.empty()) {
+      described->SetAttribute("type", attachment.contentType.c_str());
+    }
     ++index;
   }
   return S_OK;

@@ -11,6 +11,7 @@ void StoreServiceExtensions(Settings& settings, const tinyxml2::XMLDocument& res
       payload != nullptr ? payload->FirstChildElement("extensions") : nullptr;
   if (extensions != nullptr) {
     offered.messageIds = extensions->IntAttribute("messageid", 0) == 1;
+    offered.headers = extensions->IntAttribute("headers", 0) == 1;
     const std::int64_t limit = extensions->Int64Attribute("requestlimit", 0);
     offered.requestLimit = limit > 0 ? limit : 0;
   }

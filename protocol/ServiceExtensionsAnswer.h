@@ -10,8 +10,10 @@
 namespace orv {
 
 // Replaces the settings' ServiceExtensions with what `response` announces:
-// `messageid="1"` (a send request may carry the mail's Message-ID) and
-// `requestlimit` (the largest request it takes, in bytes). Without the
+// `messageid="1"` (a send request may carry the mail's Message-ID),
+// `headers="1"` (the `email` element carries Message-ID, In-Reply-To,
+// References, Reply-To, List-Id, List-Post and the attachments' types, both
+// ways) and `requestlimit` (the largest request it takes, in bytes). Without the
 // element nothing is offered.
 void StoreServiceExtensions(Settings& settings, const tinyxml2::XMLDocument& response);
 

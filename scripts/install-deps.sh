@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libtinyxml2-dev zlib1g-dev libsqlite3-dev libssl-dev libcli11-dev libboost-dev
-  libgmime-3.0-dev libcanberra-dev python3 neomutt
+  libgmime-3.0-dev libxml2-dev libcanberra-dev python3 neomutt
   clang libclang-rt-14-dev clang-format
   qt6-base-dev fonts-wqy-microhei libglib2.0-dev dbus-daemon
   libical-dev khard khal todoman vdirsyncer radicale curl

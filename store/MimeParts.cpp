@@ -1,5 +1,8 @@
 #include "store/MimeParts.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "store/GObjectPtr.h"
 
 namespace orv::mime {
@@ -27,6 +30,27 @@ std::string MimeTypeOf(GMimeObject* object) {
   std::string text = type != nullptr ? type : "application/octet-stream";
   g_free(type);
   return text;
+}
+
+GMimeObject* ForwardedMailPart(GMimeStream* data, const std::string& fileName) {
+  GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(data));
+  GPtr<GMimeMessage> inner(g_mime_parser_construct_message(parser.get(), nullptr));
+  if (!inner) return nullptr;
+  GMimeMessagePart* part = g_mime_message_part_new_with_message("rfc822", inner.get());
+  g_mime_object_set_disposition(GMIME_OBJECT(part), "attachment");
+  if (!fileName.empty()) {
+    g_mime_object_set_content_disposition_parameter(GMIME_OBJECT(part), "filename",
+                                                    fileName.c_str());
+  }
+  return GMIME_OBJECT(part);
+}
+
+void LabelUtf8Text(GMimePart* part, std::string_view data) {
+  GMimeObject* object = GMIME_OBJECT(part);
+  if (!IsType(object, "text", "*")) return;
+  const bool ascii = std::all_of(data.begin(), data.end(), [](char c) { return (c & 0x80) == 0; });
+  if (ascii || !g_utf8_validate(data.data(), static_cast<gssize>(data.size()), nullptr)) return;
+  g_mime_object_set_content_type_parameter(object, "charset", "utf-8");
 }
 
 std::string Decoded(GMimePart* part) {

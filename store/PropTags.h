@@ -41,6 +41,24 @@ constexpr PropTag PR_MSG_STATUS = 0x0E170003;
 constexpr PropTag PR_SUBJECT = 0x0037001F;
 constexpr PropTag PR_SENDER_EMAIL_ADDRESS = 0x0C1F001F;
 constexpr PropTag PR_BODY = 0x1000001F;
+// The HTML a message shows (read only): its text/html alternative, or the
+// HTML that stands for the body of a mail without a text one.
+constexpr PropTag PR_BODY_HTML = 0x1013001F;
+// The headers that threads and replies need, as header texts: the
+// Message-ID ("<...>", given when the message is made), In-Reply-To,
+// References, Reply-To (an address list), List-Id and List-Post.
+constexpr PropTag PR_INTERNET_MESSAGE_ID = 0x1035001F;
+constexpr PropTag PR_IN_REPLY_TO_ID = 0x1042001F;
+constexpr PropTag PR_INTERNET_REFERENCES = 0x1039001F;
+constexpr PropTag PROP_REPLY_TO = 0x1026001F;
+constexpr PropTag PROP_LIST_ID = 0x1027001F;
+constexpr PropTag PROP_LIST_POST = 0x1028001F;
+// The zone a received mail's time was written in, minutes ahead of UTC: its
+// Date shows that zone (absent: the user's own).
+constexpr PropTag PROP_DATE_ZONE = 0x10290003;
+// A line the message file shows after an incomplete body (how much is
+// missing, how to fetch it); not part of PR_BODY. Empty: none.
+constexpr PropTag PROP_BODY_MARKER = 0x102A001F;
 // A message's recipients and attachments as a whole: named in "modified"
 // notifications when a recipient or an attachment changed.
 constexpr PropTag PR_MESSAGE_RECIPIENTS = 0x0E12000D;
@@ -77,6 +95,9 @@ constexpr PropTag PR_ATTACH_METHOD = 0x37050003;
 constexpr PropTag PR_ATTACH_FILENAME = 0x3704001F;
 constexpr PropTag PR_ATTACH_TRANSPORT_NAME = 0x370C001F;
 constexpr PropTag PR_ATTACH_DATA_BIN = 0x37010102;
+constexpr PropTag PR_ATTACH_MIME_TAG = 0x370E001F;  // "type/subtype"
+// The text an attachment's part shows while its data has not arrived.
+constexpr PropTag PROP_ATTACH_NOTE = 0x102B001F;
 // The client's own attachment properties (same tags as message properties,
 // on another kind of object).
 constexpr PropTag PROP_ATTACH_ORDER = 0x0E070003;   // the service's order number (2, 3, ...)

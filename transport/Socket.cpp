@@ -20,9 +20,10 @@ Socket::~Socket() { Close(); }
 
 // A failure met after SetQuietClose is the caller's own doing: it clears the
 // flag instead of being reported.
-void Socket::Report(Result code, const char* logLine) {
+void Socket::Report(Result code, const char* logLine, const char* detail) {
   if (quietClose_.exchange(false)) return;
   if (logLine != nullptr) logText(logLine);
+  if (detail != nullptr) logText(detail);
   logText("向session报告错误");
   observer_.OnError(code);
 }
@@ -219,9 +220,10 @@ void Socket::ReceivePieces(TcpConnection& connection) {
     }
     // 0 bytes: the peer has closed, so nothing more can come. The exchange
     // ends now with the code of an answer that stopped short, instead of
-    // running through the remaining waits, each of which returns at once.
+    // running through the remaining waits, each of which returns at once;
+    // the log names that code, then says what happened.
     if (got == 0) {
-      Fail(connection, E_RECV_TIMEOUT, "服务器已关闭连接，应答不完整");
+      Fail(connection, E_RECV_TIMEOUT, "E_RECV_TIMEOUT", "服务器已关闭连接，应答不完整");
       return;
     }
     turns = 0;
@@ -229,7 +231,7 @@ void Socket::ReceivePieces(TcpConnection& connection) {
   }
 }
 
-void Socket::Fail(TcpConnection& connection, Result code, const char* logLine) {
+void Socket::Fail(TcpConnection& connection, Result code, const char* logLine, const char* detail) {
   {
     std::lock_guard<std::mutex> guard(mutex_);
     sending_ = false;
@@ -237,7 +239,7 @@ void Socket::Fail(TcpConnection& connection, Result code, const char* logLine) {
     connection.Shutdown();
     if (current_.get() == &connection) current_.reset();
   }
-  Report(code, logLine);
+  Report(code, logLine, detail);
 }
 
 }  // namespace orv

@@ -55,8 +55,10 @@ class Socket final : public ISocket {
   void IoThreadMain();
   [[nodiscard]] bool SendPieces(TcpConnection& connection);
   void ReceivePieces(TcpConnection& connection);
-  void Fail(TcpConnection& connection, Result code, const char* logLine);
-  void Report(Result code, const char* logLine);
+  // `detail`, when given, is logged after `logLine` to say more.
+  void Fail(TcpConnection& connection, Result code, const char* logLine,
+            const char* detail = nullptr);
+  void Report(Result code, const char* logLine, const char* detail = nullptr);
 
   ISessionDataObserver& observer_;
   const int waitMs_;

@@ -45,7 +45,8 @@ struct ServiceOptions {
   std::string sendmailPath;
   std::int64_t sendmailTimeoutMs = 60000;  // then the program is killed, the mail tried later
   // Whether the login answer announces what goes beyond the basic
-  // protocol (`extensions`: Message-IDs of sent mail, the request limit).
+  // protocol (`extensions`: Message-IDs of sent mail, the request limit,
+  // the headers of mail and the types of attachments both ways).
   bool announceExtensions = true;
 };
 

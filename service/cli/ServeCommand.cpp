@@ -54,7 +54,8 @@ Options:
                          (outbox list shows when), another failure tells the sender
   --sendmail-timeout SECONDS  the program is killed after this long (default 60)
   --no-extensions        answer logins as a service that offers nothing beyond the
-                         basic protocol (no Message-IDs of sent mail, no request limit)
+                         basic protocol (no Message-IDs of sent mail, no request limit,
+                         no threading headers or attachment types in mail)
   --log-max-bytes BYTES  service.log beyond this becomes service.log.1 (default 67108864);
                          run by systemd with stderr to the journal, the log goes there
   --max-reports N        error reports one user may send a day (default 20)

@@ -87,7 +87,10 @@ void SetIfAny(Element* element, const char* name, const std::string& value) {
   if (!value.empty()) element->SetAttribute(name, value.c_str());
 }
 
-void WriteHead(Element* email, const Mail& mail) {
+// With the extension announced the head also carries the headers that
+// threads and replies need and each attachment's type; without it the head
+// is the basic protocol's.
+void WriteHead(Element* email, const Mail& mail, bool extended) {
   Element* head = email->InsertNewChildElement("head");
   head->SetAttribute("time", mail.time.c_str());
   head->SetAttribute("subject", mail.subject.c_str());
@@ -95,6 +98,14 @@ void WriteHead(Element* email, const Mail& mail) {
   SetIfAny(head, "to", mail.to);
   SetIfAny(head, "cc", mail.cc);
   SetIfAny(head, "bcc", mail.bcc);
+  if (extended) {
+    SetIfAny(head, "messageid", mail.headers.messageId);
+    SetIfAny(head, "inreplyto", mail.headers.inReplyTo);
+    SetIfAny(head, "references", mail.headers.references);
+    SetIfAny(head, "replyto", mail.headers.replyTo);
+    SetIfAny(head, "listid", mail.headers.listId);
+    SetIfAny(head, "listpost", mail.headers.listPost);
+  }
   head->InsertNewChildElement("body")->SetAttribute("length",
                                                     std::to_string(mail.bodyLength).c_str());
   for (const MailAttachment& attachment : mail.attachments) {
@@ -103,6 +114,7 @@ void WriteHead(Element* email, const Mail& mail) {
     item->SetAttribute("order", attachment.order);
     item->SetAttribute("length", std::to_string(attachment.length).c_str());
     item->SetAttribute("summary", attachment.summary.c_str());
+    if (extended) SetIfAny(item, "type", attachment.contentType);
   }
 }
 
@@ -205,7 +217,7 @@ Result HandleFetchMail(ServiceContext& context, const MxmlCall& call, MxmlReply&
   if (found != S_OK) return found;
   Element* email = reply.AddElement("email");
   email->SetAttribute("identity", std::to_string(identity).c_str());
-  if (parts.head) WriteHead(email, mail);
+  if (parts.head) WriteHead(email, mail, context.options.announceExtensions);
   Result result = S_OK;
   if (parts.body) result = WriteBody(context, call, mail, parts, email, reply);
   if (result == S_OK && parts.head && parts.body && !parts.bodyRange) {

@@ -54,6 +54,7 @@ bool ReadAttachments(const MxmlCall& call, const Element* email, const Element* 
          named = named->NextSiblingElement("attachment")) {
       if (Attribute(named, "order") == order) {
         attachment.fileName = Attribute(named, "filename");
+        attachment.contentType = Attribute(named, "type");
         break;
       }
     }
@@ -145,6 +146,9 @@ Result HandleSendMail(ServiceContext& context, const MxmlCall& call, MxmlReply&)
   mail.to = Attribute(head, "to");
   mail.cc = Attribute(head, "cc");
   mail.bcc = Attribute(head, "bcc");
+  mail.inReplyTo = Attribute(head, "inreplyto");
+  mail.references = Attribute(head, "references");
+  mail.replyTo = Attribute(head, "replyto");
   const Element* body = email->FirstChildElement("body");
   if (body == nullptr || !PartOf(call, body, mail.body)) return Breach(context, call, "email/body");
   if (!ReadAttachments(call, email, head, mail.attachments)) {

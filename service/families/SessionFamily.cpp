@@ -70,6 +70,7 @@ Result IssueSession(ServiceContext& context, const std::string& name, MxmlReply&
   if (context.options.announceExtensions) {
     tinyxml2::XMLElement* extensions = reply.AddElement("extensions");
     extensions->SetAttribute("messageid", 1);
+    extensions->SetAttribute("headers", 1);
     extensions->SetAttribute("requestlimit",
                              static_cast<std::int64_t>(context.options.http.maxBodyBytes));
   }

@@ -8,6 +8,7 @@
 
 #include "platform/Time.h"
 #include "store/GObjectPtr.h"
+#include "store/HtmlText.h"
 #include "store/MimeParts.h"
 #include "store/MimeText.h"
 
@@ -38,6 +39,12 @@ class Reader {
           GMimeObject* child = g_mime_multipart_get_part(multipart, i);
           if (IsType(child, "text", "plain") && !haveBody_) return Walk(child);
         }
+        // Without one an HTML alternative gives the body its text and is
+        // kept as a part.
+        for (int i = 0; i < count; ++i) {
+          GMimeObject* child = g_mime_multipart_get_part(multipart, i);
+          if (IsType(child, "text", "html") && GMIME_IS_PART(child)) return Walk(child);
+        }
         return Walk(g_mime_multipart_get_part(multipart, count - 1));
       }
       for (int i = 0; i < count; ++i) Walk(g_mime_multipart_get_part(multipart, i));
@@ -50,7 +57,7 @@ class Reader {
       std::string fileName = subject != nullptr ? FileName(subject) : "";
       // An inner message GMime cannot write is attached empty.
       Attach((fileName.empty() ? "message" : fileName) + ".eml", "message/rfc822",
-             Written(GMIME_OBJECT(inner)).value_or(""));
+             Written(GMIME_OBJECT(inner)).value_or(""), "message/rfc822");
       return;
     }
     if (!GMIME_IS_PART(object)) return;
@@ -61,6 +68,15 @@ class Reader {
       mail_.body = mime::ToUtf8(Decoded(part), charset);
       return;
     }
+    if (!haveBody_ && IsType(object, "text", "html") && !IsAttachment(object)) {
+      // An HTML mail: its text is the body, the HTML itself a part beside it.
+      haveBody_ = true;
+      const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
+      const std::string html = mime::ToUtf8(Decoded(part), charset);
+      mail_.body = mime::HtmlToText(html);
+      Attach(HtmlFileName(part), "text/html", html, "text/html");
+      return;
+    }
     const char* name = g_mime_part_get_filename(part);
     const char* description = g_mime_part_get_content_description(part);
     std::string fileName = name != nullptr ? FileName(name) : "";
@@ -69,7 +85,7 @@ class Reader {
     }
     Attach(fileName,
            description != nullptr ? mime::CleanHeaderText(description) : MimeTypeOf(object),
-           Decoded(part));
+           Decoded(part), MimeTypeOf(object));
   }
 
  private:
@@ -83,16 +99,24 @@ class Reader {
     return name;
   }
 
+  std::string HtmlFileName(GMimePart* part) const {
+    const char* name = g_mime_part_get_filename(part);
+    const std::string given = name != nullptr ? FileName(name) : "";
+    return given.empty() ? "part" + std::to_string(mail_.attachments.size() + 1) + ".html" : given;
+  }
+
   static std::string Extension(GMimeObject* object) {
     if (IsType(object, "text", "html")) return ".html";
     if (IsType(object, "text", "*")) return ".txt";
     return ".bin";
   }
 
-  void Attach(std::string fileName, std::string summary, std::string data) {
+  void Attach(std::string fileName, std::string summary, std::string data,
+              std::string contentType) {
     MailAttachment attachment;
     attachment.fileName = std::move(fileName);
     attachment.summary = std::move(summary);
+    attachment.contentType = std::move(contentType);
     attachment.length = static_cast<std::int64_t>(data.size());
     attachment.data = std::move(data);
     mail_.attachments.push_back(std::move(attachment));
@@ -101,6 +125,33 @@ class Reader {
   Mail& mail_;
   bool haveBody_ = false;
 };
+
+// A header of the message as one clean line, bounded; empty without it.
+std::string HeaderOf(GMimeMessage* message, const char* name) {
+  const char* value = g_mime_object_get_header(GMIME_OBJECT(message), name);
+  if (value == nullptr) return {};
+  std::string text = mime::CleanHeaderText(value);
+  const std::size_t first = text.find_first_not_of(' ');
+  text.erase(0, first == std::string::npos ? text.size() : first);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text.size() > kMaxHeaderBytes) {
+    // Of a long References the newest identities count: the start goes.
+    const std::size_t cut = text.find(" <", text.size() - kMaxHeaderBytes);
+    text = cut == std::string::npos ? std::string() : text.substr(cut + 1);
+  }
+  return text;
+}
+
+MailHeaders HeadersOf(GMimeMessage* message) {
+  MailHeaders headers;
+  headers.messageId = HeaderOf(message, "Message-ID");
+  headers.inReplyTo = HeaderOf(message, "In-Reply-To");
+  headers.references = HeaderOf(message, "References");
+  headers.replyTo = HeaderOf(message, "Reply-To");
+  headers.listId = HeaderOf(message, "List-Id");
+  headers.listPost = HeaderOf(message, "List-Post");
+  return headers;
+}
 
 std::string ListOf(InternetAddressList* list) {
   std::vector<std::pair<std::string, std::string>> entries;
@@ -163,6 +214,7 @@ bool ParseDeliveredMail(std::string_view bytes, Mail& mail) {
   parsed.to = ListOf(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_TO));
   parsed.cc = ListOf(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_CC));
   parsed.bcc = ListOf(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_BCC));
+  parsed.headers = HeadersOf(message.get());
   if (GMimeObject* top = g_mime_message_get_mime_part(message.get())) Reader(parsed).Walk(top);
   parsed.bodyLength = static_cast<std::int64_t>(parsed.body.size());
   parsed.rss = mail.rss;

@@ -9,7 +9,11 @@
 
 namespace orv::service {
 
-// Fills `mail` (not its identity) from `bytes`. The body is the first
+// The longest header text kept of the headers that threads need.
+constexpr std::size_t kMaxHeaderBytes = 2000;
+
+// Fills `mail` (not its identity) from `bytes`, with the headers that
+// threads and replies need and each attachment's type. The body is the first
 // text/plain part that is not an attachment (of a multipart/alternative the
 // text/plain alternative; without one its last alternative is an
 // attachment); every other part is an attachment, an embedded message as a

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <string_view>
 
 #include "store/GObjectPtr.h"
+#include "store/MimeParts.h"
 #include "store/MimeText.h"
+#include "store/MimeType.h"
 
 namespace orv::service {
 namespace {
@@ -54,13 +57,28 @@ GMimeObject* TextPart(const std::string& body) {
 }
 
 GMimeObject* AttachmentPart(const SentAttachment& attachment) {
-  GMimePart* part = g_mime_part_new_with_type("application", "octet-stream");
+  // Without a type from the client the name says it, as far as it can.
+  std::string type = mime::IsMimeType(attachment.contentType)
+                         ? attachment.contentType
+                         : mime::TypeOfFileName(mime::CleanHeaderText(attachment.fileName));
+  if (g_ascii_strcasecmp(type.c_str(), "message/rfc822") == 0) {
+    GPtr<GMimeStream> data(
+        g_mime_stream_mem_new_with_buffer(attachment.data.data(), attachment.data.size()));
+    GMimeObject* forwarded =
+        mime::ForwardedMailPart(data.get(), mime::CleanHeaderText(attachment.fileName));
+    if (forwarded != nullptr) return forwarded;
+    type = "application/octet-stream";  // bytes that are no message
+  }
+  const std::size_t slash = type.find('/');
+  GMimePart* part =
+      g_mime_part_new_with_type(type.substr(0, slash).c_str(), type.substr(slash + 1).c_str());
   GPtr<GMimeStream> stream(
       g_mime_stream_mem_new_with_buffer(attachment.data.data(), attachment.data.size()));
   GPtr<GMimeDataWrapper> content(
       g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
   g_mime_part_set_content(part, content.get());
   g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+  mime::LabelUtf8Text(part, attachment.data);
   g_mime_object_set_disposition(GMIME_OBJECT(part), "attachment");
   const std::string name = mime::CleanHeaderText(attachment.fileName);
   if (!name.empty()) g_mime_part_set_filename(part, name.c_str());
@@ -96,6 +114,17 @@ bool BuildSentMessage(const SentMail& mail, BuiltMessage& built) {
     gchar* id = g_mime_utils_generate_message_id("orvantide-service.invalid");
     g_mime_message_set_message_id(message.get(), id);
     g_free(id);
+  }
+
+  // The headers that thread the mail under the one it answers.
+  AddList(mail.replyTo, g_mime_message_get_reply_to(message.get()), options, unused);
+  const std::pair<const char*, const std::string*> threading[] = {{"In-Reply-To", &mail.inReplyTo},
+                                                                  {"References", &mail.references}};
+  for (const auto& [name, value] : threading) {
+    const std::string clean = mime::CleanHeaderText(*value);
+    if (clean.find_first_not_of(' ') != std::string::npos) {
+      g_mime_object_set_header(GMIME_OBJECT(message.get()), name, clean.c_str(), "utf-8");
+    }
   }
 
   GPtr<GMimeObject> text(TextPart(mail.body));

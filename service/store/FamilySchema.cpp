@@ -131,6 +131,13 @@ CREATE TABLE IF NOT EXISTS pim_items(
   version INTEGER NOT NULL,
   text BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS pim_items_by_user ON pim_items(user, kind, sid);
+CREATE TABLE IF NOT EXISTS mail_headers(
+  user TEXT NOT NULL,
+  identity INTEGER NOT NULL,
+  ord INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  value TEXT NOT NULL,
+  PRIMARY KEY(user, identity, ord, name));
 CREATE TABLE IF NOT EXISTS taken_mail(
   user TEXT NOT NULL,
   message_id TEXT NOT NULL,

@@ -8,6 +8,47 @@ namespace {
 
 constexpr std::int32_t kFirstAttachmentOrder = 2;
 
+// Rows of `mail_headers`: the mail's own headers have order 0, an
+// attachment's type the attachment's order.
+constexpr std::int64_t kMailOrder = 0;
+constexpr char kContentType[] = "content-type";
+constexpr std::pair<const char*, std::string MailHeaders::*> kHeaderColumns[] = {
+    {"message-id", &MailHeaders::messageId},  {"in-reply-to", &MailHeaders::inReplyTo},
+    {"references", &MailHeaders::references}, {"reply-to", &MailHeaders::replyTo},
+    {"list-id", &MailHeaders::listId},        {"list-post", &MailHeaders::listPost}};
+
+bool AddHeader(Database& db, const std::string& user, std::int64_t identity, std::int64_t order,
+               const char* name, const std::string& value) {
+  if (value.empty()) return true;
+  Statement add(db,
+                "INSERT INTO mail_headers(user, identity, ord, name, value) "
+                "VALUES(?1, ?2, ?3, ?4, ?5)");
+  add.Bind(1, user).Bind(2, identity).Bind(3, order).Bind(4, std::string(name)).Bind(5, value);
+  return add.Run() == S_OK;
+}
+
+// Gives the head the headers and attachment types stored for it.
+bool ReadHeaders(Database& db, const std::string& user, Mail& head) {
+  Statement select(db,
+                   "SELECT ord, name, value FROM mail_headers WHERE user = ?1 AND identity = ?2");
+  select.Bind(1, user).Bind(2, head.identity);
+  while (select.Step()) {
+    const std::int64_t order = select.Int(0);
+    const std::string name = select.Text(1);
+    if (order == kMailOrder) {
+      for (const auto& [column, member] : kHeaderColumns) {
+        if (name == column) head.headers.*member = select.Text(2);
+      }
+      continue;
+    }
+    for (MailAttachment& attachment : head.attachments) {
+      if (attachment.order == order && name == kContentType)
+        attachment.contentType = select.Text(2);
+    }
+  }
+  return !select.Failed();
+}
+
 // The user's next identity: one more than the last one given.
 bool NextIdentity(Database& db, const std::string& user, std::int64_t& identity) {
   Statement bump(db,
@@ -39,6 +80,9 @@ bool Insert(Database& db, const std::string& user, Mail& mail, std::int64_t& ide
   insert.Bind(4, mail.time).Bind(5, mail.subject).Bind(6, mail.from).Bind(7, mail.to);
   insert.Bind(8, mail.cc).Bind(9, mail.bcc).BindBlob(10, mail.body).Bind(11, UtcNowMs());
   if (insert.Run() != S_OK) return false;
+  for (const auto& [name, member] : kHeaderColumns) {
+    if (!AddHeader(db, user, identity, kMailOrder, name, mail.headers.*member)) return false;
+  }
   std::int32_t order = kFirstAttachmentOrder;
   for (MailAttachment& attachment : mail.attachments) {
     attachment.order = order++;
@@ -47,7 +91,10 @@ bool Insert(Database& db, const std::string& user, Mail& mail, std::int64_t& ide
                   "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
     add.Bind(1, user).Bind(2, identity).Bind(3, std::int64_t{attachment.order});
     add.Bind(4, attachment.fileName).Bind(5, attachment.summary).BindBlob(6, attachment.data);
-    if (add.Run() != S_OK) return false;
+    if (add.Run() != S_OK ||
+        !AddHeader(db, user, identity, attachment.order, kContentType, attachment.contentType)) {
+      return false;
+    }
   }
   return true;
 }
@@ -162,7 +209,7 @@ Result MailStore::Head(const std::string& user, std::int64_t identity, Mail& mai
     attachment.length = attachments.Int(3);
     head.attachments.push_back(std::move(attachment));
   }
-  if (select.Failed() || attachments.Failed()) return E_FAIL;
+  if (select.Failed() || attachments.Failed() || !ReadHeaders(db_, user, head)) return E_FAIL;
   mail = std::move(head);
   return S_OK;
 }

@@ -1,6 +1,7 @@
 // The mail the service holds for its users, in DATA/service.db: each mail
 // with the next identity number of its user, its head (texts as the client
-// reads them, UTF-8), its body (UTF-8 bytes) and its attachments. A mail is
+// reads them, UTF-8), the original headers that threads and replies need,
+// its body (UTF-8 bytes) and its attachments with their types. A mail is
 // listed until a fetch of its head has been answered; it can be fetched by
 // its identity for as long as the service keeps it.
 #pragma once
@@ -20,6 +21,14 @@ struct MailAttachment {
   std::string summary;
   std::string data;  // filled only where the call says so
   std::int64_t length = 0;
+  std::string contentType;  // "type/subtype"; empty when not known
+};
+
+// The headers of the original message that threads and replies need, as
+// it carried them (cleaned header texts); each empty when it had none.
+struct MailHeaders {
+  std::string messageId;  // "<...>"
+  std::string inReplyTo, references, replyTo, listId, listPost;
 };
 
 struct Mail {
@@ -28,7 +37,8 @@ struct Mail {
   std::string time;  // "Wed, 1 Oct 2008 11:04:05 +0800"
   std::string subject;
   std::string from, to, cc, bcc;  // address lists; empty when there are none
-  std::string body;               // filled only where the call says so
+  MailHeaders headers;
+  std::string body;  // filled only where the call says so
   std::int64_t bodyLength = 0;
   std::vector<MailAttachment> attachments;
 };
@@ -59,8 +69,9 @@ class MailStore {
                  bool& repeated);
   // The user's listed mail, oldest first.
   Result Listed(const std::string& user, std::vector<ListedMail>& mails);
-  // The head of mail `identity`: everything but the body and the attachment
-  // data. MAPI_E_NOT_FOUND when the user has no such mail.
+  // The head of mail `identity` (its headers and attachment types
+  // included): everything but the body and the attachment data. MAPI_E_NOT_FOUND when the user has
+  // no such mail.
   Result Head(const std::string& user, std::int64_t identity, Mail& mail);
   // `length` bytes of the body from `position` (fewer at its end).
   Result BodyRange(const std::string& user, std::int64_t identity, std::int64_t position,

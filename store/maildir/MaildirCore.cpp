@@ -55,22 +55,27 @@ bool IsBeingWritten(const std::string& path) {
   return writing;
 }
 
-std::string MessageIdOfFile(const std::string& path) {
+// The Message-ID of the file and the store's own name in it, if any.
+void ReadIdsOfFile(const std::string& path, std::string& messageId, std::string& storedId) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
+  if (fd < 0) return;
   std::unique_ptr<MimeMessage> message;
   const Result result = MimeMessage::Parse(fd, message);
   ::close(fd);
-  return result == S_OK ? message->ReadContent().messageId : std::string();
+  if (result != S_OK) return;
+  MimeContent content = message->ReadContent();
+  messageId = std::move(content.messageId);
+  storedId = std::move(content.storedId);
 }
 
 }  // namespace
 
-// The store names the Message-ID of a message it writes after the unique
-// part of its file name; a copy that another program made has a name of
-// its own.
-bool IsOwnFile(const std::string& unique, const std::string& messageId) {
-  return messageId == OwnMessageId(unique);
+// The store names a message it writes after the unique part of its file
+// name: in its Message-ID, or beside the mail's own Message-ID; a copy
+// that another program made has a file name of its own.
+bool IsOwnFile(const std::string& unique, const std::string& messageId,
+               const std::string& storedId) {
+  return messageId == OwnMessageId(unique) || storedId == OwnMessageId(unique);
 }
 
 MaildirCore::MaildirCore(std::string mailRoot, std::string displayName)
@@ -196,7 +201,7 @@ Result MaildirCore::CreateFolder(const std::string& parent, const std::string& n
   dir = SubfolderDirectory(parent, name);
   if (IsRoleFolder(dir)) return MAPI_E_COLLISION;
   if (folders_.count(dir) != 0) return S_OK;
-  const Result result = CreateMaildirFolder(FolderPath(dir));
+  const Result result = CreateMaildirFolder(FolderPath(dir), true);
   if (result != S_OK) return result;
   folders_.insert(dir);
   if (watcher_) watcher_->Watch(dir);
@@ -318,7 +323,7 @@ std::vector<MaildirCore::Arrival> MaildirCore::MatchArrivals(
     for (const auto& [unique, state] : listing) {
       const auto known = byUnique_.find(unique);
       if (known == byUnique_.end()) {
-        arrivals.push_back({dir, unique, state, {}});
+        arrivals.push_back({dir, unique, state, {}, {}});
         continue;
       }
       MaildirEntry& entry = entries_.at(known->second);
@@ -358,7 +363,7 @@ void MaildirCore::ReadArrivals(std::vector<Arrival>& arrivals) {
     const std::string path =
         FolderPath(arrival.dir) + (arrival.state.inNew ? "new/" : "cur/") + arrival.state.name;
     if (IsBeingWritten(path)) return true;
-    arrival.messageId = MessageIdOfFile(path);
+    ReadIdsOfFile(path, arrival.messageId, arrival.storedId);
     return false;
   });
 }
@@ -442,7 +447,7 @@ void MaildirCore::Index(const Arrival& arrival) {
   // another program's mail. A failed write has its log line; the message
   // stays, without what could not be kept (as if its file had not carried
   // it).
-  if (rebuilding_ || IsOwnFile(arrival.unique, arrival.messageId)) {
+  if (rebuilding_ || IsOwnFile(arrival.unique, arrival.messageId, arrival.storedId)) {
     static_cast<void>(RebuildProps(entry));
   }
   if (rebuilding_) return;

@@ -27,7 +27,8 @@ class MaildirWatcher;
 // The Message-ID of a message this store writes under `unique`.
 inline std::string OwnMessageId(const std::string& unique) { return unique + "@orvantide"; }
 // True when the file `unique` with `messageId` is one this store wrote.
-bool IsOwnFile(const std::string& unique, const std::string& messageId);
+bool IsOwnFile(const std::string& unique, const std::string& messageId,
+               const std::string& storedId);
 
 struct MaildirEntry {
   std::uint64_t identity = 0;
@@ -135,6 +136,7 @@ class MaildirCore {
     std::string unique;
     FileState state;
     std::string messageId;
+    std::string storedId;  // the store's own name beside the mail's Message-ID
   };
 
   MaildirCore(std::string mailRoot, std::string displayName);

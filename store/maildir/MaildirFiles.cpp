@@ -25,10 +25,15 @@ Result ResultFromErrno(int error) {
   return error == ENOSPC || error == EDQUOT ? STG_E_MEDIUMFULL : MAPI_E_DISK_ERROR;
 }
 
-Result CreateMaildirFolder(const std::string& path) {
+Result CreateMaildirFolder(const std::string& path, bool subfolder) {
   for (const char* sub : {"", "tmp", "new", "cur"}) {
     const Result result = MakeDirectory(path + sub);
     if (result != S_OK) return result;
+  }
+  if (subfolder) {
+    const int fd = ::open((path + "maildirfolder").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return ResultFromErrno(errno);
+    ::close(fd);
   }
   const Result result = SyncDirectory(path);
   return result != S_OK ? result : SyncDirectory(DirectoryOf(path.substr(0, path.size() - 1)));

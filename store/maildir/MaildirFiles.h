@@ -23,8 +23,10 @@ Result ResultFromErrno(int error);
 // The directory of a file's path, with its "/".
 std::string DirectoryOf(const std::string& path);
 
-// Creates `path` (ending in "/") with cur/, new/ and tmp/ where missing.
-Result CreateMaildirFolder(const std::string& path);
+// Creates `path` (ending in "/") with cur/, new/ and tmp/ where missing; a
+// `subfolder` (any folder but the root) also gets the empty file
+// "maildirfolder" that Maildir++ tools look for.
+Result CreateMaildirFolder(const std::string& path, bool subfolder);
 bool IsMaildirFolder(const std::string& path);
 // Flushes a directory's entries to disk.
 Result SyncDirectory(const std::string& path);

@@ -112,9 +112,10 @@ Result MaildirAttach::SetProps(const std::vector<PropValue>& values) {
   MaildirMessageState::Attachment& attachment =
       state_->attachments[static_cast<std::size_t>(number_)];
   const bool described = std::any_of(values.begin(), values.end(), [](const PropValue& value) {
-    return value.tag() == PR_ATTACH_FILENAME || value.tag() == PR_ATTACH_TRANSPORT_NAME;
+    return value.tag() == PR_ATTACH_FILENAME || value.tag() == PR_ATTACH_TRANSPORT_NAME ||
+           value.tag() == PR_ATTACH_MIME_TAG || value.tag() == PROP_ATTACH_NOTE;
   });
-  // The file name and summary of an attachment are written with it.
+  // The file name, summary, type and note of an attachment are written with it.
   if (described && !attachment.added) return MAPI_E_NO_SUPPORT;
   StoredProps stored;
   result = state_->ReadStored(stored);
@@ -127,6 +128,10 @@ Result MaildirAttach::SetProps(const std::vector<PropValue>& values) {
       attachment.info.fileName = value.AsText();
     } else if (value.tag() == PR_ATTACH_TRANSPORT_NAME) {
       attachment.info.description = value.AsText();
+    } else if (value.tag() == PR_ATTACH_MIME_TAG) {
+      attachment.info.contentType = value.AsText();
+    } else if (value.tag() == PROP_ATTACH_NOTE) {
+      attachment.info.note = value.AsText();
     } else if (value.tag() == PR_ATTACH_DATA_BIN) {
       result = ReplaceData(value.AsBinary());
     } else if (value.tag() == PROP_ATTACH_STATUS) {

@@ -26,6 +26,29 @@ PropValue TextOr(PropTag tag, const std::optional<std::string>& text) {
   return text ? PropValue::Text(tag, *text) : PropValue::Error(tag);
 }
 
+// The threading header each property stands for.
+std::optional<std::string>* ThreadingField(MimeThreading& threading, PropTag tag) {
+  switch (tag) {
+    case PR_IN_REPLY_TO_ID:
+      return &threading.inReplyTo;
+    case PR_INTERNET_REFERENCES:
+      return &threading.references;
+    case PROP_REPLY_TO:
+      return &threading.replyTo;
+    case PROP_LIST_ID:
+      return &threading.listId;
+    case PROP_LIST_POST:
+      return &threading.listPost;
+    default:
+      return nullptr;
+  }
+}
+
+std::string WithoutBrackets(std::string id) {
+  if (id.size() >= 2 && id.front() == '<' && id.back() == '>') id = id.substr(1, id.size() - 2);
+  return id;
+}
+
 std::int64_t FileSize(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
@@ -133,6 +156,22 @@ PropValue MaildirMessageState::MessageValue(PropTag tag, const StoredProps& stor
       return PropValue::Long(
           tag, (status & ~MSGSTATUS_REMOTE_DOWNLOAD) | (requested ? MSGSTATUS_REMOTE_DOWNLOAD : 0));
     }
+    case PR_BODY_HTML:
+      if (Load() != S_OK) return PropValue::Error(tag);
+      return TextOr(tag, content.html);
+    case PROP_BODY_MARKER:
+      if (Load() != S_OK) return PropValue::Error(tag);
+      return TextOr(tag, content.bodyMarker);
+    case PR_INTERNET_MESSAGE_ID:
+      if (Load() != S_OK || content.messageId.empty()) return PropValue::Error(tag);
+      return PropValue::Text(tag, "<" + content.messageId + ">");
+    case PR_IN_REPLY_TO_ID:
+    case PR_INTERNET_REFERENCES:
+    case PROP_REPLY_TO:
+    case PROP_LIST_ID:
+    case PROP_LIST_POST:
+      if (Load() != S_OK) return PropValue::Error(tag);
+      return TextOr(tag, *ThreadingField(content.threading, tag));
     case PR_SUBJECT:
     case PR_SENDER_EMAIL_ADDRESS:
     case PR_MESSAGE_DELIVERY_TIME:
@@ -197,6 +236,11 @@ PropValue MaildirMessageState::AttachmentValue(std::int32_t number, PropTag tag,
       return textOrError(attachment.info.fileName);
     case PR_ATTACH_TRANSPORT_NAME:
       return textOrError(attachment.info.description);
+    case PR_ATTACH_MIME_TAG:
+      return textOrError(attachment.info.contentType);
+    case PROP_ATTACH_NOTE:
+      return attachment.info.pending && !attachment.completed ? textOrError(attachment.info.note)
+                                                              : PropValue::Error(tag);
     case PR_ATTACH_METHOD:
       return PropValue::Long(tag, StoredLong(stored, number, tag).value_or(ATTACH_BY_VALUE));
     case PR_ATTACH_SIZE:
@@ -224,17 +268,30 @@ PropValue MaildirMessageState::AttachmentValue(std::int32_t number, PropTag tag,
 }
 
 bool MaildirMessageState::IsFileProperty(PropTag tag) {
+  MimeThreading threading;
   return tag == PR_SUBJECT || tag == PR_SENDER_EMAIL_ADDRESS || tag == PR_MESSAGE_DELIVERY_TIME ||
-         tag == PR_BODY;
+         tag == PR_BODY || tag == PR_INTERNET_MESSAGE_ID || tag == PROP_BODY_MARKER ||
+         ThreadingField(threading, tag) != nullptr;
 }
 
 Result MaildirMessageState::ApplyMessageValue(const PropValue& value, const StoredProps& stored,
                                               std::string& flags) {
   const PropTag tag = value.tag();
+  if (tag == PR_BODY_HTML) return MAPI_E_COMPUTED;
   if (IsFileProperty(tag)) {
+    // A message keeps the Message-ID it was made with.
+    if (tag == PR_INTERNET_MESSAGE_ID && !isNew) return MAPI_E_COMPUTED;
+    if (tag == PR_INTERNET_MESSAGE_ID) content.messageId = WithoutBrackets(value.AsText());
+    if (std::optional<std::string>* field = ThreadingField(content.threading, tag)) {
+      *field = value.AsText();
+    }
     if (tag == PR_SUBJECT) content.subject = value.AsText();
     if (tag == PR_SENDER_EMAIL_ADDRESS) content.sender = value.AsText();
     if (tag == PR_BODY) content.body = value.AsText();
+    if (tag == PROP_BODY_MARKER) {
+      content.bodyMarker =
+          value.AsText().empty() ? std::nullopt : std::optional<std::string>(value.AsText());
+    }
     if (tag == PR_MESSAGE_DELIVERY_TIME) content.date = value.AsTime();
     changed.insert(tag);
     return S_OK;
@@ -294,10 +351,22 @@ Result MaildirMessageState::ApplyContent(MimeMessage& target, const StoredProps&
     target.SetSender(*content.sender);
   }
   if (changed.count(PR_MESSAGE_DELIVERY_TIME) != 0 && content.date) {
-    target.SetDate(*content.date, Clock().BiasMinutes());
+    // A received mail's time keeps the zone it was written in, when known.
+    const std::optional<std::int32_t> zone = StoredLong(stored, kMessageLevel, PROP_DATE_ZONE);
+    target.SetDate(*content.date, zone ? -*zone : Clock().BiasMinutes());
   }
   if (changed.count(PR_MESSAGE_RECIPIENTS) != 0) target.SetRecipients(content.recipients);
-  if (changed.count(PR_BODY) != 0 && content.body) target.SetBody(*content.body);
+  MimeThreading threading;
+  for (const PropTag tag :
+       {PR_IN_REPLY_TO_ID, PR_INTERNET_REFERENCES, PROP_REPLY_TO, PROP_LIST_ID, PROP_LIST_POST}) {
+    if (changed.count(tag) != 0)
+      *ThreadingField(threading, tag) = *ThreadingField(content.threading, tag);
+  }
+  target.SetThreading(threading);
+  if ((changed.count(PR_BODY) != 0 && content.body) || changed.count(PROP_BODY_MARKER) != 0) {
+    target.SetBody(content.body.value_or(std::string()),
+                   content.bodyMarker.value_or(std::string()));
+  }
   target.SetServiceNumbers(StoredLong(stored, kMessageLevel, PROP_SERVICE_MAIL_ID),
                            StoredLong(stored, kMessageLevel, PROP_BODY_FULL_LENGTH));
   for (std::size_t i = 0; i < attachments.size(); ++i) {
@@ -355,7 +424,12 @@ Result MaildirMessageState::SaveNew() {
   StoredProps stored;
   Result result = ReadStored(stored);
   if (result != S_OK) return result;
-  std::unique_ptr<MimeMessage> made = MimeMessage::Create(OwnMessageId(newUnique));
+  // A mail that has a Message-ID of its own keeps it, and the file names
+  // the store's own beside it.
+  const bool ownId = content.messageId.empty();
+  const std::string messageId = ownId ? OwnMessageId(newUnique) : content.messageId;
+  std::unique_ptr<MimeMessage> made =
+      MimeMessage::Create(messageId, ownId ? std::string() : OwnMessageId(newUnique));
   result = ApplyContent(*made, stored);
   if (result == S_OK) result = WriteAddedParts(stored);
   const std::string folderPath = core->FolderPath(newFolder);
@@ -369,10 +443,9 @@ Result MaildirMessageState::SaveNew() {
   if (result == S_OK) result = file.MoveTo(target);
   if (result != S_OK) return result;
 
-  const MaildirEntry entry{identity,        newUnique,
-                           newFolder,       inNew,
-                           newFlags,        OwnMessageId(newUnique),
-                           core->NextSeq(), ComposeMaildirFileName(newUnique, newFlags, inNew)};
+  const MaildirEntry entry{
+      identity, newUnique, newFolder,       inNew,
+      newFlags, messageId, core->NextSeq(), ComposeMaildirFileName(newUnique, newFlags, inNew)};
   MaildirIndex& index = core->index();
   result = index.Begin();
   if (result == S_OK) {

@@ -73,7 +73,9 @@ Result MaildirMessageService::ProvisionStore(const std::string& displayName) {
   const std::string root = shared_->mailRoot + displayName + "/";
   for (const StoreRole& role : kStoreRoles) {
     const std::string dir = role.maildirFolder;
-    if (result == S_OK) result = CreateMaildirFolder(root + dir + (dir.empty() ? "" : "/"));
+    if (result == S_OK) {
+      result = CreateMaildirFolder(root + dir + (dir.empty() ? "" : "/"), !dir.empty());
+    }
   }
   std::shared_ptr<MaildirCore> core;
   if (result == S_OK) result = shared_->Core(displayName, core);

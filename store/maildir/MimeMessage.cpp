@@ -1,7 +1,6 @@
 #include "store/maildir/MimeMessage.h"
 
 #include <fcntl.h>
-#include <gio/gio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "store/MimeParts.h"
 #include "store/MimeText.h"
 #include "store/maildir/BodyEncoding.h"
+#include "store/MimeType.h"
 #include "store/maildir/MaildirFiles.h"
 
 namespace orv {
@@ -26,7 +26,19 @@ using mime::IsType;
 constexpr char kMailIdHeader[] = "X-Orvantide-Mail-Id";
 constexpr char kBodyLengthHeader[] = "X-Orvantide-Body-Length";
 constexpr char kOrderHeader[] = "X-Orvantide-Order";
-constexpr char kAccessType[] = "x-orvantide";
+constexpr char kStoredIdHeader[] = "X-Orvantide-Stored-Id";
+constexpr char kBodyMarkerHeader[] = "X-Orvantide-Body-Marker";
+// A part that stands for an attachment whose data has not arrived: its
+// announced size, type and file name.
+constexpr char kPendingHeader[] = "X-Orvantide-Pending";
+constexpr char kPendingTypeHeader[] = "X-Orvantide-Pending-Type";
+constexpr char kPendingNameHeader[] = "X-Orvantide-Pending-Name";
+constexpr std::pair<const char*, std::optional<std::string> MimeThreading::*> kThreadingHeaders[] =
+    {{"In-Reply-To", &MimeThreading::inReplyTo},
+     {"References", &MimeThreading::references},
+     {"Reply-To", &MimeThreading::replyTo},
+     {"List-Id", &MimeThreading::listId},
+     {"List-Post", &MimeThreading::listPost}};
 
 std::optional<std::int32_t> NumberHeader(GMimeObject* object, const char* name) {
   const char* value = g_mime_object_get_header(object, name);
@@ -172,69 +184,108 @@ std::string WithoutLeadingLinesThatAreNoHeader(std::string block) {
   return block.substr(start);
 }
 
-std::string GuessContentType(const std::string& fileName) {
-  gboolean uncertain = TRUE;
-  gchar* guessed = g_content_type_guess(fileName.c_str(), nullptr, 0, &uncertain);
-  std::string type = "application/octet-stream";
-  if (guessed != nullptr && !uncertain) {
-    gchar* mimeType = g_content_type_get_mime_type(guessed);
-    if (mimeType != nullptr && std::string_view(mimeType).find('/') != std::string_view::npos) {
-      type = mimeType;
-    }
-    g_free(mimeType);
-  }
-  g_free(guessed);
-  return type;
-}
-
 GMimePart* NewPart(const std::string& contentType) {
   const auto slash = contentType.find('/');
   return g_mime_part_new_with_type(contentType.substr(0, slash).c_str(),
                                    contentType.substr(slash + 1).c_str());
 }
 
+// A name that is nothing once cleaned stays out: `name=` with no value is
+// no valid parameter.
+void SetFileName(GMimePart* part, const std::string& fileName) {
+  const std::string name = mime::CleanHeaderText(fileName);
+  if (name.find_first_not_of(' ') != std::string::npos)
+    g_mime_part_set_filename(part, name.c_str());
+}
+
 void DescribePart(GMimePart* part, const MimeAttachment& info) {
-  g_mime_part_set_filename(part, mime::CleanHeaderText(info.fileName).c_str());
+  SetFileName(part, info.fileName);
   if (!info.description.empty()) {
     g_mime_part_set_content_description(part, mime::CleanHeaderText(info.description).c_str());
   }
   SetNumberHeader(GMIME_OBJECT(part), kOrderHeader, info.order);
 }
 
-// The data of a complete attachment as a part, or a message/external-body
-// part (RFC 2046) naming the announced size while the data is still arriving.
-GMimeObject* BuildAttachmentPart(const MimeAttachmentWrite& write, const std::string& contentType) {
-  if (write.info.pending) {
-    GPtr<GMimePart> phantom(NewPart(contentType));
-    g_mime_part_set_filename(phantom.get(), mime::CleanHeaderText(write.info.fileName).c_str());
-    gchar* headers = g_mime_object_get_headers(GMIME_OBJECT(phantom.get()), nullptr);
-    const std::string content = std::string(headers) + "\n";
-    g_free(headers);
-    GMimePart* part = g_mime_part_new_with_type("message", "external-body");
-    g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "access-type", kAccessType);
-    g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "size",
-                                             std::to_string(write.info.pendingSize).c_str());
-    if (!write.info.description.empty()) {
-      g_mime_part_set_content_description(part,
-                                          mime::CleanHeaderText(write.info.description).c_str());
-    }
-    SetNumberHeader(GMIME_OBJECT(part), kOrderHeader, write.info.order);
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(content.data(), content.size()));
-    GPtr<GMimeDataWrapper> wrapper(
-        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_7BIT));
-    g_mime_part_set_content(part, wrapper.get());
-    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_7BIT);
-    return GMIME_OBJECT(part);
-  }
-  GMimePart* part = NewPart(contentType);
-  DescribePart(part, write.info);
+bool IsRfc822(const std::string& contentType) {
+  return g_ascii_strcasecmp(contentType.c_str(), "message/rfc822") == 0;
+}
+
+// The data of a complete attachment: its file, or else the bytes it holds
+// (`inMemory`).
+GPtr<GMimeStream> DataOf(const MimeAttachmentWrite& write, bool& inMemory) {
   GPtr<GMimeStream> stream;
   if (!write.dataPath.empty()) {
     stream.reset(g_mime_stream_fs_open(write.dataPath.c_str(), O_RDONLY | O_CLOEXEC, 0, nullptr));
   }
-  if (!stream) {
+  inMemory = !stream;
+  if (inMemory) {
     stream.reset(g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(write.data.data()),
                                                    write.data.size()));
+  }
+  return stream;
+}
+
+// A complete attachment that is a mail as the message part it is; null when
+// its data holds no message.
+GMimeObject* ForwardedPart(const MimeAttachmentWrite& write) {
+  bool inMemory = false;
+  GPtr<GMimeStream> stream = DataOf(write, inMemory);
+  const std::string name = mime::CleanHeaderText(write.info.fileName);
+  GMimeObject* part = mime::ForwardedMailPart(stream.get(), name);
+  if (part == nullptr) return nullptr;
+  if (!write.info.description.empty()) {
+    g_mime_object_set_header(part, "Content-Description",
+                             mime::CleanHeaderText(write.info.description).c_str(), nullptr);
+  }
+  SetNumberHeader(part, kOrderHeader, write.info.order);
+  return part;
+}
+
+bool IsPendingPart(GMimeObject* part) {
+  return g_mime_object_get_header(part, kPendingHeader) != nullptr;
+}
+
+// An attachment whose data has not arrived: a short text a mail program
+// shows (its name, type, size and how to fetch it), with headers that keep
+// them for the store.
+GMimeObject* PendingPart(const MimeAttachment& info, const std::string& contentType) {
+  const std::string name = mime::CleanHeaderText(info.fileName);
+  const std::string note = info.note.empty() ? name + " (" + contentType + ", " +
+                                                   std::to_string(info.pendingSize) + " bytes)\n"
+                                             : info.note;
+  GMimeTextPart* text = g_mime_text_part_new_with_subtype("plain");
+  g_mime_text_part_set_text(text, note.c_str());
+  GMimeObject* object = GMIME_OBJECT(text);
+  g_mime_part_set_content_encoding(
+      GMIME_PART(text),
+      g_mime_part_get_best_content_encoding(GMIME_PART(text), GMIME_ENCODING_CONSTRAINT_7BIT));
+  g_mime_object_set_disposition(object, "attachment");
+  g_mime_object_set_header(object, kPendingHeader, std::to_string(info.pendingSize).c_str(),
+                           nullptr);
+  g_mime_object_set_header(object, kPendingTypeHeader, contentType.c_str(), nullptr);
+  if (!name.empty()) g_mime_object_set_header(object, kPendingNameHeader, name.c_str(), "utf-8");
+  if (!info.description.empty()) {
+    g_mime_part_set_content_description(GMIME_PART(text),
+                                        mime::CleanHeaderText(info.description).c_str());
+  }
+  SetNumberHeader(object, kOrderHeader, info.order);
+  return object;
+}
+
+// The data of a complete attachment as a part, or a message/external-body
+// part (RFC 2046) naming the announced size while the data is still arriving.
+GMimeObject* BuildAttachmentPart(const MimeAttachmentWrite& write, const std::string& contentType) {
+  if (write.info.pending) return PendingPart(write.info, contentType);
+  if (IsRfc822(contentType)) {
+    if (GMimeObject* forwarded = ForwardedPart(write)) return forwarded;
+  }
+  GMimePart* part = NewPart(IsRfc822(contentType) ? "application/octet-stream" : contentType);
+  DescribePart(part, write.info);
+  bool inMemory = false;
+  GPtr<GMimeStream> stream = DataOf(write, inMemory);
+  if (inMemory) {
+    mime::LabelUtf8Text(part, std::string_view(reinterpret_cast<const char*>(write.data.data()),
+                                               write.data.size()));
   }
   GPtr<GMimeDataWrapper> wrapper(
       g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
@@ -276,6 +327,7 @@ struct MimeMessage::Impl {
   std::vector<Field> fields;
   std::vector<std::string> edited;
   GMimeTextPart* body = nullptr;  // borrowed from `message`
+  GMimeTextPart* html = nullptr;  // borrowed from `message`
   struct Slot {
     GMimeObject* part;          // borrowed from `message`
     GMimeMultipart* container;  // where it sits; null when it is the whole message
@@ -286,16 +338,19 @@ struct MimeMessage::Impl {
     if (GMIME_IS_MULTIPART(object)) {
       GMimeMultipart* multipart = GMIME_MULTIPART(object);
       const int count = g_mime_multipart_get_count(multipart);
-      if (IsType(object, "multipart", "alternative")) {
-        // One of the alternatives is the body; the others render it again.
-        for (int i = 0; i < count && body == nullptr; ++i) {
+      if (IsType(object, "multipart", "alternative") && body == nullptr && html == nullptr) {
+        // One of the alternatives is the body, an HTML one its HTML; the
+        // others render it again.
+        for (int i = 0; i < count; ++i) {
           GMimeObject* child = g_mime_multipart_get_part(multipart, i);
-          if (GMIME_IS_TEXT_PART(child) && IsType(child, "text", "plain")) {
-            body = GMIME_TEXT_PART(child);
-          }
+          if (!GMIME_IS_TEXT_PART(child)) continue;
+          if (body == nullptr && IsType(child, "text", "plain")) body = GMIME_TEXT_PART(child);
+          if (html == nullptr && IsType(child, "text", "html")) html = GMIME_TEXT_PART(child);
         }
         return;
       }
+      // Any other multipart (an alternative after the body: a forwarded
+      // mail) gives its parts as attachments.
       for (int i = 0; i < count; ++i) Walk(g_mime_multipart_get_part(multipart, i), multipart);
       return;
     }
@@ -304,11 +359,19 @@ struct MimeMessage::Impl {
       body = GMIME_TEXT_PART(object);
       return;
     }
+    // An HTML mail without a text body: its first part, HTML, stands for
+    // the body.
+    if (body == nullptr && html == nullptr && attachments.empty() && GMIME_IS_TEXT_PART(object) &&
+        IsType(object, "text", "html") && !IsAttachment(object)) {
+      html = GMIME_TEXT_PART(object);
+      return;
+    }
     attachments.push_back({object, container});
   }
 
   void Index() {
     body = nullptr;
+    html = nullptr;
     attachments.clear();
     GMimeObject* top = g_mime_message_get_mime_part(message.get());
     if (top != nullptr) Walk(top, nullptr);
@@ -436,18 +499,44 @@ struct MimeMessage::Impl {
   MimeAttachment Describe(GMimeObject* part) const {
     MimeAttachment info;
     info.order = NumberHeader(part, kOrderHeader);
+    info.contentType = mime::MimeTypeOf(part);
     if (!GMIME_IS_PART(part)) {
       const char* name = g_mime_object_get_content_disposition_parameter(part, "filename");
       info.fileName = name != nullptr ? name : "";
+      const char* description = g_mime_object_get_header(part, "Content-Description");
+      info.description = description != nullptr ? mime::CleanHeaderText(description) : "";
+      // A forwarded mail without a name is named after its subject.
+      if (info.fileName.empty() && GMIME_IS_MESSAGE_PART(part)) {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
+        const char* subject = inner != nullptr ? g_mime_message_get_subject(inner) : nullptr;
+        std::string base = subject != nullptr ? mime::CleanHeaderText(subject) : "";
+        for (char& c : base) {
+          if (c == '/' || c == '\\') c = '_';
+        }
+        info.fileName = (base.empty() ? "message" : base) + ".eml";
+      }
       return info;
     }
     const char* description = g_mime_part_get_content_description(GMIME_PART(part));
     info.description = description != nullptr ? description : "";
+    if (IsPendingPart(part)) {
+      info.pending = true;
+      const char* size = g_mime_object_get_header(part, kPendingHeader);
+      info.pendingSize = size != nullptr ? std::strtoll(size, nullptr, 10) : 0;
+      const char* type = g_mime_object_get_header(part, kPendingTypeHeader);
+      info.contentType =
+          type != nullptr && mime::IsMimeType(type) ? type : "application/octet-stream";
+      const char* name = g_mime_object_get_header(part, kPendingNameHeader);
+      info.fileName = name != nullptr ? mime::CleanHeaderText(name) : "";
+      info.note = mime::Decoded(GMIME_PART(part));
+      return info;
+    }
+    // As earlier versions wrote a pending attachment.
     if (IsType(part, "message", "external-body")) {
       info.pending = true;
       const char* size = g_mime_object_get_content_type_parameter(part, "size");
       info.pendingSize = size != nullptr ? std::strtoll(size, nullptr, 10) : 0;
-      info.fileName = PhantomFileName(GMIME_PART(part), nullptr);
+      info.fileName = PhantomFileName(GMIME_PART(part), &info.contentType);
       return info;
     }
     const char* name = g_mime_part_get_filename(GMIME_PART(part));
@@ -500,11 +589,16 @@ Result MimeMessage::Parse(int fd, std::unique_ptr<MimeMessage>& message) {
   return S_OK;
 }
 
-std::unique_ptr<MimeMessage> MimeMessage::Create(const std::string& messageId) {
+std::unique_ptr<MimeMessage> MimeMessage::Create(const std::string& messageId,
+                                                 const std::string& storedId) {
   mime::ParserOptions();
   auto impl = std::make_unique<Impl>();
   impl->message.reset(g_mime_message_new(TRUE));
   g_mime_message_set_message_id(impl->message.get(), messageId.c_str());
+  if (!storedId.empty()) {
+    g_mime_object_set_header(GMIME_OBJECT(impl->message.get()), kStoredIdHeader, storedId.c_str(),
+                             nullptr);
+  }
   return std::unique_ptr<MimeMessage>(new MimeMessage(std::move(impl)));
 }
 
@@ -514,6 +608,14 @@ MimeContent MimeMessage::ReadContent() const {
   MimeContent content;
   const char* messageId = g_mime_message_get_message_id(message);
   content.messageId = messageId != nullptr ? messageId : "";
+  if (const char* stored = g_mime_object_get_header(object, kStoredIdHeader)) {
+    content.storedId = mime::CleanHeaderText(stored);
+  }
+  for (const auto& [name, member] : kThreadingHeaders) {
+    if (const char* value = g_mime_object_get_header(object, name)) {
+      content.threading.*member = mime::CleanHeaderText(value);
+    }
+  }
   if (const char* subject = g_mime_message_get_subject(message)) content.subject = subject;
   const std::vector<Address> from = mime::AddressesOf(g_mime_message_get_from(message));
   if (!from.empty()) content.sender = mime::SenderText(from.front());
@@ -533,6 +635,18 @@ MimeContent MimeMessage::ReadContent() const {
     content.body = mime::ToUtf8(
         mime::Decoded(GMIME_PART(impl_->body)),
         g_mime_object_get_content_type_parameter(GMIME_OBJECT(impl_->body), "charset"));
+    // The marker this store wrote after the body is no part of it.
+    const std::optional<std::int32_t> marker = NumberHeader(object, kBodyMarkerHeader);
+    if (marker && *marker > 0 && static_cast<std::size_t>(*marker) <= content.body->size()) {
+      const std::size_t at = content.body->size() - static_cast<std::size_t>(*marker);
+      content.bodyMarker = content.body->substr(at);
+      content.body->resize(at);
+    }
+  }
+  if (impl_->html != nullptr) {
+    content.html = mime::ToUtf8(
+        mime::Decoded(GMIME_PART(impl_->html)),
+        g_mime_object_get_content_type_parameter(GMIME_OBJECT(impl_->html), "charset"));
   }
   for (const Impl::Slot& slot : impl_->attachments) {
     content.attachments.push_back(impl_->Describe(slot.part));
@@ -546,7 +660,7 @@ Result MimeMessage::AttachmentData(std::size_t index, Bytes& data) const {
   if (index >= impl_->attachments.size()) return MAPI_E_NOT_FOUND;
   GMimeObject* part = impl_->attachments[index].part;
   if (GMIME_IS_PART(part)) {
-    if (IsType(part, "message", "external-body")) return MAPI_E_NOT_FOUND;
+    if (IsType(part, "message", "external-body") || IsPendingPart(part)) return MAPI_E_NOT_FOUND;
     const std::string content = mime::Decoded(GMIME_PART(part));
     data.assign(content.begin(), content.end());
     return S_OK;
@@ -614,7 +728,28 @@ void MimeMessage::SetRecipients(const std::vector<Recipient>& recipients) {
   }
 }
 
-void MimeMessage::SetBody(const std::string& body) {
+void MimeMessage::SetThreading(const MimeThreading& threading) {
+  GMimeObject* object = GMIME_OBJECT(impl_->message.get());
+  for (const auto& [name, member] : kThreadingHeaders) {
+    const std::optional<std::string>& value = threading.*member;
+    if (!value) continue;
+    impl_->Edited(name);
+    if (std::string_view(name) == "Reply-To") {
+      const std::string clean = mime::CleanHeaderText(*value);
+      GPtr<InternetAddressList> parsed(
+          internet_address_list_parse(mime::ParserOptions(), clean.c_str()));
+      SetAddressHeader(object, name,
+                       parsed ? mime::AddressesOf(parsed.get()) : std::vector<Address>{});
+      continue;
+    }
+    while (g_mime_object_remove_header(object, name)) {
+    }
+    const std::string clean = mime::CleanHeaderText(*value);
+    if (!clean.empty()) g_mime_object_set_header(object, name, clean.c_str(), "utf-8");
+  }
+}
+
+void MimeMessage::SetBody(const std::string& body, const std::string& marker) {
   impl_->rebuilt = true;
   if (impl_->body == nullptr) {
     GMimeTextPart* part = g_mime_text_part_new_with_subtype("plain");
@@ -628,10 +763,19 @@ void MimeMessage::SetBody(const std::string& body) {
     impl_->Index();
   }
   // The body's part is rewritten whole, in UTF-8, with every byte of it;
+  // a marker follows the body and its header says how long it is;
   // quoted-printable content is encoded here and written as it is.
-  const BodyEncoding encoding = ChooseBodyEncoding(body);
+  const std::string text = body + marker;
+  // The header is the message's, wherever the body sits (a body that is
+  // the whole content would have it there anyway).
+  GMimeObject* holder = GMIME_OBJECT(impl_->message.get());
+  const bool edited = marker.empty() ? SetNumberHeader(holder, kBodyMarkerHeader, std::nullopt)
+                                     : SetNumberHeader(holder, kBodyMarkerHeader,
+                                                       static_cast<std::int32_t>(marker.size()));
+  if (edited) impl_->Edited(kBodyMarkerHeader);
+  const BodyEncoding encoding = ChooseBodyEncoding(text);
   const bool quoted = encoding == BodyEncoding::kQuotedPrintable;
-  const std::string content = quoted ? QuotedPrintable(body) : body;
+  const std::string content = quoted ? QuotedPrintable(text) : text;
   GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(content.data(), content.size()));
   GPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(
       stream.get(),
@@ -656,7 +800,9 @@ void MimeMessage::SetServiceNumbers(std::optional<std::int32_t> serviceMailId,
 
 std::size_t MimeMessage::AddAttachment(const MimeAttachmentWrite& attachment) {
   impl_->rebuilt = true;
-  GMimeObject* part = BuildAttachmentPart(attachment, GuessContentType(attachment.info.fileName));
+  const std::string& given = attachment.info.contentType;
+  GMimeObject* part = BuildAttachmentPart(
+      attachment, mime::IsMimeType(given) ? given : mime::TypeOfFileName(attachment.info.fileName));
   g_mime_multipart_add(impl_->Mixed(), part);
   g_object_unref(part);
   impl_->Index();
@@ -667,8 +813,12 @@ Result MimeMessage::ReplaceAttachment(std::size_t index, const MimeAttachmentWri
   if (index >= impl_->attachments.size()) return MAPI_E_NOT_FOUND;
   const Impl::Slot slot = impl_->attachments[index];
   impl_->rebuilt = true;
-  std::string contentType = "application/octet-stream";
-  if (GMIME_IS_PART(slot.part) && IsType(slot.part, "message", "external-body")) {
+  // The part keeps its type (a pending one the type its data will have).
+  std::string contentType = mime::MimeTypeOf(slot.part);
+  if (IsPendingPart(slot.part)) {
+    const char* type = g_mime_object_get_header(slot.part, kPendingTypeHeader);
+    if (type != nullptr && mime::IsMimeType(type)) contentType = type;
+  } else if (GMIME_IS_PART(slot.part) && IsType(slot.part, "message", "external-body")) {
     PhantomFileName(GMIME_PART(slot.part), &contentType);
   }
   GMimeObject* part = BuildAttachmentPart(attachment, contentType);

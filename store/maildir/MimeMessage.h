@@ -21,21 +21,38 @@ namespace orv {
 
 struct MimeAttachment {
   std::string fileName;
+  std::string contentType;  // "type/subtype"; empty: guessed from the file name
   std::string description;  // Content-Description: the service's summary
-  // A message/external-body part: the data has not arrived yet.
+  // The data has not arrived yet: the part is a short text saying so.
   bool pending = false;
   std::int64_t pendingSize = 0;
+  std::string note;                   // that text (how to fetch the data); empty: a plain one
   std::optional<std::int32_t> order;  // the service's order number
+};
+
+// The headers that threads and replies need, as header texts.
+struct MimeThreading {
+  std::optional<std::string> inReplyTo, references, replyTo, listId, listPost;
 };
 
 struct MimeContent {
   std::string messageId;  // without angle brackets; empty when absent
+  // The store's own name of a file whose Message-ID is the mail's
+  // original one (see IsOwnFile); empty otherwise.
+  std::string storedId;
+  MimeThreading threading;
   std::optional<std::string> subject;
   // The sender as "\"NAME\"<ADDRESS>", or the bare address.
   std::optional<std::string> sender;
   std::optional<FileTime> date;
   std::vector<Recipient> recipients;
   std::optional<std::string> body;  // the text/plain body
+  // The line that follows the body in the file while it is incomplete
+  // (what is missing, how to fetch it); not part of `body`.
+  std::optional<std::string> bodyMarker;
+  // The HTML the message shows: the text/html alternative, or a text/html
+  // part that stands for the body (not an attachment).
+  std::optional<std::string> html;
   std::vector<MimeAttachment> attachments;
   // The service's mail identity and announced body length, as this store
   // wrote them into the file (read back only when the index is rebuilt).
@@ -55,7 +72,10 @@ class MimeMessage {
   // Parses the message in the open file `fd`; the object keeps its own
   // descriptor and reads the content from it when needed.
   static Result Parse(int fd, std::unique_ptr<MimeMessage>& message);
-  static std::unique_ptr<MimeMessage> Create(const std::string& messageId);
+  // A new message with `messageId` (without angle brackets); a `storedId`
+  // that is not empty goes into the file beside it.
+  static std::unique_ptr<MimeMessage> Create(const std::string& messageId,
+                                             const std::string& storedId = {});
   ~MimeMessage();
   MimeMessage(const MimeMessage&) = delete;
   MimeMessage& operator=(const MimeMessage&) = delete;
@@ -69,7 +89,11 @@ class MimeMessage {
   // Writes the time in the zone `biasMinutes` (UTC = local + bias).
   void SetDate(FileTime utc, int biasMinutes);
   void SetRecipients(const std::vector<Recipient>& recipients);
-  void SetBody(const std::string& body);
+  // Sets the threading headers that `threading` holds (Reply-To as an
+  // address list); the others stay as they are.
+  void SetThreading(const MimeThreading& threading);
+  // Writes the body, followed in the file by `marker` (none when empty).
+  void SetBody(const std::string& body, const std::string& marker = {});
   void SetServiceNumbers(std::optional<std::int32_t> serviceMailId,
                          std::optional<std::int32_t> bodyFullLength);
   // Adds an attachment after the others; returns its index.

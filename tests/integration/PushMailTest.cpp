@@ -42,8 +42,8 @@ for key in sorted(box.keys()):
     body = msg.get_body(preferencelist=("plain",))
     print("body:", repr(body.get_content() if body is not None else None))
     for part in msg.iter_attachments():
-        if part.get_content_type() == "message/external-body":
-            print("missing:", part.get_payload()[0].get_filename(), part.get_param("size"))
+        if part["x-orvantide-pending"]:
+            print("missing:", part["x-orvantide-pending-name"], part["x-orvantide-pending"])
         else:
             data = part.get_payload(decode=True)
             print("attachment:", part.get_filename(), part["content-description"], len(data),
@@ -155,8 +155,11 @@ TEST_F(PushMailTest, ADeliveredMailArrivesWholeInTheMaildir) {
   EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
 }
 
+// Until it comes, the missing body is a marked line that says how much is
+// missing and how to fetch it; it goes when the body arrives.
 TEST_F(PushMailTest, HeaderOnlyMailGetsItsBodyWhenFlagged) {
   Start(1);
+  client_->app().GetSettings().Lock()->language = 1;  // English
   const std::string body = "第一行\r\nthe second line, which is longer than the first\r\n";
   ASSERT_EQ(service_.CommandWithInput(
                 {"deliver", "alice_01"},
@@ -165,9 +168,15 @@ TEST_F(PushMailTest, HeaderOnlyMailGetsItsBodyWhenFlagged) {
                     body),
             0);
   ASSERT_TRUE(OneMessageWhose("subject: head first")) << Read();
-  EXPECT_NE(Read().find("body: ''"), std::string::npos) << Read();
+  EXPECT_NE(Read().find("body: '\\n[… 1 KB more — flag this mail to download the rest]\\n'"),
+            std::string::npos)
+      << Read();
   Flag();
   ASSERT_TRUE(OneMessageWhose("body: '第一行\\r\\nthe second line")) << Read();
+  EXPECT_NE(
+      Read().find("body: '第一行\\r\\nthe second line, which is longer than the first\\r\\n'\n"),
+      std::string::npos)
+      << Read();
   // The request has been met: the flag is gone.
   EXPECT_TRUE(Eventually([&] { return Read().find("flags: \n") != std::string::npos; })) << Read();
   EXPECT_EQ(client_->operations().Count(kCatMail, kOpFetch), 2);

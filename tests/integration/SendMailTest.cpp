@@ -119,13 +119,14 @@ class SendMailTest : public ::testing::Test {
   }
   // Alice's client: registered (its tunnel open), with the mailbox account
   // alice@163.com from the service. Its exchanges go to `httpPort` (0: the
-  // service's port).
-  void StartAlice(int httpPort = 0) {
+  // service's port). A `download` setting other than 0 is hers from the start.
+  void StartAlice(int httpPort = 0, std::int32_t download = 0) {
     test::ServicePorts ports = service_.ports();
     if (httpPort != 0) ports.http = httpPort;
     ASSERT_TRUE(test::WriteSiteFile(clientDir_.path(), ports));
     client_ = std::make_unique<ClientHarness>(clientDir_.path());
     ASSERT_EQ(client_->result(), S_OK);
+    if (download != 0) client_->app().GetSettings().Lock()->sync.download = download;
     ASSERT_EQ(client_->app().GetEventReporter().PostEvent(std::make_unique<EventRegister>(
                   "alice_01", "secret", client_->screen().handle())),
               S_OK);
@@ -254,6 +255,7 @@ class SendMailTest : public ::testing::Test {
   }
 
   void SendThroughRelay(const std::vector<std::string>& extra, std::string& head, bool& announced);
+  void AnswerListMail(const std::vector<std::string>& extra);
 
   std::unique_ptr<test::ClockScope> clock_;  // installed before the client, gone after it
   test::TempDir serviceDir_;
@@ -534,6 +536,232 @@ TEST_F(SendMailTest, WithTheExtensionsTheRequestCarriesTheMessageId) {
   EXPECT_EQ(head.rfind(kHeadStart, 0), 0u) << head;
   const std::string tail = head.substr(head.find("\" subject="));
   EXPECT_EQ(tail.rfind(std::string(kSentHeadTail) + " messageid=\"&lt;", 0), 0u) << tail;
+}
+
+// A list mail carol sent to alice; replies are to go to the list, which is
+// bob's address here.
+constexpr char kListMail[] =
+    "From: Carol <carol@example.org>\n"
+    "To: alice@163.com\n"
+    "Reply-To: Plans <bob@example.net>\n"
+    "List-Id: Plans <plans.example.net>\n"
+    "Subject: plan\n"
+    "Date: Thu, 2 Oct 2008 00:30:00 +0800\n"
+    "Message-ID: <r1@example.org>\n"
+    "References: <r0@example.org>\n"
+    "\n"
+    "Saturday?\n";
+
+// What a mail program does when the user answers the one mail of alice's
+// Inbox: a reply to its Reply-To (else its From) that names it in
+// In-Reply-To and References. Prints the reply.
+constexpr char kReplier[] = R"py(
+import mailbox, sys, email.policy, email.message, email.utils
+box = mailbox.Maildir(sys.argv[1], factory=None, create=False)
+original = email.message_from_bytes(box.get_bytes(sorted(box.keys())[0]),
+                                    policy=email.policy.default)
+reply = email.message.EmailMessage()
+reply["From"] = "alice@163.com"
+reply["To"] = original["reply-to"] or original["from"]
+reply["Subject"] = "Re: " + original["subject"]
+reply["Message-ID"] = "<reply1@163.com>"
+if original["message-id"]:
+    reply["In-Reply-To"] = original["message-id"]
+    reply["References"] = " ".join(filter(None, [original["references"], original["message-id"]]))
+reply.set_content("Saturday it is.\n")
+sys.stdout.write(reply.as_string())
+)py";
+
+// Prints the threading headers of each message of a Maildir.
+constexpr char kThreadReader[] = R"py(
+import mailbox, sys, email.policy
+box = mailbox.Maildir(sys.argv[1], factory=None, create=False)
+for key in sorted(box.keys()):
+    msg = email.message_from_bytes(box.get_bytes(key), policy=email.policy.default)
+    for name in ("message-id", "in-reply-to", "references", "reply-to", "list-id", "to"):
+        print(name + ":", msg[name])
+)py";
+
+// Alice gets kListMail and answers it with orvantide-sendmail; every
+// exchange of her client passes the relay.
+void SendMailTest::AnswerListMail(const std::vector<std::string>& extra) {
+  StartService(0, extra);
+  relay_ = std::make_unique<CuttingRelay>(service_.ports().http, 0);
+  StartAlice(relay_->port());
+  StartBob();
+  ASSERT_EQ(service_.CommandWithInput({"deliver", "alice_01"}, kListMail), 0);
+  ASSERT_TRUE(Eventually([&] { return Count("") == 1; })) << client_->ClientLog();
+  const std::string reply =
+      test::RunPython(clientDir_.path() + "replier.py", kReplier, AliceRoot());
+  ASSERT_NE(reply.find("Subject: Re: plan\n"), std::string::npos) << reply;
+  ASSERT_EQ(Sendmail(reply), 0);
+  ASSERT_TRUE(Eventually([&] { return Count(".Sent") == 1; })) << client_->ClientLog();
+}
+
+// The reply threads under the mail it answers in the recipient's Maildir,
+// and goes where the mail's Reply-To says.
+TEST_F(SendMailTest, AReplyToADeliveredMailThreadsUnderItInTheRecipientsMaildir) {
+  AnswerListMail({});
+  EXPECT_EQ(test::RunPython(clientDir_.path() + "threads.py", kThreadReader, AliceRoot()),
+            "message-id: <r1@example.org>\n"
+            "in-reply-to: None\n"
+            "references: <r0@example.org>\n"
+            "reply-to: Plans <bob@example.net>\n"
+            "list-id: Plans <plans.example.net>\n"
+            "to: alice@163.com\n");
+  ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == 1; })) << BobLog();
+  EXPECT_EQ(test::RunPython(bobDir_.path() + "threads.py", kThreadReader, BobRoot()),
+            "message-id: <reply1@163.com>\n"
+            "in-reply-to: <r1@example.org>\n"
+            "references: <r0@example.org> <r1@example.org>\n"
+            "reply-to: None\n"
+            "list-id: None\n"
+            "to: Plans <bob@example.net>\n");
+  EXPECT_EQ(Recorded("runs"), "");  // bob is a user here: nothing went outside
+  EXPECT_EQ(service_.CountInLog("fault:"), 0) << service_.Log();
+}
+
+// Without the extensions alice's client stores the mail as the basic
+// protocol gives it (no Reply-To, a Message-ID of its own), so the reply
+// goes to carol, outside; no exchange carries anything beyond the basic
+// protocol.
+TEST_F(SendMailTest, WithoutTheExtensionsTheReplyExchangesOnlyTheBasicProtocol) {
+  AnswerListMail({"--no-extensions"});
+  const std::string stored =
+      test::RunPython(clientDir_.path() + "threads.py", kThreadReader, AliceRoot());
+  EXPECT_NE(stored.find("@orvantide>\nin-reply-to: None\nreferences: None\nreply-to: None\n"),
+            std::string::npos)
+      << stored;
+  AwaitAnExchangeAfterTheSends();
+  EXPECT_EQ(Recorded("args"), "-i\n-f\nalice@163.com\n--\ncarol@example.org\n");
+  EXPECT_EQ(Recorded("message").find("In-Reply-To"), std::string::npos) << Recorded("message");
+  std::vector<std::string> exchanges = relay_->requests();
+  const std::vector<std::string> answers = relay_->answers();
+  exchanges.insert(exchanges.end(), answers.begin(), answers.end());
+  int mails = 0;
+  for (const std::string& exchange : exchanges) {
+    const bool mail = exchange.find("<email") != std::string::npos;
+    mails += mail ? 1 : 0;
+    for (const char* beyond : {"<extensions", " messageid=", " inreplyto=", " references=",
+                               " replyto=", " listid=", " listpost=", " type=\""}) {
+      if (mail || beyond[0] == '<') {
+        EXPECT_EQ(exchange.find(beyond), std::string::npos) << beyond << " in " << exchange;
+      }
+    }
+  }
+  EXPECT_EQ(mails, 2);  // the fetch answer and the send request
+  EXPECT_TRUE(Files(BobRoot(), "").empty());
+}
+
+// Prints each message of a Maildir part by part, by subject: the body a
+// reader shows, then each attachment's type, name and content.
+constexpr char kPartReader[] = R"py(
+import mailbox, sys, email.policy
+box = mailbox.Maildir(sys.argv[1], factory=None, create=False)
+messages = [email.message_from_bytes(box.get_bytes(k), policy=email.policy.default)
+            for k in box.keys()]
+for msg in sorted(messages, key=lambda m: str(m["subject"])):
+    body = msg.get_body(preferencelist=("plain",))
+    print(msg["subject"], "|", repr(body.get_content() if body is not None else None))
+    for part in msg.iter_attachments():
+        if part["x-orvantide-pending"]:
+            content = "pending " + part["x-orvantide-pending-type"] + " " + part["x-orvantide-pending-name"]
+        elif part.get_content_type() == "message/rfc822":
+            content = "mail " + str(part.get_payload()[0]["subject"])
+        else:
+            content = repr(part.get_content()[:24])
+        print("  ", part.get_content_type(), part.get_filename(), content)
+    if msg.defects:
+        print("  defects:", msg.defects)
+)py";
+
+std::string MimeMail(const std::string& subject, const std::string& from, const std::string& to,
+                     const std::string& rest) {
+  return "From: " + from + "\nTo: " + to + "\nSubject: " + subject + "\nMIME-Version: 1.0\n" + rest;
+}
+
+// The shapes of mail, after the headers: HTML only, alternatives, nested
+// multiparts, a forwarded mail, attachments of their own types.
+const std::pair<const char*, std::string> kShapes[] = {
+    {"1 html only",
+     "Content-Type: text/html; charset=utf-8\n\n<html><body><p>Hello <b>world</b></p>"
+     "<p>周末见</p></body></html>\n"},
+    {"2 alternative",
+     "Content-Type: multipart/alternative; boundary=\"a\"\n\n--a\nContent-Type: text/plain\n\n"
+     "plain text\n--a\nContent-Type: text/html\n\n<p>plain <i>text</i></p>\n--a--\n"},
+    {"3 html alternative",
+     "Content-Type: multipart/alternative; boundary=\"a\"\n\n--a\nContent-Type: text/html\n\n"
+     "<p>only html</p>\n--a--\n"},
+    {"4 nested",
+     "Content-Type: multipart/mixed; boundary=\"m\"\n\n--m\n"
+     "Content-Type: multipart/alternative; boundary=\"a\"\n\n--a\nContent-Type: text/plain\n\n"
+     "see the plan\n--a\nContent-Type: text/html\n\n<p>see the plan</p>\n--a--\n--m\n"
+     "Content-Type: application/pdf; name=\"plan.pdf\"\nContent-Disposition: attachment; "
+     "filename=\"plan.pdf\"\n\n%PDF-1.4\n--m--\n"},
+    {"5 forwarded",
+     "Content-Type: multipart/mixed; boundary=\"m\"\n\n--m\nContent-Type: text/plain\n\n"
+     "see below\n--m\nContent-Type: message/rfc822\n\nFrom: dan@example.org\n"
+     "Subject: inner\n\ninner text\n--m--\n"},
+    {"6 types",
+     "Content-Type: multipart/mixed; boundary=\"m\"\n\n--m\nContent-Type: text/plain\n\n"
+     "two files\n--m\nContent-Type: image/png\nContent-Disposition: attachment; "
+     "filename=\"dot.png\"\nContent-Transfer-Encoding: base64\n\niVBORw0K\n--m\n"
+     "Content-Type: text/csv\nContent-Disposition: attachment; filename=\"list.csv\"\n\n"
+     "a,b\n--m--\n"},
+};
+
+// Each shape delivered to alice (who downloads mail whole) reaches her
+// Maildir part by part.
+TEST_F(SendMailTest, ReceivedMimeShapesArriveWithEveryPart) {
+  StartService(0);
+  StartAlice(0, 3);
+  for (const auto& [subject, rest] : kShapes) {
+    ASSERT_EQ(service_.CommandWithInput({"deliver", "alice_01"}, MimeMail(subject, "carol@example.org",
+                                                                       "alice@163.com", rest)),
+              0);
+  }
+  ASSERT_TRUE(Eventually([&] { return Count("") == std::size(kShapes); })) << client_->ClientLog();
+  EXPECT_EQ(test::RunPython(clientDir_.path() + "parts.py", kPartReader, AliceRoot()),
+            "1 html only | 'Hello world\\n\\n周末见\\n'\n"
+            "   text/html part1.html '<html><body><p>Hello <b>'\n"
+            "2 alternative | 'plain text'\n"
+            "3 html alternative | 'only html\\n'\n"
+            "   text/html part1.html '<p>only html</p>'\n"
+            "4 nested | 'see the plan'\n"
+            "   application/pdf plan.pdf b'%PDF-1.4'\n"
+            "5 forwarded | 'see below'\n"
+            "   message/rfc822 inner.eml mail inner\n"
+            "6 types | 'two files'\n"
+            "   image/png dot.png b'\\x89PNG\\r\\n'\n"
+            "   text/csv list.csv 'a,b'\n");
+}
+
+// Each shape alice's mail program writes reaches bob, another user here,
+// part by part: HTML as its text and the HTML beside it, a forwarded mail
+// as an attachment (bob's client fetches heads and the start of bodies:
+// his attachments wait, each with its type and name).
+TEST_F(SendMailTest, SentMimeShapesReachTheRecipientWithEveryPart) {
+  StartService(0);
+  StartAlice();
+  StartBob();
+  for (const auto& [subject, rest] : kShapes) {
+    ASSERT_EQ(Sendmail(MimeMail(subject, "alice@163.com", "bob@example.net", rest)), 0);
+  }
+  ASSERT_TRUE(Eventually([&] { return Files(BobRoot(), "").size() == std::size(kShapes); }))
+      << BobLog();
+  EXPECT_EQ(test::RunPython(bobDir_.path() + "parts.py", kPartReader, BobRoot()),
+            "1 html only | 'Hello world\\n\\n周末见\\n'\n"
+            "   text/plain None pending text/html message.html\n"
+            "2 alternative | 'plain text\\n'\n"
+            "3 html alternative | 'only html\\n'\n"
+            "   text/plain None pending text/html message.html\n"
+            "4 nested | 'see the plan'\n"
+            "   text/plain None pending application/pdf plan.pdf\n"
+            "5 forwarded | 'see below'\n"
+            "   text/plain None pending message/rfc822 inner.eml\n"
+            "6 types | 'two files'\n"
+            "   text/plain None pending image/png dot.png\n"
+            "   text/plain None pending text/csv list.csv\n");
 }
 
 // The mail system refuses the mail for good: the user here has it, and the

@@ -125,6 +125,70 @@ TEST_F(MailFamilyTest, ADeliveredMailIsListedAndItsHeadCarriesEverything) {
   EXPECT_TRUE(Faults().empty());
 }
 
+// A reply in a list thread, with an attachment of its own type.
+constexpr char kThreadedMail[] =
+    "From: carol@example.org\n"
+    "To: alice@163.com\n"
+    "Subject: Re: plan\n"
+    "Date: Thu, 2 Oct 2008 00:30:00 +0800\n"
+    "Message-ID: <r2@example.org>\n"
+    "In-Reply-To: <r1@example.org>\n"
+    "References: <r0@example.org>\n <r1@example.org>\n"
+    "Reply-To: Plans <plans@example.org>\n"
+    "List-Id: Plans <plans.example.org>\n"
+    "List-Post: <mailto:plans@example.org>\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=\"b\"\n"
+    "\n"
+    "--b\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "ok\n"
+    "--b\n"
+    "Content-Type: application/pdf; name=\"plan.pdf\"\n"
+    "Content-Disposition: attachment; filename=\"plan.pdf\"\n"
+    "\n"
+    "%PDF\n"
+    "--b--\n";
+
+std::string Printed(const tinyxml2::XMLElement* element) {
+  tinyxml2::XMLPrinter printer(nullptr, true);
+  element->Accept(&printer);
+  return printer.CStr();
+}
+
+// The headers that thread a mail and its attachments' types are in the
+// head only while the service announces them; otherwise the head is the
+// basic one, byte for byte.
+TEST_F(MailFamilyTest, TheHeadCarriesThreadingHeadersAndTypesOnlyWithTheExtension) {
+  ASSERT_EQ(Deliver(kThreadedMail), 0) << err_.str();
+  constexpr char kBasicHead[] =
+      "<head time=\"Thu, 2 Oct 2008 00:30:00 +0800\" subject=\"Re: plan\" "
+      "from=\"carol@example.org\" to=\"alice@163.com\"";
+  constexpr char kBasicParts[] =
+      "><body length=\"2\"/><attachment filename=\"plan.pdf\" order=\"2\" length=\"4\" "
+      "summary=\"application/pdf\"";
+  Exchange extended;
+  Fetch("<part value=\"Head\"/>", extended);
+  EXPECT_EQ(Printed(Email(extended)->FirstChildElement("head")),
+            std::string(kBasicHead) +
+                " messageid=\"&lt;r2@example.org&gt;\" inreplyto=\"&lt;r1@example.org&gt;\" "
+                "references=\"&lt;r0@example.org&gt; &lt;r1@example.org&gt;\" "
+                "replyto=\"Plans &lt;plans@example.org&gt;\" "
+                "listid=\"Plans &lt;plans.example.org&gt;\" "
+                "listpost=\"&lt;mailto:plans@example.org&gt;\"" +
+                kBasicParts + " type=\"application/pdf\"/></head>");
+
+  ServiceOptions basic = Options();
+  basic.announceExtensions = false;
+  Start(basic);
+  Exchange plain;
+  Fetch("<part value=\"Head\"/>", plain);
+  EXPECT_EQ(Printed(Email(plain)->FirstChildElement("head")),
+            std::string(kBasicHead) + kBasicParts + "/></head>");
+  EXPECT_TRUE(Faults().empty());
+}
+
 TEST_F(MailFamilyTest, CompleteDownloadBringsTheBodyAndTheAttachments) {
   ASSERT_EQ(Deliver(kMultipart), 0);
   Exchange all;
@@ -234,7 +298,8 @@ TEST_F(MailFamilyTest, GbkAndBase64AreConvertedToUtf8) {
   EXPECT_EQ(PartBytes(all, 1), "你好");
 }
 
-TEST_F(MailFamilyTest, AMailWithoutATextPartHasAnEmptyBodyAndKeepsItsParts) {
+// An HTML mail's body is the HTML's text; the HTML stays as a part.
+TEST_F(MailFamilyTest, AMailWithoutATextPartHasTheTextOfItsHtmlAsBodyAndKeepsItsParts) {
   ASSERT_EQ(Deliver("Subject: html only\r\nMIME-Version: 1.0\r\n"
                     "Content-Type: multipart/alternative; boundary=q\r\n\r\n"
                     "--q\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>Hi</p>\r\n--q--\r\n"),
@@ -242,8 +307,11 @@ TEST_F(MailFamilyTest, AMailWithoutATextPartHasAnEmptyBodyAndKeepsItsParts) {
   Exchange head;
   Fetch("<part value=\"Head\"/><part value=\"Body\"/>", head);
   const auto* h = Email(head)->FirstChildElement("head");
-  EXPECT_EQ(Attr(h->FirstChildElement("body"), "length"), "0");
+  EXPECT_EQ(Attr(h->FirstChildElement("body"), "length"), "3");
+  EXPECT_EQ(PartBytes(head, std::stoi(Attr(Email(head)->FirstChildElement("body"), "index"))),
+            "Hi\n");
   EXPECT_EQ(Attr(h->FirstChildElement("attachment"), "filename"), "part1.html");
+  EXPECT_EQ(Attr(h->FirstChildElement("attachment"), "type"), "text/html");
   // Without a Date header the time of delivery (the manual clock's) stands.
   EXPECT_EQ(Attr(h, "time"), "Thu, 1 Jan 2026 00:00:00 +0000");
 }

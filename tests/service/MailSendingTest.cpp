@@ -56,13 +56,15 @@ class MailSendingTest : public ServiceFixture {
   // Sends `head` (its attributes and children) with a body part of `body`
   // and one attachment part; returns the answer's result code.
   Result Send(const std::string& headAttributes, const std::string& body = "hello",
-              bool withParts = true) {
+              bool withParts = true,
+              const std::string& attachmentAttributes = "filename=\"地图.bin\" length=\"3\"") {
     Request request;
     const std::string xml =
         "<mxml version=\"2.0\"><request operation=\"Create\"><type value=\"Email\"><email>"
         "<head " +
         headAttributes + "><body length=\"" + std::to_string(body.size()) +
-        "\"/><attachment order=\"0\" filename=\"地图.bin\" length=\"3\"/></head>"
+        "\"/><attachment order=\"0\" " + attachmentAttributes +
+        "/></head>"
         "<body index=\"1\"/><attachment order=\"0\" index=\"2\"/></email></type></request></mxml>";
     EXPECT_EQ(request.document.Parse(xml.c_str()), tinyxml2::XML_SUCCESS);
     if (withParts) {
@@ -236,6 +238,54 @@ TEST_F(SendmailTest, OutsideRecipientsGoToTheMailSystemWithoutAShell) {
   int leader = -1;
   group >> pid >> leader;
   EXPECT_EQ(pid, leader);
+}
+
+// A reply threads under the mail it answers wherever it goes: the mail
+// system and the user here get its Message-ID, In-Reply-To, References and
+// Reply-To, and the attachment its type; header texts stay one line each.
+TEST_F(SendmailTest, AReplyKeepsItsThreadingHeadersAndItsAttachmentsType) {
+  ASSERT_EQ(Send(std::string(kHead) +
+                     " messageid=\"&lt;r2@163.com&gt;\" inreplyto=\"&lt;r1@126.com&gt;\" "
+                     "references=\"&lt;r0@126.com&gt; &lt;r1@126.com&gt;&#10;Bcc: x@evil.org\" "
+                     "replyto=\"Team &lt;team@163.com&gt;\"",
+                 "hello", true, "filename=\"地图.bin\" length=\"3\" type=\"image/png\""),
+            S_OK);
+  ASSERT_TRUE(QueueEmpty());
+  const std::string message = Recorded("message");
+  EXPECT_EQ(message.find("\nBcc"), std::string::npos) << message;
+  EXPECT_NE(message.find("\nIn-Reply-To: <r1@126.com>\n"), std::string::npos) << message;
+  EXPECT_NE(message.find("\nContent-Type: image/png"), std::string::npos) << message;
+  Mail parsed;
+  ASSERT_TRUE(ParseDeliveredMail(message, parsed));
+  EXPECT_EQ(parsed.headers.messageId, "<r2@163.com>");
+  EXPECT_EQ(parsed.headers.references, "<r0@126.com> <r1@126.com>");
+  EXPECT_EQ(parsed.headers.replyTo, "Team <team@163.com>");
+  const std::vector<ListedMail> listed = ListedFor("bobby_01");
+  ASSERT_EQ(listed.size(), 1u);
+  Mail bobs;
+  ASSERT_EQ(service_->store().mails().Head("bobby_01", listed[0].identity, bobs), S_OK);
+  EXPECT_EQ(bobs.headers.messageId, "<r2@163.com>");
+  EXPECT_EQ(bobs.headers.inReplyTo, "<r1@126.com>");
+  EXPECT_EQ(bobs.headers.replyTo, "Team <team@163.com>");
+  ASSERT_EQ(bobs.attachments.size(), 1u);
+  EXPECT_EQ(bobs.attachments[0].contentType, "image/png");
+}
+
+// Without a type from the client, or with one a header cannot carry, an
+// attachment goes out with the type its name stands for.
+TEST_F(SendmailTest, AnAttachmentWithoutAUsableTypeGetsTheTypeOfItsName) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"filename=\"plan.pdf\" length=\"3\" type=\"text/html&#10;X-Evil: 1\"", "application/pdf"},
+      {"filename=\"page.html\" length=\"3\"", "text/html"},
+      {"filename=\"地图.bin\" length=\"3\"", "application/octet-stream"},
+  };
+  for (const auto& [attachment, type] : cases) {
+    ASSERT_EQ(Send(kHead, "hello", true, attachment), S_OK) << attachment;
+    ASSERT_TRUE(QueueEmpty());
+    const std::string message = Recorded("message");
+    EXPECT_EQ(message.find("X-Evil"), std::string::npos) << message;
+    EXPECT_NE(message.find("Content-Type: " + type), std::string::npos) << message;
+  }
 }
 
 TEST_F(SendmailTest, AMailTheMailSystemCannotTakeYetIsTriedAgainAfterAPause) {

@@ -6,6 +6,8 @@
 
 #include "mailstore/IncomingMailWriter.h"
 #include "mailstore/MailListener.h"
+#include "platform/Clock.h"
+#include "tests/support/RunPython.h"
 #include "tests/unit/mailstore/MailTestSupport.h"
 #include "tests/unit/store/maildir/MaildirFixture.h"
 
@@ -19,6 +21,7 @@ class IncomingMailMaildirTest : public test::MaildirTest {
  protected:
   Result Write(std::int32_t download) {
     settings_.Lock()->sync.download = download;
+    settings_.Lock()->language = 1;  // English
     IncomingMailWriter writer(*service_, settings_, alert_);
     IncomingMail mail;
     mail.hasHead = true;
@@ -44,7 +47,13 @@ TEST_F(IncomingMailMaildirTest, AReceivedMailIsOneMessageFileInNew) {
   ASSERT_EQ(Files("", "new").size(), 1u);
   const std::string file = test::ReadFile(OnlyFile(""));
   EXPECT_NE(file.find("X-Orvantide-Mail-Id: 31"), std::string::npos) << file;
-  EXPECT_NE(file.find("message/external-body"), std::string::npos) << file;
+  // The attachment not yet downloaded says so, with its name, type and size.
+  EXPECT_NE(file.find("X-Orvantide-Pending: 300000"), std::string::npos) << file;
+  EXPECT_NE(file.find("X-Orvantide-Pending-Type: application/pdf"), std::string::npos) << file;
+  EXPECT_NE(file.find("The attachment \"b.pdf\" (application/pdf, 293 KB) has not been "
+                      "downloaded yet: flag this mail to download it."),
+            std::string::npos)
+      << file;
   std::unique_ptr<IMessage> mail;
   ASSERT_EQ(store_->OpenMessage(test::MessageIds(*Folder(PR_CE_IPM_INBOX_ENTRYID)).front(), mail),
             S_OK);
@@ -52,6 +61,74 @@ TEST_F(IncomingMailMaildirTest, AReceivedMailIsOneMessageFileInNew) {
   EXPECT_EQ(test::ReadStream(*mail, PR_BODY), "text");
   EXPECT_EQ(test::ReadStream(*Attachment(*mail, 0), PR_ATTACH_DATA_BIN), "abc");
   EXPECT_EQ(Prop(*Attachment(*mail, 1), PROP_ATTACH_STATUS).AsLong(), 0x2010000);
+}
+
+// A mail written at 00:30 in a zone eight hours ahead shows that zone when
+// the service gives it as one to show, else the user's own (here one hour
+// ahead of UTC).
+TEST_F(IncomingMailMaildirTest, TheDateKeepsTheZoneTheServiceGivesElseTheUsersOwn) {
+  ManualClock clock(FileTimeFromUnixMs(1'222'830'245'000), -60);
+  SetClock(&clock);
+  IncomingMailWriter writer(*service_, settings_, alert_);
+  for (const bool kept : {true, false}) {
+    IncomingMail mail;
+    mail.hasHead = true;
+    mail.identity = kept ? 41 : 42;
+    mail.time = "Thu, 2 Oct 2008 00:30:00 +0800";
+    mail.timeZoneKept = kept;
+    mail.subject = kept ? "kept" : "local";
+    EXPECT_EQ(writer.WriteNewMail(mail, false), S_OK);
+  }
+  SetClock(nullptr);
+  std::string dates;
+  for (const std::string& name : Files("", "new")) {
+    const std::string file = "\n" + test::ReadFile(FolderPath("") + "new/" + name);
+    const std::size_t at = file.find("\nDate: ");
+    ASSERT_NE(at, std::string::npos) << file;
+    dates += file.substr(at + 1, file.find('\n', at + 1) - at);
+  }
+  EXPECT_NE(dates.find("Date: Thu, 02 Oct 2008 00:30:00 +0800\n"), std::string::npos) << dates;
+  EXPECT_NE(dates.find("Date: Wed, 01 Oct 2008 17:30:00 +0100\n"), std::string::npos) << dates;
+}
+
+// What a mail program shows of the only message of the Inbox: its body, and
+// whether the message has defects.
+constexpr char kBodyReader[] = R"py(
+import mailbox, sys, email.policy
+box = mailbox.Maildir(sys.argv[1], factory=None, create=False)
+msg = email.message_from_bytes(box.get_bytes(sorted(box.keys())[0]), policy=email.policy.default)
+print(repr(msg.get_body(preferencelist=("plain",)).get_content()[-60:]), len(msg.defects))
+)py";
+
+// A 31 KB body cut at 10 KB ends with a line in the program's language that
+// says how much is missing; the store's body is the text alone, and the
+// line goes when the rest arrives.
+TEST_F(IncomingMailMaildirTest, ACutBodyEndsWithAMarkedLineUntilTheRestArrives) {
+  settings_.Lock()->sync.download = 2;
+  settings_.Lock()->language = 0;  // Chinese
+  IncomingMailWriter writer(*service_, settings_, alert_);
+  IncomingMail mail;
+  mail.hasHead = true;
+  mail.identity = 51;
+  mail.subject = "long";
+  mail.bodyAnnounced = true;
+  mail.bodyLength = 31 * 1024;
+  mail.body = std::string(10240, 'a');
+  mail.bodyUtf8 = true;
+  ASSERT_EQ(writer.WriteNewMail(mail, false), S_OK);
+  const std::string reader = dir_.File("body.py");
+  EXPECT_EQ(test::RunPython(reader, kBodyReader, StoreRoot()),
+            "'aaaaaaaaaaaaaaaaaaaaaaaa\\n[… 还有 21 KB 未下载 — "
+            "给此邮件加旗标即可下载其余部分]\\n' 0\n");
+  const EntryId id = test::MessageIds(*Folder(PR_CE_IPM_INBOX_ENTRYID)).front();
+  {
+    std::unique_ptr<IMessage> stored;
+    ASSERT_EQ(store_->OpenMessage(id, stored), S_OK);
+    EXPECT_EQ(test::ReadStream(*stored, PR_BODY), std::string(10240, 'a'));
+  }
+  ASSERT_EQ(writer.AppendBody(EntryIdToText(id), 10240, {std::string(21 * 1024, 'b'), true}), S_OK);
+  EXPECT_EQ(test::RunPython(reader, kBodyReader, StoreRoot()),
+            "'" + std::string(60, 'b') + "' 0\n");
 }
 
 TEST_F(IncomingMailMaildirTest, CompleteDownloadFlagsTheMailForItsMissingAttachment) {

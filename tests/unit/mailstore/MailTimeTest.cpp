@@ -37,6 +37,20 @@ TEST(MailTimeTest, OnlyTheHoursOfTheZoneCount) {
   EXPECT_EQ(utc, Utc(2008, 10, 1, 11, 4, 0));
 }
 
+TEST(MailTimeTest, TheZoneIsGivenAsItCounted) {
+  const std::pair<const char*, std::optional<int>> cases[] = {
+      {"Thu, 2 Oct 2008 00:30:00 +0800", 480},    {"Thu, 2 Oct 2008 00:30:00 -0530 (EST)", -300},
+      {"Thu, 2 Oct 2008 00:30:00 +0000", 0},      {"Thu, 2 Oct 2008 00:30:00 GMT", std::nullopt},
+      {"Thu, 2 Oct 2008 00:30:00", std::nullopt},
+  };
+  for (const auto& [text, zone] : cases) {
+    FileTime utc = 0;
+    std::optional<int> read = 12345;
+    ASSERT_TRUE(ParseMailTime(text, utc, &read)) << text;
+    EXPECT_EQ(read, zone) << text;
+  }
+}
+
 TEST(MailTimeTest, WhatIsNoTimeIsRefused) {
   const char* refused[] = {
       "",

@@ -24,9 +24,10 @@ using test::MailResponse;
 // ---- reading ----
 
 IncomingMail Read(const std::string& xml,
-                  const std::vector<std::pair<std::uint16_t, std::string>>& parts = {}) {
+                  const std::vector<std::pair<std::uint16_t, std::string>>& parts = {},
+                  ServiceExtensions offered = {}) {
   IncomingMail mail;
-  EXPECT_EQ(ReadIncomingMail(*MailResponse(xml, parts), mail), S_OK);
+  EXPECT_EQ(ReadIncomingMail(*MailResponse(xml, parts), offered, mail), S_OK);
   return mail;
 }
 
@@ -66,6 +67,41 @@ TEST(MailElementTest, AMailIsReadWithItsHeadBodyAndAttachments) {
   EXPECT_EQ(mail.attachments[1].length, 70000);
   EXPECT_EQ(mail.attachments[1].data, std::nullopt);
   EXPECT_EQ(mail.attachmentsLeftOut, 0u);
+}
+
+// The head of a service that gives the threading headers and types.
+constexpr char kThreadedHead[] =
+    "<head time=\"Wed, 1 Oct 2008 11:04:05 +0800\" subject=\"Re: plan\" from=\"a@x.org\" "
+    "messageid=\"&lt;r2@x.org&gt;\" inreplyto=\"&lt;r1@x.org&gt;\" "
+    "references=\"&lt;r0@x.org&gt; &lt;r1@x.org&gt;\" replyto=\"list@x.org\" "
+    "listid=\"Plans &lt;plans.x.org&gt;\" listpost=\"&lt;mailto:list@x.org&gt;\">"
+    "<attachment filename=\"a.html\" order=\"2\" length=\"1\" type=\"text/html\"/>"
+    "<attachment filename=\"b\" order=\"3\" length=\"1\" type=\"text/html&#10;X: y\"/>"
+    "</head>";
+
+TEST(MailElementTest, ThreadingHeadersAndTypesAreReadOnlyWhenTheServiceOffersThem) {
+  ServiceExtensions offered;
+  offered.headers = true;
+  const IncomingMail mail = Read(EmailDocument("identity=\"9\"", kThreadedHead), {}, offered);
+  EXPECT_EQ(mail.messageId, "<r2@x.org>");
+  EXPECT_EQ(mail.inReplyTo, "<r1@x.org>");
+  EXPECT_EQ(mail.references, "<r0@x.org> <r1@x.org>");
+  EXPECT_EQ(mail.replyTo, "list@x.org");
+  EXPECT_EQ(mail.listId, "Plans <plans.x.org>");
+  EXPECT_EQ(mail.listPost, "<mailto:list@x.org>");
+  ASSERT_EQ(mail.attachments.size(), 2u);
+  EXPECT_EQ(mail.attachments[0].contentType, "text/html");
+  EXPECT_EQ(mail.attachments[1].contentType, "");  // not a type a header can carry
+
+  const IncomingMail plain = Read(EmailDocument("identity=\"9\"", kThreadedHead));
+  EXPECT_EQ(plain.messageId, "");
+  EXPECT_EQ(plain.inReplyTo, "");
+  EXPECT_EQ(plain.references, "");
+  EXPECT_EQ(plain.replyTo, "");
+  EXPECT_EQ(plain.listId, "");
+  EXPECT_EQ(plain.listPost, "");
+  ASSERT_EQ(plain.attachments.size(), 2u);
+  EXPECT_EQ(plain.attachments[0].contentType, "");
 }
 
 TEST(MailElementTest, AnEmailWithoutHeadIsAMailWithoutHead) {
@@ -207,6 +243,45 @@ TEST_F(SendElementTest, AServiceThatTakesMessageIdsGetsItAsTheHeadsLastAttribute
             "subject=\"s\" from=\"&quot;李雷&quot; &lt;lilei@163.com&gt;\" "
             "to=\"&lt;bob@example.org&gt;\"");
   EXPECT_NE(printed.find("@orvantide&gt;\"><body length=\"1\"/></head>"), std::string::npos)
+      << printed;
+}
+
+// A reply: the mail program's Message-ID, its threading headers and its
+// attachment's type go to a service that takes headers, and to no other.
+TEST_F(SendElementTest, AReplyCarriesItsThreadingHeadersOnlyToAServiceThatTakesThem) {
+  const EntryId id = Written(kToBob, "Re: plan", "ok", {{"p.html", "<p>"}}, PR_IPM_OUTBOX_ENTRYID);
+  {
+    std::unique_ptr<IMessage> message = account_.Open(id);
+    ASSERT_EQ(message->SetProps({PropValue::Text(PR_IN_REPLY_TO_ID, "<r1@x.org>"),
+                                 PropValue::Text(PR_INTERNET_REFERENCES, "<r0@x.org> <r1@x.org>"),
+                                 PropValue::Text(PROP_REPLY_TO, "Team <team@x.org>")}),
+              S_OK);
+    ASSERT_EQ(
+        test::Attachment(*message, 0)->SetProps({PropValue::Text(PR_ATTACH_MIME_TAG, "text/html")}),
+        S_OK);
+    ASSERT_EQ(message->SaveChanges(), S_OK);
+  }
+  ServiceExtensions offered;
+  offered.messageIds = true;
+  offered.headers = true;
+  std::string printed;
+  ASSERT_EQ(Write(id, printed, Sender(), offered), S_OK);
+  EXPECT_NE(printed.find("&gt;\" inreplyto=\"&lt;r1@x.org&gt;\" "
+                         "references=\"&lt;r0@x.org&gt; &lt;r1@x.org&gt;\" "
+                         "replyto=\"Team &lt;team@x.org&gt;\"><body length=\"2\"/>"
+                         "<attachment order=\"0\" filename=\"p.html\" length=\"3\" "
+                         "type=\"text/html\"/></head>"),
+            std::string::npos)
+      << printed;
+
+  document_.Clear();
+  parts_.clear();
+  ASSERT_EQ(account_.Open(id)->SetProps({PropValue::Long(PROP_HANDED_TO_SERVICE, 0)}), S_OK);
+  ASSERT_EQ(Write(id, printed), S_OK);
+  EXPECT_EQ(printed.find("inreplyto"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("type="), std::string::npos) << printed;
+  EXPECT_NE(printed.find("<attachment order=\"0\" filename=\"p.html\" length=\"3\"/></head>"),
+            std::string::npos)
       << printed;
 }
 

@@ -218,8 +218,10 @@ TEST_F(SocketTest, AServiceThatClosesEarlyEndsAtOnce) {
   EXPECT_EQ(observer_.errors(), std::vector<Result>{E_RECV_TIMEOUT});
   EXPECT_EQ(observer_.data(), "half");
   const std::string log = Log();
-  EXPECT_NE(log.find("服务器已关闭连接，应答不完整"), std::string::npos) << log;
-  EXPECT_EQ(log.find("E_RECV_TIMEOUT"), std::string::npos) << log;
+  // The code's own line, then the clearer one.
+  const std::size_t code = log.find(": E_RECV_TIMEOUT");
+  ASSERT_NE(code, std::string::npos) << log;
+  EXPECT_NE(log.find("服务器已关闭连接，应答不完整", code), std::string::npos) << log;
 }
 
 TEST_F(SocketTest, QuietCloseDuringReceiveIsNotReportedAndCloseReturns) {

@@ -342,8 +342,10 @@ TEST_F(SyncSessionTest, AServiceThatClosesEarlyEndsQuickly) {
   EXCHANGE(kOpList);
   EXPECT_EQ(engine_.errors(), std::vector<Result>{E_RECV_TIMEOUT});
   const std::string log = Log();
-  EXPECT_NE(log.find("服务器已关闭连接，应答不完整"), std::string::npos) << log;
-  EXPECT_EQ(log.find("E_RECV_TIMEOUT"), std::string::npos) << log;
+  // The code's own line, then the clearer one.
+  const std::size_t code = log.find(": E_RECV_TIMEOUT");
+  ASSERT_NE(code, std::string::npos) << log;
+  EXPECT_NE(log.find("服务器已关闭连接，应答不完整", code), std::string::npos) << log;
 }
 
 TEST_F(SyncSessionTest, NoServiceGivesConnectionFailureOnTheSendingThread) {

@@ -54,7 +54,7 @@ TEST_F(MaildirAttachmentTest, PiecesGoBesideTheMessageWhichIsRewrittenOnceWhenCo
   const std::string file = OnlyFile("");
   const ino_t before = InodeOf(file);
   const std::string original = ReadFile(file);
-  EXPECT_NE(original.find("message/external-body"), std::string::npos);
+  EXPECT_NE(original.find("X-Orvantide-Pending: 120000"), std::string::npos) << original;
 
   EXPECT_EQ(AppendPiece(id, data.substr(0, 51200)), 51200u);
   EXPECT_EQ(AppendPiece(id, data.substr(51200, 51200)), 102400u);
@@ -65,7 +65,7 @@ TEST_F(MaildirAttachmentTest, PiecesGoBesideTheMessageWhichIsRewrittenOnceWhenCo
   EXPECT_EQ(AppendPiece(id, data.substr(102400)), 120000u);
   const std::string complete = OnlyFile("");
   EXPECT_NE(InodeOf(complete), before);
-  EXPECT_EQ(ReadFile(complete).find("message/external-body"), std::string::npos);
+  EXPECT_EQ(ReadFile(complete).find("X-Orvantide-Pending"), std::string::npos);
   EXPECT_EQ(PartFiles(), 0u);
 
   Restart();

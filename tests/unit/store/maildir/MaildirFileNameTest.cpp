@@ -131,5 +131,16 @@ TEST_F(MaildirFileNameTest, AFlagSetOnUnreadMailInNewAsksForTheRestAtOnce) {
   EXPECT_TRUE(files.front().ends_with(":2,F")) << files.front();
 }
 
+// Maildir++ tools know a subfolder by its empty file "maildirfolder"; the
+// root has none.
+TEST_F(MaildirTest, EverySubfolderHasTheMaildirfolderFile) {
+  std::unique_ptr<IMapiFolder> rss;
+  ASSERT_EQ(Folder(PR_CE_IPM_INBOX_ENTRYID)->CreateFolder("RSS", rss), S_OK);
+  for (const char* dir : {".Drafts", ".Outbox", ".Sent", ".Trash", ".RSS"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(FolderPath(dir) + "maildirfolder")) << dir;
+  }
+  EXPECT_FALSE(std::filesystem::exists(FolderPath("") + "maildirfolder"));
+}
+
 }  // namespace
 }  // namespace orv::test

@@ -49,5 +49,36 @@ TEST_F(MaildirTest, NeomuttReadsEveryFolderTheStoreWrites) {
   }
 }
 
+// A mail that is not all there says so in neomutt: the marked line after
+// the cut body, the note of the attachment still missing, and no warning.
+TEST_F(MaildirTest, NeomuttShowsWhatIsMissingOfAPartialMail) {
+  if (!Installed("neomutt") || !Installed("script")) GTEST_SKIP() << "neomutt or script missing";
+  std::unique_ptr<IMessage> message;
+  ASSERT_EQ(Folder(PR_CE_IPM_INBOX_ENTRYID)->CreateMessage(message), S_OK);
+  const std::string marker = "\n[… 21 KB more — flag this mail to download the rest]\n";
+  const std::string note =
+      "The attachment \"photo.jpg\" (image/jpeg, 293 KB) has not been "
+      "downloaded yet: flag this mail to download it.\n";
+  ASSERT_EQ(message->SetProps({PropValue::Text(PR_SUBJECT, "partial"),
+                               PropValue::Long(PROP_BODY_FULL_LENGTH, 31 * 1024),
+                               PropValue::Text(PROP_BODY_MARKER, marker)}),
+            S_OK);
+  ASSERT_EQ(WriteStream(*message, PR_BODY, "the start\n"), S_OK);
+  std::int32_t number = -1;
+  std::unique_ptr<IAttach> attach;
+  ASSERT_EQ(message->CreateAttach(number, attach), S_OK);
+  ASSERT_EQ(attach->SetProps({PropValue::Text(PR_ATTACH_FILENAME, "photo.jpg"),
+                              PropValue::Long(PR_ATTACH_SIZE, 300000),
+                              PropValue::Text(PROP_ATTACH_NOTE, note)}),
+            S_OK);
+  attach.reset();
+  ASSERT_EQ(message->SaveChanges(), S_OK);
+  const std::string piped = NeomuttReads(dir_.path(), FolderPath(""));
+  EXPECT_NE(piped.find("the start\n" + marker), std::string::npos) << piped;
+  EXPECT_NE(piped.find(note), std::string::npos) << piped;
+  EXPECT_EQ(piped.find("unsupported"), std::string::npos) << piped;
+  EXPECT_EQ(piped.find("not included"), std::string::npos) << piped;
+}
+
 }  // namespace
 }  // namespace orv::test

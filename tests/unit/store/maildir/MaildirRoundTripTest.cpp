@@ -25,10 +25,9 @@ for key in sorted(box.keys()):
     print("date:", msg["date"].datetime.isoformat())
     print("body:", repr(msg.get_body(preferencelist=("plain",)).get_content()))
     for part in msg.iter_attachments():
-        if part.get_content_type() == "message/external-body":
-            inner = part.get_payload()[0]
-            print("pending:", inner.get_filename(), part["content-description"],
-                  part.get_param("size"), part["x-orvantide-order"])
+        if part["x-orvantide-pending"]:
+            print("pending:", part["x-orvantide-pending-name"], part["content-description"],
+                  part["x-orvantide-pending"], part["x-orvantide-order"])
         else:
             data = part.get_content()
             print("attachment:", part.get_filename(), part["content-description"],

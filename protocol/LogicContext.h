@@ -1,7 +1,8 @@
 // What the factory hands to every operation object: the engine's reporter,
 // the settings record, the UI connector, the directory of the settings
 // files, the way to open a web address, the writer of received mail, the
-// reader of mail to send and the queue that posts it.
+// reader of mail to send and the queue that posts it, and the messaging
+// service that holds the SMS store.
 // All borrowed.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "mailstore/IOutgoingMailReader.h"
 #include "mailstore/ISendQueue.h"
 #include "protocol/IUIConnecter.h"
+#include "store/IMessageService.h"
 
 namespace orv {
 
@@ -29,6 +31,7 @@ struct LogicContext {
   IIncomingMailWriter* incomingMail = nullptr;  // null when the client keeps no mail store
   IOutgoingMailReader* outgoingMail = nullptr;  // likewise
   ISendQueue* sendQueue = nullptr;              // likewise
+  IMessageService* smsMessages = nullptr;       // null when the client keeps no SMS store
 };
 
 }  // namespace orv

@@ -9,6 +9,7 @@
 #include "protocol/MailLogics.h"
 #include "protocol/SessionLogics.h"
 #include "protocol/SettingsLogics.h"
+#include "protocol/SmsLogics.h"
 #include "protocol/SubscriptionLogics.h"
 
 namespace orv {
@@ -18,7 +19,7 @@ namespace {
 // Every family's table; a new family adds its header above and its line
 // here.
 std::span<const LogicEntry> (*const kFamilies[])() = {
-    &SessionLogics, &AccountLogics, &SettingsLogics, &SubscriptionLogics, &MailLogics,
+    &SessionLogics, &AccountLogics, &SettingsLogics, &SubscriptionLogics, &MailLogics, &SmsLogics,
 };
 
 const LogicEntry* FindEntry(const IEvent& event) {
@@ -50,5 +51,7 @@ std::unique_ptr<ILogic> LogicFactory::CreateLogic(IEvent& event) {
 }
 
 void LogicFactory::SetUrlOpener(UrlOpener opener) { context_.openUrl = std::move(opener); }
+
+void LogicFactory::SetSmsMessages(IMessageService* service) { context_.smsMessages = service; }
 
 }  // namespace orv

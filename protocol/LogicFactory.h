@@ -36,6 +36,9 @@ class LogicFactory final : public ILogicFactory {
   // Replaces the browser launcher (OpenUrl by default) for the operations
   // created afterwards.
   void SetUrlOpener(UrlOpener opener);
+  // Gives the SMS operations created afterwards the service that holds the
+  // SMS store (borrowed; null: they fail before sending).
+  void SetSmsMessages(IMessageService* service);
 
  private:
   LogicContext context_;

@@ -8,6 +8,7 @@
 #include "service/families/ReportFamily.h"
 #include "service/families/SessionFamily.h"
 #include "service/families/SettingsFamily.h"
+#include "service/families/SmsFamily.h"
 #include "service/families/SubscriptionFamily.h"
 
 namespace orv::service {
@@ -39,6 +40,8 @@ constexpr std::array kRoutes = {
     Route{"rss", "Update", Access::kSession, &HandleUpdateRss},
     Route{"NewsFlash", "Fetch", Access::kSession, &HandleFetchNewsFlash},
     Route{"NewsFlash", "Update", Access::kSession, &HandleUpdateNewsFlash},
+    Route{"SMS", "Fetch", Access::kSession, &HandleFetchSms},
+    Route{"SMS", "Update", Access::kSession, &HandleUpdateSms},
 
     // The mail family.
     Route{"Message", "List", Access::kSession, &HandleListMail},

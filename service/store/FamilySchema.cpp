@@ -58,6 +58,16 @@ CREATE TABLE IF NOT EXISTS outgoing_mail(
   recipients TEXT NOT NULL,
   queued_ms INTEGER NOT NULL,
   message BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS sms_messages(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user TEXT NOT NULL,
+  folder TEXT NOT NULL,
+  md5 TEXT NOT NULL,
+  time TEXT NOT NULL,
+  sender TEXT NOT NULL,
+  recipients TEXT NOT NULL,
+  content TEXT NOT NULL,
+  UNIQUE(user, folder, md5));
 CREATE TABLE IF NOT EXISTS reports(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   user TEXT NOT NULL,

@@ -2,7 +2,7 @@
 // pending notices, used tickets and the service's settings, and the
 // families' tables (FamilySchema.h): mailbox accounts, sync settings,
 // sender filters, error reports, the RSS catalogue, the news flash, the
-// users' mail, the outgoing queue and the Message-IDs of mail taken.
+// users' mail, the outgoing queue, the Message-IDs of mail taken and the SMS backups.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "service/store/ReportStore.h"
 #include "service/store/RssStore.h"
 #include "service/store/SessionStore.h"
+#include "service/store/SmsBackupStore.h"
 #include "service/store/SyncSettingsStore.h"
 #include "service/store/TakenMailStore.h"
 #include "service/store/TicketStore.h"
@@ -50,6 +51,7 @@ class Store {
   MailStore& mails() { return mails_; }
   OutboxStore& outbox() { return outbox_; }
   TakenMailStore& takenMail() { return takenMail_; }
+  SmsBackupStore& sms() { return sms_; }
 
   // Ends every session of `user` but the one with the digest `keepDigest`
   // (empty: all) and wakes `serve`, which closes their tunnels with "ERROR":
@@ -74,6 +76,7 @@ class Store {
   MailStore mails_;
   OutboxStore outbox_;
   TakenMailStore takenMail_;
+  SmsBackupStore sms_;
 };
 
 // The directory with a trailing "/".

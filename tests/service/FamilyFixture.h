@@ -41,6 +41,7 @@ class FamilyFixture : public ServiceFixture {
   // operation acted on (a transport failure gives its code).
   Result Run(IEvent& event) {
     LogicFactory factory(reporter_, client_, nullptr, dir_.path());
+    factory.SetSmsMessages(smsMessages_);
     std::unique_ptr<ILogic> logic = factory.CreateLogic(event);
     EXPECT_NE(logic, nullptr) << event.category << "/" << event.operation;
     if (!logic) return E_FAIL;
@@ -67,6 +68,8 @@ class FamilyFixture : public ServiceFixture {
   Settings client_;
   KeptReporter reporter_;
   std::string session_;
+  // The client's SMS store for the SMS operations; null: none.
+  IMessageService* smsMessages_ = nullptr;
 };
 
 }  // namespace orv::service::test

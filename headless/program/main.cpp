@@ -16,6 +16,7 @@
 #include "device/StartupEntry.h"
 #include "headless/HeadlessClient.h"
 #include "headless/SendQueueText.h"
+#include "headless/SmsTransfer.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SecretInput.h"
 #include "platform/StopSignals.h"
@@ -31,6 +32,8 @@ struct Arguments {
   std::string loginUser;
   bool autostart = false;
   bool noAutostart = false;
+  std::string smsAction;  // "import" or "export"
+  std::string smsFile;
 };
 
 std::mutex g_sayMutex;
@@ -58,6 +61,13 @@ bool Parse(int argc, char** argv, Arguments& args, int& exitCode) {
   auto* on = app.add_flag("--autostart", args.autostart,
                           "start this program with the desktop session (XDG autostart), then end");
   auto* off = app.add_flag("--no-autostart", args.noAutostart, "remove that entry, then end");
+  auto* sms = app.add_subcommand("sms",
+                                 "import or export the SMS store as a phone's SMS backup "
+                                 "file (the XML of the Android SMS backup apps), then end");
+  sms->add_option("action", args.smsAction, "import or export")
+      ->required()
+      ->check(CLI::IsMember({"import", "export"}));
+  sms->add_option("file", args.smsFile, "the backup file")->required();
   reg->excludes(login)->excludes(on)->excludes(off);
   login->excludes(on)->excludes(off);
   on->excludes(off);
@@ -114,6 +124,8 @@ int RunClient(const Arguments& args) {
     Say(std::string(kProgram) + ": the client could not start (see " + args.dir + "log.txt)");
   } else if (args.autostart || args.noAutostart) {
     code = SetAutostart(app, args.autostart);
+  } else if (!args.smsAction.empty()) {
+    code = RunSmsTransfer(app.GetMailDirectory(), args.smsAction, args.smsFile, Say);
   } else if (!args.registerUser.empty() || !args.loginUser.empty()) {
     const bool registering = !args.registerUser.empty();
     const std::string& user = registering ? args.registerUser : args.loginUser;

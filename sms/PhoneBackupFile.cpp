@@ -52,9 +52,7 @@ SmsRecord RecordOf(const tinyxml2::XMLElement& sms, bool received, int biasMinut
   record.content = AttributeText(&sms, "body");
   const std::int64_t date = sms.Int64Attribute("date", 0);
   if (date > 0) record.time = FormatSmsTime(FileTimeFromUnixMs(date), biasMinutes);
-  // The store keeps a text as the subject; no text at all is an empty body.
-  record.md5 = SmsDigest(record.from, record.content,
-                         record.content.empty() ? SmsTextSource::kBody : SmsTextSource::kSubject);
+  record.md5 = StoredSmsDigest(record.from, record.content);
   return record;
 }
 

@@ -1,8 +1,8 @@
 #include "sms/PhoneBackupTransfer.h"
 
-#include <unordered_set>
 #include <vector>
 
+#include "sms/NewSms.h"
 #include "sms/PhoneBackupFile.h"
 #include "sms/SMSHelper.h"
 
@@ -12,23 +12,8 @@ Result ImportPhoneBackup(IMessageService& service, const std::string& path, int 
                          std::size_t& added) {
   added = 0;
   std::vector<SmsFolderRecords> folders;
-  Result result = ReadPhoneBackup(path, biasMinutes, folders);
-  SMSHelper helper(service, biasMinutes);
-  std::vector<std::string> digests;
-  if (result == S_OK) result = helper.OpenSmsStore();
-  if (result == S_OK) result = helper.CollectDigests(digests);
-  std::unordered_set<std::string> held(digests.begin(), digests.end());
-  for (SmsFolderRecords& folder : folders) {
-    if (result != S_OK) break;
-    std::vector<SmsRecord> fresh;
-    for (SmsRecord& record : folder.messages) {
-      if (held.insert(record.md5).second) fresh.push_back(std::move(record));
-    }
-    if (fresh.empty()) continue;
-    result = helper.RestoreFolder(folder.name, fresh);
-    if (result == S_OK) added += fresh.size();
-  }
-  return result;
+  const Result result = ReadPhoneBackup(path, biasMinutes, folders);
+  return result == S_OK ? StoreNewSms(service, biasMinutes, folders, added) : result;
 }
 
 Result ExportPhoneBackup(IMessageService& service, const std::string& path, int biasMinutes,

@@ -38,4 +38,8 @@ std::string SmsDigest(std::string_view sender, std::string_view text, SmsTextSou
   return hex;
 }
 
+std::string StoredSmsDigest(std::string_view sender, std::string_view text) {
+  return SmsDigest(sender, text, text.empty() ? SmsTextSource::kBody : SmsTextSource::kSubject);
+}
+
 }  // namespace orv

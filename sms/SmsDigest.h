@@ -16,4 +16,8 @@ enum class SmsTextSource { kSubject, kBody };
 // a subject).
 std::string SmsDigest(std::string_view sender, std::string_view text, SmsTextSource source);
 
+// The digest of a message the SMS store is given: its text is kept as the
+// subject, and no text at all reads as an empty body.
+std::string StoredSmsDigest(std::string_view sender, std::string_view text);
+
 }  // namespace orv

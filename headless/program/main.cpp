@@ -32,7 +32,7 @@ struct Arguments {
   std::string loginUser;
   bool autostart = false;
   bool noAutostart = false;
-  std::string smsAction;  // "import" or "export"
+  std::string smsAction;  // "import", "export" or "modem"
   std::string smsFile;
 };
 
@@ -62,12 +62,13 @@ bool Parse(int argc, char** argv, Arguments& args, int& exitCode) {
                           "start this program with the desktop session (XDG autostart), then end");
   auto* off = app.add_flag("--no-autostart", args.noAutostart, "remove that entry, then end");
   auto* sms = app.add_subcommand("sms",
-                                 "import or export the SMS store as a phone's SMS backup "
-                                 "file (the XML of the Android SMS backup apps), then end");
-  sms->add_option("action", args.smsAction, "import or export")
+                                 "import or export the SMS store as a phone's SMS backup file (the "
+                                 "XML of the Android SMS backup apps), or copy a modem's SMS into "
+                                 "it, then end");
+  sms->add_option("action", args.smsAction, "import FILE, export FILE or modem")
       ->required()
-      ->check(CLI::IsMember({"import", "export"}));
-  sms->add_option("file", args.smsFile, "the backup file")->required();
+      ->check(CLI::IsMember({"import", "export", "modem"}));
+  sms->add_option("file", args.smsFile, "the backup file");
   reg->excludes(login)->excludes(on)->excludes(off);
   login->excludes(on)->excludes(off);
   on->excludes(off);
@@ -75,6 +76,11 @@ bool Parse(int argc, char** argv, Arguments& args, int& exitCode) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     exitCode = app.exit(error) == 0 ? 0 : HeadlessClient::kExitUsage;
+    return false;
+  }
+  if (!args.smsAction.empty() && (args.smsAction == "modem") != args.smsFile.empty()) {
+    Say(std::string(kProgram) + ": sms import and export take a FILE, sms modem none");
+    exitCode = HeadlessClient::kExitUsage;
     return false;
   }
   if (args.dir.empty()) args.dir = ProgramDirectory();

@@ -199,6 +199,8 @@ TEST_F(HeadlessProgramTest, SmsImportedTwiceAreAddedOnceAndExportedWhole) {
   EXPECT_EQ(missing->Run({"sms", "import", logDir_.File("nothing.xml")}), 1);
   EXPECT_NE(missing->Stderr().find("could not be imported"), std::string::npos);
   EXPECT_EQ(missing->Run({"sms", "move", backup}), 2);
+  EXPECT_EQ(missing->Run({"sms", "import"}), 2);
+  EXPECT_EQ(missing->Run({"sms", "modem", backup}), 2);
 }
 
 TEST_F(HeadlessProgramTest, AWrongCommandLineOrInputIsRefused) {

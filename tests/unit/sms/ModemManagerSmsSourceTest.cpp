@@ -15,8 +15,6 @@
 namespace orv {
 namespace {
 
-constexpr int kBias = -480;
-
 const std::vector<test::StoredModemSms> kTwoMessages = {
     {"/org/freedesktop/ModemManager1/SMS/100", "+8613800138000", "到家了吗?", 1, 3,
      "2008-10-01T11:04:05+08:00"},
@@ -33,14 +31,6 @@ class ModemManagerSmsSourceTest : public test::SmsStoreFixture {
   Result Copy(std::size_t& added, bool& found) {
     return CopyModemSms(ModemManagerOptions{bus_.address(), 5000, 5000}, service_, kBias, added,
                         found);
-  }
-
-  std::vector<SmsFolderRecords> Local() {
-    SMSHelper helper(service_, kBias);
-    std::vector<SmsFolderRecords> folders;
-    EXPECT_EQ(helper.OpenSmsStore(), S_OK);
-    EXPECT_EQ(helper.BuildBackup(SmsBackupList(), folders), S_OK);
-    return folders;
   }
 
   std::string Log() {
@@ -61,7 +51,7 @@ TEST_F(ModemManagerSmsSourceTest, TheModemsMessagesAreCopiedOnceIntoInboxAndSent
   EXPECT_TRUE(found);
   EXPECT_EQ(added, 2u);
 
-  const auto folders = Local();
+  const auto folders = Backup();
   ASSERT_EQ(folders.size(), 2u);
   EXPECT_EQ(folders[0].name, "in");
   EXPECT_EQ(
@@ -84,7 +74,7 @@ TEST_F(ModemManagerSmsSourceTest, WithoutAModemNothingIsCopiedAndOneLineSaysSo) 
   ASSERT_EQ(Copy(added, found), S_OK);
   EXPECT_FALSE(found);
   EXPECT_EQ(added, 0u);
-  EXPECT_TRUE(Local().empty());
+  EXPECT_TRUE(Backup().empty());
   const std::string log = Log();
   const std::string line = "没有带短信功能的调制解调器";
   ASSERT_NE(log.find(line), std::string::npos) << log;

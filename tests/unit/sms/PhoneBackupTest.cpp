@@ -14,7 +14,6 @@
 namespace orv {
 namespace {
 
-constexpr int kBias = -480;
 constexpr std::int64_t kDate = 1'222'830'245'000;
 
 class PhoneBackupTest : public test::SmsStoreFixture {
@@ -23,13 +22,6 @@ class PhoneBackupTest : public test::SmsStoreFixture {
     const std::string path = dir_.File("sms-backup.xml");
     std::ofstream(path) << content;
     return path;
-  }
-  std::vector<SmsFolderRecords> Local() {
-    SMSHelper helper(service_, kBias);
-    std::vector<SmsFolderRecords> folders;
-    EXPECT_EQ(helper.OpenSmsStore(), S_OK);
-    EXPECT_EQ(helper.BuildBackup(SmsBackupList(), folders), S_OK);
-    return folders;
   }
 };
 
@@ -50,7 +42,7 @@ TEST_F(PhoneBackupTest, TypesGoToTheirFoldersAndASecondImportAddsNothing) {
   ASSERT_EQ(ImportPhoneBackup(service_, path, kBias, added), S_OK);
   EXPECT_EQ(added, 5u);
 
-  const auto folders = Local();
+  const auto folders = Backup();
   ASSERT_EQ(folders.size(), 4u);
   EXPECT_EQ(folders[0].name, "draft");
   EXPECT_EQ(folders[0].messages.at(0).to, "13900000000");
@@ -68,7 +60,7 @@ TEST_F(PhoneBackupTest, TypesGoToTheirFoldersAndASecondImportAddsNothing) {
   ASSERT_EQ(ImportPhoneBackup(service_, path, kBias, added), S_OK);
   EXPECT_EQ(added, 0u);
   std::size_t messages = 0;
-  for (const auto& folder : Local()) messages += folder.messages.size();
+  for (const auto& folder : Backup()) messages += folder.messages.size();
   EXPECT_EQ(messages, 5u);
 }
 
@@ -95,7 +87,7 @@ TEST_F(PhoneBackupTest, FileThatIsNotABackupAddsNothing) {
     EXPECT_EQ(added, 0u);
   }
   EXPECT_EQ(ImportPhoneBackup(service_, dir_.File("missing.xml"), kBias, added), E_FAIL);
-  EXPECT_TRUE(Local().empty());
+  EXPECT_TRUE(Backup().empty());
 }
 
 }  // namespace

@@ -12,17 +12,8 @@
 namespace orv {
 namespace {
 
-constexpr int kBias = -480;
-
 class SMSHelperTest : public test::SmsStoreFixture {
  protected:
-  std::vector<SmsFolderRecords> Backup(const SmsBackupList& list = {}) {
-    SMSHelper helper(service_, kBias);
-    std::vector<SmsFolderRecords> folders;
-    EXPECT_EQ(helper.OpenSmsStore(), S_OK);
-    EXPECT_EQ(helper.BuildBackup(list, folders), S_OK);
-    return folders;
-  }
   std::vector<std::string> Digests() {
     SMSHelper helper(service_, kBias);
     std::vector<std::string> digests;

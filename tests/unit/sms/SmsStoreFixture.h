@@ -1,5 +1,6 @@
-// An SMS store in a Maildir tree of a temporary directory, and the way the
-// tests put messages into it as the handset's messaging program would.
+// An SMS store in a Maildir tree of a temporary directory, the way the tests
+// put messages into it as the handset's messaging program would, and what
+// a backup of it sends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "mailstore/ClientStore.h"
+#include "sms/SMSHelper.h"
 #include "sms/SmsStore.h"
 #include "store/maildir/MaildirService.h"
 #include "tests/support/LogScope.h"
@@ -58,6 +60,17 @@ class SmsStoreFixture : public ::testing::Test {
     ASSERT_EQ(message->SaveChanges(), S_OK);
   }
 
+  // What a backup of the store with `list` confirmed would send.
+  std::vector<SmsFolderRecords> Backup(const SmsBackupList& list = {}) {
+    SMSHelper helper(service_, kBias);
+    std::vector<SmsFolderRecords> folders;
+    EXPECT_EQ(helper.OpenSmsStore(), S_OK);
+    EXPECT_EQ(helper.BuildBackup(list, folders), S_OK);
+    return folders;
+  }
+
+  // The zone of the tests' times: China, eight hours ahead of UTC.
+  static constexpr int kBias = -480;
   TempDir dir_;
   LogScope log_{dir_.path()};
   MaildirMessageService service_{dir_.File("mail/")};

@@ -1,7 +1,16 @@
 #include "headless/SmsTransfer.h"
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <utility>
+
+#include "events/Events.h"
+#include "events/Messages.h"
 #include "headless/ResultText.h"
 #include "platform/Clock.h"
+#include "platform/MessageRegistry.h"
+#include "platform/ThreadMessageTarget.h"
 #include "sms/ModemManagerSmsSource.h"
 #include "sms/PhoneBackupTransfer.h"
 #include "sms/SmsStore.h"
@@ -26,11 +35,59 @@ int CopyFromModem(IMessageService& service, int bias,
   return 0;
 }
 
+// Every event ends with a report, at the latest when its exchange times
+// out; a restore answer that breaks off sends none, hence the limit.
+constexpr auto kReportWait = std::chrono::hours(1);
+
+// Posts the backup or the restore to the engine and waits for its report.
+int ExchangeWithService(OrvantideApp& app, bool restore,
+                        const std::function<void(const std::string&)>& say) {
+  std::promise<std::pair<MessageParam, MessageParam>> reported;
+  std::future<std::pair<MessageParam, MessageParam>> report = reported.get_future();
+  bool done = false;
+  auto target = std::make_shared<ThreadMessageTarget>(
+      [&](std::uint32_t message, MessageParam wParam, MessageParam lParam) -> MessageParam {
+        if (message == UM_REQUEST_DONE && !done) {
+          done = true;
+          reported.set_value({wParam, lParam});
+        }
+        return 0;
+      });
+  const WindowHandle window = MessageRegistry::Instance().Register("OrvantideSms", target);
+  std::unique_ptr<IEvent> event;
+  if (restore) {
+    event = std::make_unique<EventFetchSMS>(window);
+  } else {
+    event = std::make_unique<EventUpdateSMS>(window);
+  }
+  const Result posted = app.GetEventReporter().PostEvent(std::move(event));
+  const bool answered = posted == S_OK && report.wait_for(kReportWait) == std::future_status::ready;
+  MessageRegistry::Instance().Unregister(window);
+  target->Shutdown();
+  if (!answered) {
+    say(std::string("the SMS ") + (restore ? "restore" : "backup") + " got no answer" +
+        (posted != S_OK ? " (" + ResultText(posted) + ")" : ""));
+    return 1;
+  }
+  const auto [code, count] = report.get();
+  if (code != S_OK) {
+    say(std::string("the SMS ") + (restore ? "restore" : "backup") + " failed (" +
+        ResultText(static_cast<Result>(code)) + ")");
+    return 1;
+  }
+  say(std::to_string(count) +
+      (restore ? " SMS restored from the service" : " SMS backed up to the service"));
+  return 0;
+}
+
 }  // namespace
 
-int RunSmsTransfer(const std::string& mailDirectory, const std::string& action,
-                   const std::string& file, const std::function<void(const std::string&)>& say) {
-  MaildirMessageService service(mailDirectory);
+int RunSmsTransfer(OrvantideApp& app, const std::string& action, const std::string& file,
+                   const std::function<void(const std::string&)>& say) {
+  if (action == "backup" || action == "restore") {
+    return ExchangeWithService(app, action == "restore", say);
+  }
+  MaildirMessageService service(app.GetMailDirectory());
   const int bias = Clock().BiasMinutes();
   if (action == "modem") return CopyFromModem(service, bias, say);
   const bool importing = action == "import";

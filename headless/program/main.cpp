@@ -32,7 +32,7 @@ struct Arguments {
   std::string loginUser;
   bool autostart = false;
   bool noAutostart = false;
-  std::string smsAction;  // "import", "export" or "modem"
+  std::string smsAction;  // "import", "export", "modem", "backup" or "restore"
   std::string smsFile;
 };
 
@@ -63,11 +63,11 @@ bool Parse(int argc, char** argv, Arguments& args, int& exitCode) {
   auto* off = app.add_flag("--no-autostart", args.noAutostart, "remove that entry, then end");
   auto* sms = app.add_subcommand("sms",
                                  "import or export the SMS store as a phone's SMS backup file (the "
-                                 "XML of the Android SMS backup apps), or copy a modem's SMS into "
-                                 "it, then end");
-  sms->add_option("action", args.smsAction, "import FILE, export FILE or modem")
+                                 "XML of the Android SMS backup apps), copy a modem's SMS into "
+                                 "it, or back it up to the service or restore it, then end");
+  sms->add_option("action", args.smsAction, "import FILE, export FILE, modem, backup or restore")
       ->required()
-      ->check(CLI::IsMember({"import", "export", "modem"}));
+      ->check(CLI::IsMember({"import", "export", "modem", "backup", "restore"}));
   sms->add_option("file", args.smsFile, "the backup file");
   reg->excludes(login)->excludes(on)->excludes(off);
   login->excludes(on)->excludes(off);
@@ -78,8 +78,9 @@ bool Parse(int argc, char** argv, Arguments& args, int& exitCode) {
     exitCode = app.exit(error) == 0 ? 0 : HeadlessClient::kExitUsage;
     return false;
   }
-  if (!args.smsAction.empty() && (args.smsAction == "modem") != args.smsFile.empty()) {
-    Say(std::string(kProgram) + ": sms import and export take a FILE, sms modem none");
+  const bool fileAction = args.smsAction == "import" || args.smsAction == "export";
+  if (!args.smsAction.empty() && fileAction == args.smsFile.empty()) {
+    Say(std::string(kProgram) + ": sms import and export take a FILE, the others none");
     exitCode = HeadlessClient::kExitUsage;
     return false;
   }
@@ -131,7 +132,7 @@ int RunClient(const Arguments& args) {
   } else if (args.autostart || args.noAutostart) {
     code = SetAutostart(app, args.autostart);
   } else if (!args.smsAction.empty()) {
-    code = RunSmsTransfer(app.GetMailDirectory(), args.smsAction, args.smsFile, Say);
+    code = RunSmsTransfer(app, args.smsAction, args.smsFile, Say);
   } else if (!args.registerUser.empty() || !args.loginUser.empty()) {
     const bool registering = !args.registerUser.empty();
     const std::string& user = registering ? args.registerUser : args.loginUser;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "config/SettingsFiles.h"
 #include "tests/integration/ClientHarness.h"
 #include "tests/integration/HeadlessProcess.h"
@@ -201,6 +203,37 @@ TEST_F(HeadlessProgramTest, SmsImportedTwiceAreAddedOnceAndExportedWhole) {
   EXPECT_EQ(missing->Run({"sms", "move", backup}), 2);
   EXPECT_EQ(missing->Run({"sms", "import"}), 2);
   EXPECT_EQ(missing->Run({"sms", "modem", backup}), 2);
+}
+
+TEST_F(HeadlessProgramTest, SmsBackedUpOnceAndRestoredIntoAnEmptyStore) {
+  Register("sara_123");
+  const std::string backup = logDir_.File("phone.xml");
+  ASSERT_TRUE(ReplaceFileAtomically(
+      backup,
+      "<smses><sms address=\"10086\" date=\"1222830245000\" type=\"1\" "
+      "body=\"余额&#10;不足\"/><sms address=\"13800138000\" type=\"2\" body=\"好的\"/>"
+      "</smses>"));
+  auto import = Client("import");
+  ASSERT_EQ(import->Run({"sms", "import", backup}), 0) << import->Stderr();
+  auto first = Client("backup");
+  ASSERT_EQ(first->Run({"sms", "backup"}), 0) << first->Stderr();
+  EXPECT_NE(first->Stderr().find("2 SMS backed up"), std::string::npos) << first->Stderr();
+  auto second = Client("again");
+  ASSERT_EQ(second->Run({"sms", "backup"}), 0) << second->Stderr();
+  EXPECT_NE(second->Stderr().find("0 SMS backed up"), std::string::npos) << second->Stderr();
+
+  std::filesystem::remove_all(clientDir_.File("mail/SMS"));
+  std::filesystem::remove(clientDir_.File("mail/SMS.db"));
+  auto restore = Client("restore");
+  ASSERT_EQ(restore->Run({"sms", "restore"}), 0) << restore->Stderr();
+  EXPECT_NE(restore->Stderr().find("2 SMS restored"), std::string::npos) << restore->Stderr();
+  auto exporter = Client("export");
+  ASSERT_EQ(exporter->Run({"sms", "export", logDir_.File("out.xml")}), 0) << exporter->Stderr();
+  std::string exported;
+  ASSERT_TRUE(ReadWholeFile(logDir_.File("out.xml"), exported));
+  EXPECT_NE(exported.find("address=\"10086\" date=\"1222830245000\" type=\"1\""), std::string::npos)
+      << exported;
+  EXPECT_NE(exported.find("余额\n不足"), std::string::npos) << exported;
 }
 
 TEST_F(HeadlessProgramTest, AWrongCommandLineOrInputIsRefused) {

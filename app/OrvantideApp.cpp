@@ -24,6 +24,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "protocol/LogicFactory.h"
+#include "sms/SmsStore.h"
 #include "store/maildir/MaildirService.h"
 #include "transport/SessionOptions.h"
 #include "transport/SyncSession.h"
@@ -51,6 +52,9 @@ Result OrvantideApp::Initialize() {
 
   const Result account = EnsureClientAccount(*messageService_);
   if (account != S_OK) logNumber("The client's mail account could not be made: ", account);
+  if (const Result sms = EnsureSmsStore(*messageService_); sms != S_OK) {
+    logNumber("The SMS store could not be made: ", sms);
+  }
   reader_->ReleaseMailLeftInOutbox();
   sendQueue_->Start(*engine_);
   StartListener();
@@ -134,6 +138,7 @@ Result OrvantideApp::StartEngine() {
                                                  options_.programDirectory, writer_.get(),
                                                  reader_.get(), sendQueue_.get());
     logics->SetPimStore(pimStore_.get());
+    logics->SetSmsMessages(messageService_.get());
     std::unique_ptr<ILogicFactory> factory = std::move(logics);
     return options_.wrapFactory ? options_.wrapFactory(std::move(factory), reporter)
                                 : std::move(factory);

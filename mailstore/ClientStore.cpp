@@ -12,7 +12,8 @@ Result OpenMessagingSession(IMessageService& service, std::unique_ptr<IMsgSessio
   return result;
 }
 
-Result FindClientStore(IMsgSession& session, std::unique_ptr<IMsgStore>& store) {
+Result FindStoreByName(IMsgSession& session, std::string_view displayName,
+                       std::unique_ptr<IMsgStore>& store) {
   std::unique_ptr<ITable> table;
   Result result = session.GetMsgStoresTable(table);
   if (result == S_OK) result = table->SetColumns({PR_ENTRYID, PR_DISPLAY_NAME});
@@ -24,7 +25,7 @@ Result FindClientStore(IMsgSession& session, std::unique_ptr<IMsgStore>& store) 
     if (rows.size() != 1) return E_STORE_LOOKUP;
     const PropRow& row = rows.front();
     if (row.size() < 2 || !row[1].Holds(PR_DISPLAY_NAME)) return E_FAIL;
-    if (row[1].AsText() != kClientStoreName) continue;
+    if (row[1].AsText() != displayName) continue;
     std::unique_ptr<IMsgStore> opened;
     result = session.OpenMsgStore(row[0].AsBinary(), opened);
     if (result != S_OK) return result;
@@ -32,6 +33,10 @@ Result FindClientStore(IMsgSession& session, std::unique_ptr<IMsgStore>& store) 
     store = std::move(opened);
     return S_OK;
   }
+}
+
+Result FindClientStore(IMsgSession& session, std::unique_ptr<IMsgStore>& store) {
+  return FindStoreByName(session, kClientStoreName, store);
 }
 
 Result OpenClientStore(IMessageService& service, std::unique_ptr<IMsgSession>& session,

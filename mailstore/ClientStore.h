@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/ResultCodes.h"
 #include "store/IMessageService.h"
@@ -20,9 +21,12 @@ inline constexpr char kRssFolderName[] = "RSS";
 Result OpenMessagingSession(IMessageService& service, std::unique_ptr<IMsgSession>& session);
 
 // Walks the stores table one row at a time for the store whose display
-// name is exactly "墨隼". E_STORE_LOOKUP at the end of the table (or a bad
-// row count), E_FAIL for a row without a display name, E_STORE_OPEN when
-// the store opened to nothing, or the store's own error.
+// name is exactly `displayName`. E_STORE_LOOKUP at the end of the table (or
+// a bad row count), E_FAIL for a row without a display name, E_STORE_OPEN
+// when the store opened to nothing, or the store's own error.
+Result FindStoreByName(IMsgSession& session, std::string_view displayName,
+                       std::unique_ptr<IMsgStore>& store);
+// FindStoreByName for the store "墨隼".
 Result FindClientStore(IMsgSession& session, std::unique_ptr<IMsgStore>& store);
 
 // Logs on and finds the client's store: what every user of the store does

@@ -1,7 +1,8 @@
 // What the factory hands to every operation object: the engine's reporter,
 // the settings record, the UI connector, the directory of the settings
 // files, the way to open a web address, the writer of received mail, the
-// reader of mail to send, the queue that posts it and the PIM item store.
+// reader of mail to send and the queue that posts it, the PIM item store,
+// and the messaging service that holds the SMS store.
 // All borrowed.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include "mailstore/ISendQueue.h"
 #include "pim/IPimStore.h"
 #include "protocol/IUIConnecter.h"
+#include "store/IMessageService.h"
 
 namespace orv {
 
@@ -31,6 +33,7 @@ struct LogicContext {
   IOutgoingMailReader* outgoingMail = nullptr;  // likewise
   ISendQueue* sendQueue = nullptr;              // likewise
   IPimStore* pimStore = nullptr;                // null: the PIM operations find no items and fail
+  IMessageService* smsMessages = nullptr;       // null when the client keeps no SMS store
 };
 
 }  // namespace orv

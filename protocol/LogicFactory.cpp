@@ -10,6 +10,7 @@
 #include "protocol/PimLogics.h"
 #include "protocol/SessionLogics.h"
 #include "protocol/SettingsLogics.h"
+#include "protocol/SmsLogics.h"
 #include "protocol/SubscriptionLogics.h"
 
 namespace orv {
@@ -19,7 +20,8 @@ namespace {
 // Every family's table; a new family adds its header above and its line
 // here.
 std::span<const LogicEntry> (*const kFamilies[])() = {
-    &SessionLogics, &AccountLogics, &SettingsLogics, &SubscriptionLogics, &MailLogics, &PimLogics,
+    &SessionLogics, &AccountLogics, &SettingsLogics, &SubscriptionLogics,
+    &MailLogics,    &PimLogics,     &SmsLogics,
 };
 
 const LogicEntry* FindEntry(const IEvent& event) {
@@ -53,5 +55,6 @@ std::unique_ptr<ILogic> LogicFactory::CreateLogic(IEvent& event) {
 void LogicFactory::SetUrlOpener(UrlOpener opener) { context_.openUrl = std::move(opener); }
 
 void LogicFactory::SetPimStore(IPimStore* store) { context_.pimStore = store; }
+void LogicFactory::SetSmsMessages(IMessageService* service) { context_.smsMessages = service; }
 
 }  // namespace orv

@@ -39,6 +39,9 @@ class LogicFactory final : public ILogicFactory {
   // The item store of the PIM operations created afterwards (borrowed; null:
   // none, and they fail).
   void SetPimStore(IPimStore* store);
+  // Gives the SMS operations created afterwards the service that holds the
+  // SMS store (borrowed; null: they fail before sending).
+  void SetSmsMessages(IMessageService* service);
 
  private:
   LogicContext context_;

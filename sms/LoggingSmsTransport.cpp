@@ -6,7 +6,7 @@ namespace orv {
 
 Result LoggingSmsTransport::SendServiceSms(const std::string&, const std::string& number) {
   logPair("没有可用的短信调制解调器,短信未发送,号码:", number);
-  return S_OK;
+  return E_FAIL;
 }
 
 }  // namespace orv

@@ -1,5 +1,6 @@
 // The transport of a machine without a modem: the SMS is not sent, one log
-// line says so, and the caller goes on as if it had been handed over.
+// line says so, and the caller is told that nothing could take it, so that
+// it stops instead of going on as if the SMS had left.
 #pragma once
 
 #include "sms/ISmsTransport.h"
@@ -8,7 +9,7 @@ namespace orv {
 
 class LoggingSmsTransport final : public ISmsTransport {
  public:
-  // Logs that no SMS was sent to `number`; returns S_OK.
+  // Logs that no SMS was sent to `number`; returns E_FAIL.
   Result SendServiceSms(const std::string& text, const std::string& number) override;
 };
 

@@ -19,6 +19,7 @@
 #include "headless/HeadlessClient.h"
 #include "headless/ResultText.h"
 #include "headless/SendQueueText.h"
+#include "headless/SmsTransfer.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SecretInput.h"
 #include "platform/StopSignals.h"
@@ -35,6 +36,8 @@ struct Arguments {
   bool autostart = false;
   bool noAutostart = false;
   std::string syncPim;
+  std::string smsAction;  // "import", "export", "modem", "backup" or "restore"
+  std::string smsFile;
 };
 
 std::mutex g_sayMutex;
@@ -74,10 +77,24 @@ bool Parse(int argc, char** argv, Arguments& args, int& exitCode) {
   login->excludes(on)->excludes(off)->excludes(pim);
   on->excludes(off)->excludes(pim);
   off->excludes(pim);
+  auto* sms = app.add_subcommand("sms",
+                                 "import or export the SMS store as a phone's SMS backup file (the "
+                                 "XML of the Android SMS backup apps), copy a modem's SMS into "
+                                 "it, or back it up to the service or restore it, then end");
+  sms->add_option("action", args.smsAction, "import FILE, export FILE, modem, backup or restore")
+      ->required()
+      ->check(CLI::IsMember({"import", "export", "modem", "backup", "restore"}));
+  sms->add_option("file", args.smsFile, "the backup file");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     exitCode = app.exit(error) == 0 ? 0 : HeadlessClient::kExitUsage;
+    return false;
+  }
+  const bool fileAction = args.smsAction == "import" || args.smsAction == "export";
+  if (!args.smsAction.empty() && fileAction == args.smsFile.empty()) {
+    Say(std::string(kProgram) + ": sms import and export take a FILE, the others none");
+    exitCode = HeadlessClient::kExitUsage;
     return false;
   }
   if (args.dir.empty()) args.dir = ProgramDirectory();
@@ -149,6 +166,8 @@ int RunClient(const Arguments& args) {
     code = SetAutostart(app, args.autostart);
   } else if (!args.syncPim.empty()) {
     code = client.SyncPim(app, args.syncPim);
+  } else if (!args.smsAction.empty()) {
+    code = RunSmsTransfer(app, args.smsAction, args.smsFile, Say);
   } else if (!args.registerUser.empty() || !args.loginUser.empty()) {
     const bool registering = !args.registerUser.empty();
     const std::string& user = registering ? args.registerUser : args.loginUser;

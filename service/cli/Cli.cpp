@@ -13,6 +13,7 @@
 #include "service/cli/ReportsCommand.h"
 #include "service/cli/RssCommand.h"
 #include "service/cli/ServeCommand.h"
+#include "service/cli/SmsCommand.h"
 #include "service/cli/UpgradeCommand.h"
 #include "service/cli/UserCommand.h"
 
@@ -49,6 +50,7 @@ Commands:
                            the RSS catalogue and subscription limits
   newsflash show|set USER [KEY=VALUE...] --data DIR
                            a user's news-flash subscription
+  sms list USER --data DIR the SMS messages a user backed up
 
 Run 'orvantide-service COMMAND --help' for the options of a command.
 )";
@@ -79,6 +81,7 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
   if (command == "outbox") return RunOutbox(rest, console);
   if (command == "rss") return RunRss(rest, console);
   if (command == "newsflash") return RunNewsFlash(rest, console);
+  if (command == "sms") return RunSms(rest, console);
   console.err << "orvantide-service: unknown command '" << command << "'\n"
               << "Try 'orvantide-service --help'.\n";
   return kExitUsage;

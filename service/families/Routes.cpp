@@ -9,6 +9,7 @@
 #include "service/families/ReportFamily.h"
 #include "service/families/SessionFamily.h"
 #include "service/families/SettingsFamily.h"
+#include "service/families/SmsFamily.h"
 #include "service/families/SubscriptionFamily.h"
 
 namespace orv::service {
@@ -42,6 +43,8 @@ constexpr std::array kRoutes = {
     Route{"NewsFlash", "Update", Access::kSession, &HandleUpdateNewsFlash},
     Route{"PIM", "Fetch", Access::kSession, &HandleFetchPim},
     Route{"PIM", "Update", Access::kSession, &HandleUpdatePim},
+    Route{"SMS", "Fetch", Access::kSession, &HandleFetchSms},
+    Route{"SMS", "Update", Access::kSession, &HandleUpdateSms},
 
     // The mail family.
     Route{"Message", "List", Access::kSession, &HandleListMail},

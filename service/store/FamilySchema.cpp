@@ -63,6 +63,16 @@ CREATE TABLE IF NOT EXISTS outgoing_tries(
   attempts INTEGER NOT NULL,
   next_try_ms INTEGER NOT NULL,
   last_error TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS sms_messages(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user TEXT NOT NULL,
+  folder TEXT NOT NULL,
+  md5 TEXT NOT NULL,
+  time TEXT NOT NULL,
+  sender TEXT NOT NULL,
+  recipients TEXT NOT NULL,
+  content TEXT NOT NULL,
+  UNIQUE(user, folder, md5));
 CREATE TABLE IF NOT EXISTS reports(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   user TEXT NOT NULL,

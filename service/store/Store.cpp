@@ -29,7 +29,8 @@ Store::Store(std::unique_ptr<Database> db, const std::string& dataDir, std::int6
       mails_(*db_),
       outbox_(*db_),
       takenMail_(*db_),
-      pimItems_(*db_) {}
+      pimItems_(*db_),
+      sms_(*db_) {}
 
 Result Store::EndSessionsOf(const std::string& user, const std::string& keepDigest) {
   const Result ended = sessions_.EndAllOf(user, keepDigest);

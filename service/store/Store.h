@@ -2,8 +2,8 @@
 // pending notices, used tickets and the service's settings, and the
 // families' tables (FamilySchema.h): mailbox accounts, sync settings,
 // sender filters, error reports, the RSS catalogue, the news flash, the
-// users' mail, the outgoing queue, the Message-IDs of mail taken and the
-// users' contacts, appointments and tasks.
+// users' mail, the outgoing queue, the Message-IDs of mail taken, the
+// users' contacts, appointments and tasks, and the SMS backups.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,7 @@
 #include "service/store/ReportStore.h"
 #include "service/store/RssStore.h"
 #include "service/store/SessionStore.h"
+#include "service/store/SmsBackupStore.h"
 #include "service/store/SyncSettingsStore.h"
 #include "service/store/TakenMailStore.h"
 #include "service/store/TicketStore.h"
@@ -53,6 +54,7 @@ class Store {
   OutboxStore& outbox() { return outbox_; }
   TakenMailStore& takenMail() { return takenMail_; }
   PimItemStore& pimItems() { return pimItems_; }
+  SmsBackupStore& sms() { return sms_; }
 
   // Ends every session of `user` but the one with the digest `keepDigest`
   // (empty: all) and wakes `serve`, which closes their tunnels with "ERROR":
@@ -78,6 +80,7 @@ class Store {
   OutboxStore outbox_;
   TakenMailStore takenMail_;
   PimItemStore pimItems_;
+  SmsBackupStore sms_;
 };
 
 // The directory with a trailing "/".

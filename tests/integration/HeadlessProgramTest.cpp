@@ -1,10 +1,12 @@
 // orvantided as a real process against orvantide-service over loopback:
 // set-up without a window, push, one copy per user (also after a kill -9),
-// and SIGTERM during an exchange that the service leaves unanswered.
+// SIGTERM during an exchange that the service leaves unanswered, and the
+// import and export of a phone's SMS backup file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "config/SettingsFiles.h"
@@ -170,6 +172,69 @@ TEST_F(HeadlessProgramTest, AutomaticLoginSwitchedOffByAFailedLoginStopsTheRun) 
   auto login = Client("login");
   EXPECT_EQ(login->Run({"--login", "lisa_123"}, "secret12\n"), 0) << login->Stderr();
   EXPECT_NE(login->Stderr().find("logged in as lisa_123"), std::string::npos);
+}
+
+TEST_F(HeadlessProgramTest, SmsImportedTwiceAreAddedOnceAndExportedWhole) {
+  const std::string backup = logDir_.File("phone.xml");
+  ASSERT_TRUE(ReplaceFileAtomically(
+      backup,
+      "<smses count=\"2\"><sms address=\"10086\" date=\"1222830245000\" type=\"1\" "
+      "body=\"余额不足\" read=\"1\"/><sms address=\"13800138000\" type=\"2\" body=\"好的\"/>"
+      "</smses>"));
+  auto first = Client("first");
+  ASSERT_EQ(first->Run({"sms", "import", backup}), 0) << first->Stderr();
+  EXPECT_NE(first->Stderr().find("2 SMS imported"), std::string::npos) << first->Stderr();
+  auto second = Client("second");
+  ASSERT_EQ(second->Run({"sms", "import", backup}), 0) << second->Stderr();
+  EXPECT_NE(second->Stderr().find("0 SMS imported"), std::string::npos) << second->Stderr();
+  EXPECT_TRUE(Exists("mail/SMS/.Sent/cur") || Exists("mail/SMS/.Sent/new"));
+
+  auto exporter = Client("export");
+  ASSERT_EQ(exporter->Run({"sms", "export", logDir_.File("out.xml")}), 0) << exporter->Stderr();
+  EXPECT_NE(exporter->Stderr().find("2 SMS exported"), std::string::npos);
+  std::string exported;
+  ASSERT_TRUE(ReadWholeFile(logDir_.File("out.xml"), exported));
+  EXPECT_NE(exported.find("body=\"余额不足\""), std::string::npos) << exported;
+  EXPECT_NE(exported.find("address=\"13800138000\" date=\"0\" type=\"2\""), std::string::npos)
+      << exported;
+
+  auto missing = Client("missing");
+  EXPECT_EQ(missing->Run({"sms", "import", logDir_.File("nothing.xml")}), 1);
+  EXPECT_NE(missing->Stderr().find("could not be imported"), std::string::npos);
+  EXPECT_EQ(missing->Run({"sms", "move", backup}), 2);
+  EXPECT_EQ(missing->Run({"sms", "import"}), 2);
+  EXPECT_EQ(missing->Run({"sms", "modem", backup}), 2);
+}
+
+TEST_F(HeadlessProgramTest, SmsBackedUpOnceAndRestoredIntoAnEmptyStore) {
+  Register("sara_123");
+  const std::string backup = logDir_.File("phone.xml");
+  ASSERT_TRUE(ReplaceFileAtomically(
+      backup,
+      "<smses><sms address=\"10086\" date=\"1222830245000\" type=\"1\" "
+      "body=\"余额&#10;不足\"/><sms address=\"13800138000\" type=\"2\" body=\"好的\"/>"
+      "</smses>"));
+  auto import = Client("import");
+  ASSERT_EQ(import->Run({"sms", "import", backup}), 0) << import->Stderr();
+  auto first = Client("backup");
+  ASSERT_EQ(first->Run({"sms", "backup"}), 0) << first->Stderr();
+  EXPECT_NE(first->Stderr().find("2 SMS backed up"), std::string::npos) << first->Stderr();
+  auto second = Client("again");
+  ASSERT_EQ(second->Run({"sms", "backup"}), 0) << second->Stderr();
+  EXPECT_NE(second->Stderr().find("0 SMS backed up"), std::string::npos) << second->Stderr();
+
+  std::filesystem::remove_all(clientDir_.File("mail/SMS"));
+  std::filesystem::remove(clientDir_.File("mail/SMS.db"));
+  auto restore = Client("restore");
+  ASSERT_EQ(restore->Run({"sms", "restore"}), 0) << restore->Stderr();
+  EXPECT_NE(restore->Stderr().find("2 SMS restored"), std::string::npos) << restore->Stderr();
+  auto exporter = Client("export");
+  ASSERT_EQ(exporter->Run({"sms", "export", logDir_.File("out.xml")}), 0) << exporter->Stderr();
+  std::string exported;
+  ASSERT_TRUE(ReadWholeFile(logDir_.File("out.xml"), exported));
+  EXPECT_NE(exported.find("address=\"10086\" date=\"1222830245000\" type=\"1\""), std::string::npos)
+      << exported;
+  EXPECT_NE(exported.find("余额\n不足"), std::string::npos) << exported;
 }
 
 TEST_F(HeadlessProgramTest, AWrongCommandLineOrInputIsRefused) {

@@ -193,6 +193,8 @@ TEST_F(FamilyCliTest, WrongCommandLinesAreExplained) {
       {{"rss", "remove", "1"}, kExitFailure, "the custom category 1 stays"},
       {{"newsflash", "set", "alice_01", "city=beijing"}, kExitUsage, "city=DIGITS"},
       {{"reports", "show"}, kExitUsage, "show needs one ID"},
+      {{"sms", "show", "alice_01"}, kExitUsage, "expected list"},
+      {{"sms", "list", "bob_0001"}, kExitFailure, "bob_0001"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.args), c.code) << c.args[0] << " " << c.args[1] << ": " << err_.str();
@@ -200,8 +202,22 @@ TEST_F(FamilyCliTest, WrongCommandLinesAreExplained) {
   }
 }
 
+TEST_F(FamilyCliTest, SmsListShowsEachBackedUpMessageOnOneLine) {
+  ASSERT_EQ(Run({"sms", "list", "alice_01"}), kExitOk);
+  EXPECT_EQ(out_.str(), "alice_01 has no SMS backed up\n");
+  ASSERT_EQ(
+      Open()->sms().Add("alice_01", {{"in", std::string(32, 'a'), "Wed,1 Oct 2008 11:04:05 +0800",
+                                      "10086", "13800138000", "两行\n\x1b[2J"}}),
+      S_OK);
+  ASSERT_EQ(Run({"sms", "list", "alice_01"}), kExitOk);
+  EXPECT_EQ(out_.str(), "in " + std::string(32, 'a') +
+                            " \"Wed,1 Oct 2008 11:04:05 +0800\" from \"10086\" to "
+                            "\"13800138000\" \"两行??[2J\"\n");
+}
+
 TEST_F(FamilyCliTest, EveryFamilyCommandHasHelp) {
-  for (const char* command : {"account", "config", "filter", "reports", "rss", "newsflash"}) {
+  for (const char* command :
+       {"account", "config", "filter", "reports", "rss", "newsflash", "sms"}) {
     EXPECT_EQ(Run({command, "--help"}), kExitOk) << command;
     EXPECT_NE(out_.str().find(std::string("Usage: orvantide-service ") + command),
               std::string::npos)

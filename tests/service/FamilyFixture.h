@@ -42,6 +42,7 @@ class FamilyFixture : public ServiceFixture {
   Result Run(IEvent& event) {
     LogicFactory factory(reporter_, client_, nullptr, dir_.path());
     factory.SetPimStore(pimStore_);
+    factory.SetSmsMessages(smsMessages_);
     std::unique_ptr<ILogic> logic = factory.CreateLogic(event);
     EXPECT_NE(logic, nullptr) << event.category << "/" << event.operation;
     if (!logic) return E_FAIL;
@@ -69,6 +70,8 @@ class FamilyFixture : public ServiceFixture {
   KeptReporter reporter_;
   std::string session_;
   IPimStore* pimStore_ = nullptr;  // the client's item store, when a test has one
+  // The client's SMS store for the SMS operations; null: none.
+  IMessageService* smsMessages_ = nullptr;
 };
 
 }  // namespace orv::service::test

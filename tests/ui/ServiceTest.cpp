@@ -271,7 +271,9 @@ void ServiceTest::MailboxesAreAddedChangedAndRemovedThroughTheScreens() {
   QVERIFY(QTest::qWaitFor(
       [&] {
         auto s = h_->Lock();
-        return list->list()->topLevelItemCount() == 2 && !s->accounts[1].identity.empty();
+        // A mailbox being set up (status 1) may not be changed yet.
+        return list->list()->topLevelItemCount() == 2 && !s->accounts[1].identity.empty() &&
+               s->accounts[1].status != 1;
       },
       20000));
   std::string accounts = Listing({"account", "list", "frank_01"});

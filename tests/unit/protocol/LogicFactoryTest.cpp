@@ -10,6 +10,7 @@
 #include "protocol/LogicFactory.h"
 #include "protocol/SessionLogics.h"
 #include "protocol/SettingsLogics.h"
+#include "protocol/SmsLogics.h"
 #include "protocol/SubscriptionLogics.h"
 #include "tests/unit/protocol/LogicTestSupport.h"
 
@@ -49,7 +50,7 @@ TEST_F(LogicFactoryTest, SessionPairsGetTheirClasses) {
   }
 }
 
-TEST_F(LogicFactoryTest, AccountSettingsAndSubscriptionPairsGetTheirClasses) {
+TEST_F(LogicFactoryTest, AccountSettingsSubscriptionAndSmsPairsGetTheirClasses) {
   const struct {
     std::function<std::unique_ptr<IEvent>()> make;
     std::type_index logic;
@@ -81,6 +82,8 @@ TEST_F(LogicFactoryTest, AccountSettingsAndSubscriptionPairsGetTheirClasses) {
       {[] { return std::make_unique<EventFetchNewsFlash>(); }, typeid(LogicFetchNewsFlash)},
       {[] { return std::make_unique<EventUpdateNewsFlash>(NewsFlashSubscription{}); },
        typeid(LogicUpdateNewsFlash)},
+      {[] { return std::make_unique<EventFetchSMS>(); }, typeid(LogicFetchSMS)},
+      {[] { return std::make_unique<EventUpdateSMS>(); }, typeid(LogicUpdateSMS)},
   };
   for (const auto& c : cases) {
     const std::unique_ptr<IEvent> event = c.make();

@@ -15,16 +15,25 @@ constexpr char kIntrospection[] =
     "<method name='Create'><arg type='a{sv}' direction='in'/><arg type='o' direction='out'/>"
     "</method>"
     "<method name='Delete'><arg type='o' direction='in'/></method>"
+    "<method name='List'><arg type='ao' direction='out'/></method>"
     "</interface>"
-    "<interface name='org.freedesktop.ModemManager1.Sms'><method name='Send'/></interface>"
+    "<interface name='org.freedesktop.ModemManager1.Sms'><method name='Send'/>"
+    "<property name='Number' type='s' access='read'/>"
+    "<property name='Text' type='s' access='read'/>"
+    "<property name='PduType' type='u' access='read'/>"
+    "<property name='State' type='u' access='read'/>"
+    "<property name='Timestamp' type='s' access='read'/>"
+    "</interface>"
     "</node>";
 
-const GDBusInterfaceVTable kVTable = {&FakeModemManager::OnMethodEntry, nullptr, nullptr, {}};
+const GDBusInterfaceVTable kVTable = {
+    &FakeModemManager::OnMethodEntry, &FakeModemManager::OnGetProperty, nullptr, {}};
 
 }  // namespace
 
-FakeModemManager::FakeModemManager(const std::string& address, bool messagingModem, bool failSend)
-    : messagingModem_(messagingModem), failSend_(failSend) {
+FakeModemManager::FakeModemManager(const std::string& address, bool messagingModem, bool failSend,
+                                   std::vector<StoredModemSms> stored)
+    : messagingModem_(messagingModem), failSend_(failSend), stored_(std::move(stored)) {
   std::promise<bool> started;
   std::future<bool> done = started.get_future();
   thread_ = std::thread([this, address, &started] { Run(address, started); });
@@ -42,6 +51,23 @@ FakeModemManager::~FakeModemManager() {
         loop_);
   }
   if (thread_.joinable()) thread_.join();
+}
+
+GVariant* FakeModemManager::OnGetProperty(GDBusConnection*, const gchar*, const gchar* path,
+                                          const gchar*, const gchar* name, GError**,
+                                          gpointer self) {
+  auto* fake = static_cast<FakeModemManager*>(self);
+  std::lock_guard<std::mutex> guard(fake->mutex_);
+  for (const StoredModemSms& sms : fake->stored_) {
+    if (sms.path != path) continue;
+    const std::string property = name;
+    if (property == "Number") return g_variant_new_string(sms.number.c_str());
+    if (property == "Text") return g_variant_new_string(sms.text.c_str());
+    if (property == "PduType") return g_variant_new_uint32(sms.pduType);
+    if (property == "State") return g_variant_new_uint32(sms.state);
+    if (property == "Timestamp") return g_variant_new_string(sms.timestamp.c_str());
+  }
+  return nullptr;
 }
 
 std::vector<FakeSms> FakeModemManager::Messages() {
@@ -82,6 +108,9 @@ bool FakeModemManager::Export() {
   };
   if (!add("/org/freedesktop/ModemManager1", 0)) return false;
   if (messagingModem_ && !add(kMessagingModem, 1)) return false;
+  for (const StoredModemSms& sms : stored_) {
+    if (!add(sms.path.c_str(), 2)) return false;
+  }
   GVariant* reply = g_dbus_connection_call_sync(
       connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
       "RequestName", g_variant_new("(su)", "org.freedesktop.ModemManager1", 0u),
@@ -119,6 +148,13 @@ void FakeModemManager::Handle(const std::string& path, const std::string& method
     return;
   }
   std::lock_guard<std::mutex> guard(mutex_);
+  if (method == "List") {
+    GVariantBuilder paths;
+    g_variant_builder_init(&paths, G_VARIANT_TYPE("ao"));
+    for (const StoredModemSms& sms : stored_) g_variant_builder_add(&paths, "o", sms.path.c_str());
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(ao)", &paths));
+    return;
+  }
   if (method == "Create") {
     GVariant* properties = g_variant_get_child_value(parameters, 0);
     const gchar* number = "";

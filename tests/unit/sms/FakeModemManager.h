@@ -5,6 +5,7 @@
 
 #include <gio/gio.h>
 
+#include <cstdint>
 #include <future>
 #include <mutex>
 #include <string>
@@ -21,11 +22,23 @@ struct FakeSms {
   bool deleted = false;
 };
 
+// An SMS the messaging modem holds in its storage.
+struct StoredModemSms {
+  std::string path;
+  std::string number;
+  std::string text;
+  std::uint32_t pduType;  // 1 deliver (received), 2 submit (sent)
+  std::uint32_t state;    // 3 received, 5 sent
+  std::string timestamp;  // ISO 8601, "" when none
+};
+
 class FakeModemManager {
  public:
   // Owns the name org.freedesktop.ModemManager1 on the bus at `address`
   // before the constructor returns.
-  FakeModemManager(const std::string& address, bool messagingModem, bool failSend = false);
+  // The messaging modem lists `stored` as the SMS of its storage.
+  FakeModemManager(const std::string& address, bool messagingModem, bool failSend = false,
+                   std::vector<StoredModemSms> stored = {});
   ~FakeModemManager();
   FakeModemManager(const FakeModemManager&) = delete;
   FakeModemManager& operator=(const FakeModemManager&) = delete;
@@ -40,6 +53,9 @@ class FakeModemManager {
   static void OnMethodEntry(GDBusConnection*, const gchar*, const gchar* path, const gchar*,
                             const gchar* method, GVariant* parameters,
                             GDBusMethodInvocation* invocation, gpointer self);
+  // The property reader of the stored SMS objects.
+  static GVariant* OnGetProperty(GDBusConnection*, const gchar*, const gchar* path, const gchar*,
+                                 const gchar* name, GError**, gpointer self);
 
  private:
   void Run(const std::string& address, std::promise<bool>& started);
@@ -57,6 +73,7 @@ class FakeModemManager {
   std::vector<guint> registrations_;
   std::mutex mutex_;
   std::vector<FakeSms> messages_;
+  std::vector<StoredModemSms> stored_;
   bool ready_ = false;
   std::thread thread_;
 };

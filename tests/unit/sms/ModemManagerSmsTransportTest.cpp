@@ -106,10 +106,11 @@ TEST_F(ModemManagerSmsTransportTest, WithoutModemManagerOrBusTheFallbackGetsTheS
   }
 }
 
-// The ticket is a one-time secret: the log names the number only.
-TEST_F(ModemManagerSmsTransportTest, LoggingTransportLogsTheNumberButNotTheTicket) {
+// Nothing could send: the caller learns it and stops. The ticket is a
+// one-time secret: the log names the number only.
+TEST_F(ModemManagerSmsTransportTest, LoggingTransportFailsAndLogsTheNumberButNotTheTicket) {
   LoggingSmsTransport transport;
-  EXPECT_EQ(transport.SendServiceSms("20260101120000042", "10658000"), S_OK);
+  EXPECT_EQ(transport.SendServiceSms("20260101120000042", "10658000"), E_FAIL);
   EXPECT_NE(Log().find("10658000"), std::string::npos);
   EXPECT_EQ(Log().find("20260101120000042"), std::string::npos);
 }

@@ -66,6 +66,7 @@ const Command* FindCommand(std::string_view name) {
 }
 
 bool ReadsInput(const Command& command, const std::vector<std::string>& words) {
+  if (command.inputPrompts.empty()) return false;
   if (command.inputFor.empty()) return true;
   if (words.empty()) return false;
   for (std::string_view first : command.inputFor) {

@@ -6,25 +6,54 @@ namespace orv::control {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> table = {
-      {"status", "", "the service state, the user and the reception", {}, &RunStatus},
-      {"check-mail", "", "ask the service for new mail now", {}, &RunCheckMail},
-      {"pause", "", "pause the service", {}, &RunPause},
-      {"resume", "", "start the service again", {}, &RunResume},
-      {"public-mailboxes", "", "the public mailboxes the service offers", {}, &RunPublicMailboxes},
-      {"sync", "show | set KEY=VALUE...", "the sync settings", {}, &RunSync},
+      {"status", "", "the service state, the user and the reception", {}, {}, &RunStatus},
+      {"check-mail", "", "ask the service for new mail now", {}, {}, &RunCheckMail},
+      {"pause", "", "pause the service", {}, {}, &RunPause},
+      {"resume", "", "start the service again", {}, {}, &RunResume},
+      {"public-mailboxes",
+       "",
+       "the public mailboxes the service offers",
+       {},
+       {},
+       &RunPublicMailboxes},
+      {"sync", "show | set KEY=VALUE...", "the sync settings", {}, {}, &RunSync},
       {"working-time",
        "show | set KEY=VALUE...",
        "the working days and hours",
        {},
+       {},
        &RunWorkingTime},
-      {"system", "show | set KEY=VALUE...", "the system settings", {}, &RunSystem},
+      {"system", "show | set KEY=VALUE...", "the system settings", {}, {}, &RunSystem},
       {"password",
        "",
        "change the service password (old and new on standard input)",
        {"Old password: ", "New password: ", "New password again: "},
+       {},
        &RunPassword},
-      {"stats", "[clear-traffic | clear-mail]", "the traffic and mail statistics", {}, &RunStats},
-      {"reset", "--yes", "delete this client's settings and mail; the client ends", {}, &RunReset},
+      {"account",
+       "list | add ... | modify ... | remove ID | default ID",
+       "the mailbox accounts (the mailbox password on standard input)",
+       {"Mailbox password: "},
+       {"add", "modify"},
+       &RunAccount},
+      {"filter",
+       "list | add ... | modify ... | remove ID | mode MODE",
+       "the sender filter and its mode",
+       {},
+       {},
+       &RunFilter},
+      {"stats",
+       "[clear-traffic | clear-mail]",
+       "the traffic and mail statistics",
+       {},
+       {},
+       &RunStats},
+      {"reset",
+       "--yes",
+       "delete this client's settings and mail; the client ends",
+       {},
+       {},
+       &RunReset},
   };
   return table;
 }
@@ -34,6 +63,16 @@ const Command* FindCommand(std::string_view name) {
     if (name == command.name) return &command;
   }
   return nullptr;
+}
+
+bool ReadsInput(const Command& command, const std::vector<std::string>& words) {
+  if (command.inputPrompts.empty()) return false;
+  if (command.inputFor.empty()) return true;
+  if (words.empty()) return false;
+  for (std::string_view first : command.inputFor) {
+    if (words.front() == first) return true;
+  }
+  return false;
 }
 
 std::string CommandList() {

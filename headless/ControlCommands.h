@@ -26,12 +26,18 @@ struct Command {
   const char* summary;  // what it does, in a few words
   // The prompts of the lines it reads from standard input, in order.
   std::vector<const char*> inputPrompts;
+  // The first words after the name of the calls that read those lines;
+  // empty: every call reads them.
+  std::vector<std::string_view> inputFor;
   Reply (*run)(Context& context, const Arguments& arguments);
 };
 
 const std::vector<Command>& Commands();
 // The command called `name`; null when there is none.
 const Command* FindCommand(std::string_view name);
+// Whether the call `words` (the words after the name) reads the
+// command's lines from standard input.
+bool ReadsInput(const Command& command, const std::vector<std::string>& words);
 // The help's list of commands, one line each.
 std::string CommandList();
 

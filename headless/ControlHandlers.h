@@ -24,4 +24,10 @@ Reply RunSystem(Context& context, const Arguments& arguments);
 Reply RunPassword(Context& context, const Arguments& arguments);
 Reply RunStats(Context& context, const Arguments& arguments);
 
+// ControlAccount.cpp: the mailbox accounts (app/AccountEditing).
+Reply RunAccount(Context& context, const Arguments& arguments);
+
+// ControlFilter.cpp: the sender filter (app/FilterEditing).
+Reply RunFilter(Context& context, const Arguments& arguments);
+
 }  // namespace orv::control

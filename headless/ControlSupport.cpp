@@ -54,6 +54,15 @@ Reply ReportReply(const std::optional<Result>& report, const std::string& done,
   return Reply::Failed(kExitService, failed + " (" + ResultText(*report) + ")");
 }
 
+std::optional<Result> RunBuiltEvent(Context& context, std::unique_ptr<IEvent> event) {
+  return context.RunEvent([&event](WindowHandle window) {
+    if (auto* reportable = dynamic_cast<IReportableEvent*>(event.get())) {
+      reportable->window = window;
+    }
+    return std::move(event);
+  });
+}
+
 Reply SaveReply(Result saved, const std::string& file, const std::string& done) {
   if (saved == S_OK) return Reply::Done(done);
   return Reply::Failed(kExitLocalFile,

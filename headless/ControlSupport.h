@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "events/IEvent.h"
+#include "headless/ControlContext.h"
 #include "headless/ControlReply.h"
 #include "platform/ResultCodes.h"
 
@@ -68,6 +70,10 @@ std::optional<Reply> ApplySettings(const std::vector<std::string>& words,
 // code; the client closing before the report came.
 Reply ReportReply(const std::optional<Result>& report, const std::string& done,
                   const std::string& failed);
+// Posts an event that a procedure built for no window, with the command's
+// own window so that its report comes back, and waits for the report (as
+// Context::RunEvent).
+std::optional<Result> RunBuiltEvent(Context& context, std::unique_ptr<IEvent> event);
 // A save's reply: `done`, or the file that could not be written.
 Reply SaveReply(Result saved, const std::string& file, const std::string& done);
 

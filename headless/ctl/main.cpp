@@ -113,7 +113,10 @@ int Main(int argc, char** argv) {
   Request request;
   request.json = options.json;
   request.args = options.command;
-  for (const char* prompt : FindCommand(options.command.front())->inputPrompts) {
+  const Command& command = *FindCommand(options.command.front());
+  const std::vector<std::string> words(options.command.begin() + 1, options.command.end());
+  for (const char* prompt :
+       ReadsInput(command, words) ? command.inputPrompts : std::vector<const char*>{}) {
     std::string line;
     // A line that cannot be read stays empty; the command's checks tell.
     if (!ReadSecretLine(prompt, line)) break;

@@ -158,10 +158,17 @@ int RunClient(const Arguments& args) {
   options.onSendQueueChange = [](const SendQueueState& state) { Say(DescribeSendQueue(state)); };
   OrvantideApp app(std::move(options));
   StopSignalThread signals([&client] { client.RequestStop(); });
-  (void)app.Initialize();  // IsRunning tells whether it started; it logs why not
+  const Result started = app.Initialize();
+  if (app.IsRunning() && started != S_OK) {
+    // The engine runs; only the client's own mail account is missing, so
+    // the start goes on and the line says what the log holds.
+    Say(std::string(kProgram) + ": the client's mail account could not be made (" +
+        ResultText(started) + "; see " + args.dir + "log.txt)");
+  }
   int code = 1;
   if (!app.IsRunning()) {
-    Say(std::string(kProgram) + ": the client could not start (see " + args.dir + "log.txt)");
+    Say(std::string(kProgram) + ": the client could not start (" + ResultText(started) + "; see " +
+        args.dir + "log.txt)");
   } else if (args.autostart || args.noAutostart) {
     code = SetAutostart(app, args.autostart);
   } else if (!args.syncPim.empty()) {

@@ -1,6 +1,7 @@
 // orvantide-ctl against a running orvantided, both real processes, and
 // orvantide-service over loopback: the settings, the password, the
-// statistics, the service's state and the reset, each with its checks.
+// statistics, the service's state, the reset, the mailbox accounts and the
+// sender filter, each with its checks.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -51,10 +52,27 @@ class ControlCommandTest : public ::testing::Test {
     return run;
   }
 
-  std::string ServiceConfig() {
+  // What the service's own command shows of the user: `config`,
+  // `account` or `filter`.
+  std::string ServiceShows(const std::string& what) {
     std::string output;
-    EXPECT_EQ(service_.Command({"config", "show", kUser}, "", output), 0);
+    EXPECT_EQ(service_.Command({what, what == "config" ? "show" : "list", kUser}, "", output), 0);
     return output;
+  }
+  std::string ServiceConfig() { return ServiceShows("config"); }
+
+  // The id the client's `account list` or `filter list` gives the row
+  // that holds `address`.
+  std::string IdOf(const std::string& command, const std::string& address) {
+    const CtlRun listed = Ctl({command, "list"});
+    for (std::size_t start = 0; start < listed.out.size();) {
+      const std::size_t end = std::min(listed.out.find('\n', start), listed.out.size());
+      const std::string line = listed.out.substr(start, end - start);
+      if (line.find(address) != std::string::npos) return line.substr(0, line.find('\t'));
+      start = end + 1;
+    }
+    ADD_FAILURE() << address << " is not in " << listed.out;
+    return "";
   }
 
   test::TempDir serviceDir_;
@@ -157,6 +175,118 @@ TEST_F(ControlCommandTest, StateStatisticsMailboxesAndTheResetThatEndsTheClient)
   SettingsData saved;
   ASSERT_TRUE(LoadConfig(clientDir_.path(), saved));
   EXPECT_FALSE(saved.registrationStatus);
+}
+
+TEST_F(ControlCommandTest, MailboxAccountsAreAddedChangedAndRemovedAfterTheScreensChecks) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    int code;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"account", "add", "public", "1"}, "mailpw1\n", 65, "enter the login name"},
+      {{"account", "add", "public", "999", "login=li"}, "mailpw1\n", 2, "no public mailbox 999"},
+      {{"account", "add", "public", "1", "login=li_lei"}, "mailpw1\n", 0, "submitted"},
+      {{"account", "add", "custom", "a@bcn", "login=a"}, "pw1\n", 65, "the mail address is wrong"},
+      {{"account", "add", "custom", "ann@home.cn", "login=ann"}, "", 65, "mailbox password"},
+      {{"account", "add", "custom", "ann@home.cn", "login=ann", "receive-server=pop.home.cn",
+        "send-server=smtp.home.cn", "receive-port=99999"},
+       "pw1\n",
+       65,
+       "enter the receive port"},
+      {{"account", "add", "custom", "ann@home.cn", "login=ann", "type=imap",
+        "receive-server=imap.home.cn", "receive-port=993", "receive-ssl=yes",
+        "send-server=smtp.home.cn", "send-port=587"},
+       "pw1\n",
+       0,
+       "submitted"},
+      {{"account", "add", "--lookup", "bo@qq.com"}, "pw2\n", 0, "submitted"},
+      {{"account", "add", "--lookup", "cy@qq.com"}, "pw3\n", 69, "could not be submitted (409)"},
+  };
+  std::string said;
+  ASSERT_EQ(service_.Command({"config", "set", kUser, "accountlimit=3"}, "", said), 0) << said;
+  for (const Case& c : cases) {
+    const CtlRun run = Ctl(c.args, c.input);
+    EXPECT_EQ(run.code, c.code) << c.args[2] << " " << c.args.back() << ": " << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find(c.said), std::string::npos) << run.out << run.err;
+  }
+  std::string accounts = ServiceShows("account");
+  EXPECT_NE(accounts.find("li_lei@163.com"), std::string::npos) << accounts;
+  EXPECT_NE(accounts.find("public 1, default"), std::string::npos) << accounts;
+  EXPECT_NE(accounts.find("ann@home.cn name \"ann\" sender \"ann\" login \"ann\" IMAP "
+                          "imap.home.cn:993 ssl, SMTP smtp.home.cn:587"),
+            std::string::npos)
+      << accounts;
+  EXPECT_NE(accounts.find("bo@qq.com name \"bo\" sender \"bo\" login \"bo\" POP3 "
+                          "pop.qq.com:995 ssl, SMTP smtp.qq.com:465 ssl"),
+            std::string::npos)
+      << accounts;
+
+  // An account the service marks as being set up takes no change; the
+  // client hears of the mark through the tunnel.
+  const std::string ann = IdOf("account", "ann@home.cn");
+  const auto markAnn = [&](std::int32_t status) {
+    ASSERT_EQ(service_.Command(
+                  {"account", "change", kUser, ann, "--status", std::to_string(status)}, "", said),
+              0)
+        << said;
+    ASSERT_TRUE(test::Eventually(
+        [&] {
+          SettingsData saved;
+          const MailAccount* a =
+              LoadConfig(clientDir_.path(), saved) ? saved.FindAccount(ann) : nullptr;
+          return a != nullptr && a->status == status;
+        },
+        std::chrono::seconds(20)));
+  };
+  markAnn(1);
+  const CtlRun early = Ctl({"account", "default", ann});
+  EXPECT_EQ(early.code, 65) << early.out << early.err;
+  EXPECT_NE(early.err.find("being set up"), std::string::npos) << early.err;
+  markAnn(0);
+
+  const CtlRun modified =
+      Ctl({"account", "modify", ann, "your-name=Ann Lee", "send-port=465", "send-ssl=yes"});
+  EXPECT_EQ(modified.code, 0) << modified.err;
+  EXPECT_EQ(Ctl({"account", "modify", ann, "your-name=Ann Lee"}).out, "nothing changed\n");
+  EXPECT_EQ(Ctl({"account", "modify", ann, "name="}).code, 65);
+  EXPECT_EQ(Ctl({"account", "default", ann}).code, 0);
+  const CtlRun again = Ctl({"account", "default", ann});
+  EXPECT_NE(again.err.find("the default account already"), std::string::npos) << again.err;
+  EXPECT_EQ(Ctl({"account", "remove", "bo@qq.com"}).code, 0);
+  EXPECT_EQ(Ctl({"account", "remove", "nobody@qq.com"}).code, 2);
+  accounts = ServiceShows("account");
+  EXPECT_NE(accounts.find("sender \"Ann Lee\""), std::string::npos) << accounts;
+  EXPECT_NE(accounts.find("SMTP smtp.home.cn:465 ssl, default"), std::string::npos) << accounts;
+  EXPECT_EQ(accounts.find("bo@qq.com"), std::string::npos) << accounts;
+  const CtlRun listed = Ctl({"--json", "account", "list"});
+  EXPECT_NE(listed.out.find("\"address\": \"ann@home.cn\", \"status\": 0"), std::string::npos)
+      << listed.out;
+}
+
+TEST_F(ControlCommandTest, SenderFilterEntriesAndItsModeChangeThroughTheService) {
+  EXPECT_EQ(Ctl({"filter", "add", "black", "spam@ads"}).code, 65);
+  const CtlRun guarded = Ctl({"filter", "mode", "white"});
+  EXPECT_EQ(guarded.code, 65);
+  EXPECT_NE(guarded.err.find("the white list holds no address"), std::string::npos) << guarded.err;
+  EXPECT_EQ(Ctl({"filter", "add", "black", "spam@ads.com"}).code, 0);
+  const CtlRun twice = Ctl({"filter", "add", "black", "SPAM@ads.com"});
+  EXPECT_EQ(twice.code, 69);
+  EXPECT_NE(twice.err.find("on the list already"), std::string::npos) << twice.err;
+  EXPECT_EQ(Ctl({"filter", "add", "white", "boss@work.cn"}).code, 0);
+  EXPECT_EQ(Ctl({"filter", "modify", IdOf("filter", "boss@work.cn"), "white", "chef@work.cn"}).code,
+            0);
+  EXPECT_EQ(Ctl({"filter", "remove", "spam@ads.com"}).code, 0);
+  EXPECT_EQ(Ctl({"filter", "mode", "white"}).code, 0);
+  const std::string filters = ServiceShows("filter");
+  EXPECT_NE(filters.find("chef@work.cn"), std::string::npos) << filters;
+  EXPECT_EQ(filters.find("boss@work.cn"), std::string::npos) << filters;
+  EXPECT_EQ(filters.find("spam@ads.com"), std::string::npos) << filters;
+  EXPECT_NE(ServiceConfig().find("filtertype=2"), std::string::npos) << ServiceConfig();
+  const CtlRun listed = Ctl({"filter", "list"});
+  EXPECT_NE(listed.out.find("mode: white"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("\twhite\tchef@work.cn"), std::string::npos) << listed.out;
 }
 
 }  // namespace

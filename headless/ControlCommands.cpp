@@ -23,6 +23,7 @@ const std::vector<Command>& Commands() {
        "change the service password (old and new on standard input)",
        {"Old password: ", "New password: ", "New password again: "},
        &RunPassword},
+      {"pim", "sync [KIND] | settings [set KEY=VALUE...]", "PIM sync", {}, &RunPim},
       {"stats", "[clear-traffic | clear-mail]", "the traffic and mail statistics", {}, &RunStats},
       {"reset", "--yes", "delete this client's settings and mail; the client ends", {}, &RunReset},
   };

@@ -24,4 +24,7 @@ Reply RunSystem(Context& context, const Arguments& arguments);
 Reply RunPassword(Context& context, const Arguments& arguments);
 Reply RunStats(Context& context, const Arguments& arguments);
 
+// ControlPim.cpp: contacts, calendar and tasks.
+Reply RunPim(Context& context, const Arguments& arguments);
+
 }  // namespace orv::control

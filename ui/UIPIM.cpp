@@ -112,7 +112,8 @@ void UIPIM::OnCommand(int command) {
       SyncAll(choices);
       return;
     case kCmdModify:
-      Notice(this, Text(IDS_CHANGE_DONE));
+      // The one box of this screen titled with its own text.
+      Notice(this, Text(IDS_CHANGE_DONE))->setWindowTitle(Text(IDS_CHANGE_DONE));
       return;
     default:
       return;

@@ -89,6 +89,7 @@ void PimScreenTest::ChangeSettingsSavesAndSaysSo() {
   QVERIFY(form::Choose(Field("tasksDirection"), 1));
   Press(kCmdModify);
   QCOMPARE(c_->h->BoxText(), QString("修改成功"));
+  QCOMPARE(c_->h->Box()->windowTitle(), QString("修改成功"));
   c_->h->Answer(true);
   QVERIFY(c_->h->Top<UIPIM>() != nullptr);  // the screen stays
   SettingsData saved;

@@ -106,7 +106,7 @@ void OrvantideApp::OpenStore() {
   reader_ = std::make_unique<OutgoingMailReader>(*messageService_);
   sendQueue_ = std::make_unique<SendQueue>(*messageService_, *settings_);
   sendQueue_->SetObserver(options_.onSendQueueChange);
-  pimStore_ = std::make_unique<VdirPimStore>(options_.programDirectory + "pim/",
+  pimStore_ = std::make_unique<VdirPimStore>(SiteDirectory(options_.programDirectory, site_.pimdir),
                                              options_.programDirectory + "pim.db");
   if (const Result opened = pimStore_->Open(); opened != S_OK) {
     logNumber("The contacts and calendar could not be opened: ", opened);

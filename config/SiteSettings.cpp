@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "base/Log.h"
@@ -83,6 +84,7 @@ void TakeSite(const XMLElement& root, SiteSettings& site) {
   TakeText(root, "probe_url", IsProbeUrl, site.probeUrl);
   TakeText(root, "verification_sms", IsPhoneNumber, site.verificationSmsNumber);
   TakeText(root, "maildir", IsDirectoryPath, site.maildir);
+  TakeText(root, "pimdir", IsDirectoryPath, site.pimdir);
   std::string clean = site.cleanOldMail ? "1" : "0";
   TakeText(root, "clean_old_mail", IsSwitch, clean);
   site.cleanOldMail = clean == "1";
@@ -114,6 +116,18 @@ SiteSettings LoadSiteSettings(const std::string& dir) {
   });
   if (!taken) logText("site.xml could not be read; the built-in settings are used");
   return site;
+}
+
+std::string SiteDirectory(const std::string& programDirectory, const std::string& directory) {
+  std::string resolved = directory;
+  const char* home = std::getenv("HOME");
+  if (resolved.rfind("~/", 0) == 0 && home != nullptr && *home == '/') {
+    resolved = std::string(home) + resolved.substr(1);
+  } else if (resolved.empty() || resolved.front() != '/') {
+    resolved = programDirectory + resolved;
+  }
+  if (resolved.back() != '/') resolved += '/';
+  return resolved;
 }
 
 }  // namespace orv

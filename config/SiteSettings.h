@@ -1,7 +1,7 @@
 // Values of this installation that the client does not store itself: the
 // service host and port, the push-tunnel port, the WAP gateway proxy, the
-// probe URL, the verification SMS number, the mail directory and whether old
-// mail is cleaned. Built-in
+// probe URL, the verification SMS number, the mail directory, the folder of
+// the contacts, calendar and tasks, and whether old mail is cleaned. Built-in
 // defaults, optionally overridden by a read-only site.xml in the program
 // directory:
 //
@@ -14,6 +14,7 @@
 //       <probe_url value="http://10.0.0.172/"/>
 //       <verification_sms value="10658000"/>
 //       <maildir value="mail/"/>
+//       <pimdir value="pim/"/>
 //       <clean_old_mail value="1"/>
 //   </site>
 #pragma once
@@ -41,6 +42,10 @@ struct SiteSettings {
   // Where the message stores live: relative to the program directory,
   // absolute, or below the home directory ("~/").
   std::string maildir = "mail/";
+  // Where the vdir tree of contacts, appointments and tasks lives, read as
+  // `maildir` is (for instance a folder vdirsyncer already syncs). Its
+  // index pim.db stays in the program directory.
+  std::string pimdir = "pim/";
   // Whether the application's tick deletes old mail that the client stored
   // ("clean_time"); "0" switches that cleaning off (the reset's purge
   // stays).
@@ -53,5 +58,10 @@ struct SiteSettings {
 // without control characters, "0" or "1"); an
 // invalid or absent value keeps its default, an invalid one is logged.
 SiteSettings LoadSiteSettings(const std::string& dir);
+
+// A directory of the site settings, ending in "/": an absolute `directory`
+// as it is, one starting with "~/" below $HOME, any other below
+// `programDirectory` (which ends in "/").
+std::string SiteDirectory(const std::string& programDirectory, const std::string& directory);
 
 }  // namespace orv

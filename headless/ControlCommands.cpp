@@ -42,6 +42,7 @@ const std::vector<Command>& Commands() {
        {},
        {},
        &RunFilter},
+      {"pim", "sync [KIND] | settings [set KEY=VALUE...]", "PIM sync", {}, {}, &RunPim},
       {"stats",
        "[clear-traffic | clear-mail]",
        "the traffic and mail statistics",

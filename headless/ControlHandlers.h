@@ -30,4 +30,7 @@ Reply RunAccount(Context& context, const Arguments& arguments);
 // ControlFilter.cpp: the sender filter (app/FilterEditing).
 Reply RunFilter(Context& context, const Arguments& arguments);
 
+// ControlPim.cpp: contacts, calendar and tasks.
+Reply RunPim(Context& context, const Arguments& arguments);
+
 }  // namespace orv::control

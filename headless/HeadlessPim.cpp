@@ -1,10 +1,9 @@
 // The PIM screen's synchronisation without a window: one kind or all three,
-// in the direction and by the conflict rule the settings hold for each,
-// the counts told as the screen tells them.
-#include <array>
+// in the direction and by the conflict rule the settings hold for each
+// (app/PimSync), the counts told as the screen tells them.
 #include <memory>
 
-#include "events/Events.h"
+#include "app/PimSync.h"
 #include "headless/HeadlessClient.h"
 #include "headless/HeadlessWindow.h"
 #include "headless/ResultText.h"
@@ -13,58 +12,31 @@ namespace orv {
 
 namespace {
 
-struct PimChoice {
-  const char* word;  // the command line's name of the kind
-  std::int32_t kind;
-  std::int32_t SystemConfig::*sync;
-  std::int32_t SystemConfig::*clash;
-  std::int32_t PimSyncCounts::*sent;
-  std::int32_t PimSyncCounts::*received;
-  const char* noun;
-};
-
-constexpr std::array<PimChoice, 3> kChoices{{
-    {"contacts", 0, &SystemConfig::contactsSync, &SystemConfig::contactsClash,
-     &PimSyncCounts::contactsSent, &PimSyncCounts::contactsReceived, "个联系人"},
-    {"calendar", 1, &SystemConfig::calendarSync, &SystemConfig::calendarClash,
-     &PimSyncCounts::appointmentsSent, &PimSyncCounts::appointmentsReceived, "个日历"},
-    {"tasks", 2, &SystemConfig::taskSync, &SystemConfig::taskClash, &PimSyncCounts::tasksSent,
-     &PimSyncCounts::tasksReceived, "个任务"},
-}};
-
-// The event the kind's direction asks for: 0 download, 1 upload, 2 upload
-// then download.
-std::unique_ptr<IEvent> SyncEvent(const PimChoice& choice, const SystemConfig& system,
-                                  WindowHandle window) {
-  const std::int32_t direction = system.*choice.sync;
-  const std::int32_t rule = system.*choice.clash;
-  if (direction == 0) return std::make_unique<EventFetchPim>(choice.kind, rule, window);
-  return std::make_unique<EventUpdatePim>(choice.kind, rule, direction == 2, window);
-}
+// By PimKind.
+constexpr const char* kNouns[] = {"个联系人", "个日历", "个任务"};
 
 }  // namespace
 
 bool HeadlessClient::IsPimKind(const std::string& word) {
-  if (word == "all") return true;
-  for (const PimChoice& choice : kChoices) {
-    if (word == choice.word) return true;
-  }
-  return false;
+  return word == "all" || PimKindOfWord(word).has_value();
 }
 
 int HeadlessClient::SyncPim(OrvantideApp& app, const std::string& word) {
   HeadlessWindow window(
       app, say_, [this](std::uint32_t message, MessageParam wParam) { Queue(message, wParam); });
-  {
-    auto s = app.GetSettings().Lock();
-    s->pimCounts = std::make_unique<PimSyncCounts>(PimSyncCounts{-1, -1, -1, -1, -1, -1});
+  const PimChoices choices = PimChoicesOf(app.GetSettings().Lock()->system);
+  // As the screen does: the choices kept and the counters cleared first.
+  const Result saved = StorePimChoices(app.GetSettings(), app.GetProgramDirectory(), choices);
+  if (saved != S_OK) {
+    say_("config.xml could not be written: " + ResultText(saved));
+    return 1;
   }
   int failures = 0;
-  for (const PimChoice& choice : kChoices) {
-    if (word != "all" && word != choice.word) continue;
+  for (PimKind kind : kPimKinds) {
+    if (word != "all" && word != PimKindWord(kind)) continue;
     std::unique_ptr<IEvent> event =
-        SyncEvent(choice, app.GetSettings().Lock()->system, window.handle());
-    say_(std::string("synchronising the ") + choice.word);
+        PimSyncEvent(kind, choices[static_cast<std::size_t>(kind)], window.handle());
+    say_(std::string("synchronising the ") + PimKindWord(kind));
     if (app.GetEventReporter().PostEvent(std::move(event)) != S_OK) return 1;
     const std::optional<Result> result = AwaitRequestDone();
     if (!result) return 1;
@@ -73,14 +45,9 @@ int HeadlessClient::SyncPim(OrvantideApp& app, const std::string& word) {
       ++failures;
     }
   }
-  const PimSyncCounts counts = *app.GetSettings().Lock()->pimCounts;
-  for (const PimChoice& choice : kChoices) {
-    if (counts.*choice.sent != -1) {
-      say_("提交 " + std::to_string(counts.*choice.sent) + " " + choice.noun);
-    }
-    if (counts.*choice.received != -1) {
-      say_("下载 " + std::to_string(counts.*choice.received) + " " + choice.noun);
-    }
+  for (const PimCount& count : PimCountsOf(app.GetSettings())) {
+    say_(std::string(count.uploaded ? "提交 " : "下载 ") + std::to_string(count.count) + " " +
+         kNouns[static_cast<std::size_t>(count.kind)]);
   }
   return failures == 0 ? 0 : 1;
 }

@@ -52,6 +52,12 @@ constexpr int kCmdNewsFlash = 40194;
 constexpr int kCmdClearTraffic = 40177;
 constexpr int kCmdClearMail = 40178;
 
+// The personal-information screen's menu (its sync of all three kinds is
+// the main menu's 40057, its change of settings the account screens' 40030).
+constexpr int kCmdSyncContacts = 40069;
+constexpr int kCmdSyncCalendar = 40070;
+constexpr int kCmdSyncTasks = 40071;
+
 // The main window's messages to itself.
 constexpr std::uint32_t UM_SHOW_LOGIN = 100081;
 constexpr std::uint32_t UM_SHOW_REGISTER = 100082;

@@ -16,6 +16,7 @@
 #include "ui/UIChangePWD.h"
 #include "ui/UIClientService.h"
 #include "ui/UIFilter.h"
+#include "ui/UIPIM.h"
 #include "ui/UIStatisitc.h"
 #include "ui/UISyncConfig.h"
 #include "ui/UISystemConfig.h"
@@ -246,7 +247,7 @@ const OrvantideUI::CommandRow OrvantideUI::kCommandTable[] = {
     {kCmdChangePassword, nullptr,
      [](const ScreenContext& c) -> Screen* { return new UIChangePWD(c); }},
     {kCmdNewsFlash, nullptr, nullptr},
-    {kCmdPersonalInfo, nullptr, nullptr},
+    {kCmdPersonalInfo, nullptr, [](const ScreenContext& c) -> Screen* { return new UIPIM(c); }},
     {kCmdRss, nullptr, nullptr},
     {kCmdStatistics, nullptr, [](const ScreenContext& c) -> Screen* { return new UIStatisitc(c); }},
     {kCmdCustomerService, nullptr,

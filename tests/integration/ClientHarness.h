@@ -98,7 +98,8 @@ class CountingAlert final : public IMailAlert {
   AlertCount& count_;
 };
 
-inline bool WriteSiteFile(const std::string& dir, const ServicePorts& ports) {
+inline bool WriteSiteFile(const std::string& dir, const ServicePorts& ports,
+                          const std::string& extra = "") {
   const std::string site =
       "<site>\n"
       "    <service_host value=\"127.0.0.1\"/>\n"
@@ -110,9 +111,7 @@ inline bool WriteSiteFile(const std::string& dir, const ServicePorts& ports) {
       "\"/>\n"
       "    <wap_proxy_host value=\"127.0.0.1\"/>\n"
       "    <wap_proxy_port value=\"" +
-      std::to_string(ports.proxy) +
-      "\"/>\n"
-      "</site>\n";
+      std::to_string(ports.proxy) + "\"/>\n" + extra + "</site>\n";
   return ReplaceFileAtomically(dir + "site.xml", site);
 }
 

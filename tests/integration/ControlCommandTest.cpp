@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "config/SettingsFiles.h"
 #include "tests/integration/ClientHarness.h"
 #include "tests/integration/HeadlessProcess.h"
@@ -123,6 +125,53 @@ TEST_F(ControlCommandTest, SettingsChangeThroughTheServiceOrLocallyAfterTheirChe
   ASSERT_TRUE(LoadConfig(clientDir_.path(), saved));
   EXPECT_FALSE(saved.sync.saveSent);
   EXPECT_EQ(saved.sync.workingDays, 0x30);
+}
+
+TEST_F(ControlCommandTest, PimSettingsAndASyncOfOneKindOrOfAllThree) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"pim", "settings"}, 0, "contacts-direction: both (upload, then download)"},
+      {{"pim", "settings", "set", "contacts-direction=download", "tasks-conflict=newer"},
+       0,
+       "changed"},
+      {{"pim", "settings", "set", "contacts-direction=0"}, 0, "nothing changed"},
+      {{"pim", "settings", "set", "calendar-direction=sideways"}, 2, "calendar-direction takes"},
+      {{"pim", "sync", "notes"}, 2, "the kinds: contacts, calendar, tasks"},
+      {{"pim", "merge"}, 2, "expected sync"},
+  };
+  for (const Case& c : cases) {
+    const CtlRun run = Ctl(c.args);
+    EXPECT_EQ(run.code, c.code) << c.args.back() << ": " << run.err;
+    EXPECT_NE((run.out + run.err).find(c.said), std::string::npos) << run.out << run.err;
+  }
+  SettingsData saved;
+  ASSERT_TRUE(LoadConfig(clientDir_.path(), saved));
+  EXPECT_EQ(saved.system.contactsSync, 0);
+  EXPECT_EQ(saved.system.taskClash, 2);
+
+  std::string output;
+  for (const char* name : {"Ada", "Bo"}) {
+    const std::string file = logDir_.File(std::string(name) + ".vcf");
+    std::ofstream(file) << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" << name << "\r\nN:;" << name
+                        << ";;;\r\nEND:VCARD\r\n";
+    ASSERT_EQ(service_.Command({"pim", "import", kUser, "contacts", file}, "", output), 0);
+  }
+  const CtlRun contacts = Ctl({"pim", "sync", "contacts"});
+  EXPECT_EQ(contacts.code, 0) << contacts.err;
+  EXPECT_NE(contacts.out.find("synchronised\ncontacts\tdownloaded\t2\n"), std::string::npos)
+      << contacts.out;
+  // All three, both ways for the calendar and the tasks.
+  const CtlRun all = Ctl({"--json", "pim", "sync"});
+  EXPECT_EQ(all.code, 0) << all.err;
+  for (const char* row : {R"("kind": "contacts", "direction": "downloaded")",
+                          R"("kind": "calendar", "direction": "uploaded", "count": 0)",
+                          R"("kind": "tasks", "direction": "downloaded", "count": 0)"}) {
+    EXPECT_NE(all.out.find(row), std::string::npos) << all.out;
+  }
 }
 
 TEST_F(ControlCommandTest, PasswordChecksComeInTheScreensOrderBeforeTheServiceChangesIt) {

@@ -262,5 +262,19 @@ TEST_F(HeadlessProgramTest, SyncPimUploadsTheContactsFolderAndTellsTheCounts) {
   EXPECT_EQ(Client("wrong")->Run({"--sync-pim", "notes"}), 2);
 }
 
+TEST_F(HeadlessProgramTest, SiteXmlMovesTheContactsTree) {
+  const std::string tree = logDir_.File("vdir/");
+  ASSERT_TRUE(test::WriteSiteFile(clientDir_.path(), service_.ports(),
+                                  "    <pimdir value=\"" + tree + "\"/>\n"));
+  Register("moritz_1");
+  EXPECT_FALSE(Exists("pim"));
+  std::ofstream(tree + "contacts/m.vcf")
+      << "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:m\r\nFN:Moe\r\nN:;Moe;;;\r\nEND:VCARD\r\n";
+  auto sync = Client("sync");
+  EXPECT_EQ(sync->Run({"--sync-pim", "contacts"}), 0) << sync->Stderr();
+  EXPECT_NE(sync->Stderr().find("提交 1 个联系人"), std::string::npos) << sync->Stderr();
+  EXPECT_TRUE(Exists("pim.db"));  // the index stays in the program directory
+}
+
 }  // namespace
 }  // namespace orv

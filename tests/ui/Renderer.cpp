@@ -612,6 +612,71 @@ void RenderSettingsScreens(Renderer& r) {
   }
 }
 
+void RenderPimScreen(Renderer& r) {
+  const auto report = [](UiHarness& h, Result code) {
+    MessageRegistry::Instance().PostMessage(h.window->TopScreen()->window(), UM_REQUEST_DONE, code,
+                                            0);
+    h.Settle();
+  };
+  const auto press = [](UiHarness& h, int command) {
+    h.window->TopScreen()->PressCommand(command);
+  };
+  const auto counts = [](UiHarness& h, PimSyncCounts values) {
+    h.Lock()->pimCounts = std::make_unique<PimSyncCounts>(values);
+  };
+  const struct {
+    const char* name;
+    std::function<void(UiHarness&)> act;
+  } scenes[] = {
+      {"pim", [](UiHarness& h) { h.Command(kCmdPersonalInfo); }},
+      {"pim-menu",
+       [](UiHarness& h) {
+         h.Command(kCmdPersonalInfo);
+         h.window->TopScreen()->softKeys().right()->click();
+       }},
+      {"pim-contacts-busy",
+       [&](UiHarness& h) {
+         h.Command(kCmdPersonalInfo);
+         press(h, kCmdSyncContacts);
+       }},
+      {"pim-all-busy",
+       [&](UiHarness& h) {
+         h.Command(kCmdPersonalInfo);
+         press(h, kCmdPersonalInfo);
+       }},
+      {"pim-contacts-downloaded",
+       [&](UiHarness& h) {
+         h.Command(kCmdPersonalInfo);
+         press(h, kCmdSyncContacts);
+         counts(h, {-1, 3, -1, -1, -1, -1});
+         report(h, S_OK);
+       }},
+      {"pim-all-counts",
+       [&](UiHarness& h) {
+         h.Command(kCmdPersonalInfo);
+         press(h, kCmdPersonalInfo);
+         counts(h, {1, 2, 0, 4, 5, 0});
+         for (int i = 0; i < 3; ++i) report(h, S_OK);
+       }},
+      {"pim-failed",
+       [&](UiHarness& h) {
+         h.Command(kCmdPersonalInfo);
+         press(h, kCmdSyncTasks);
+         report(h, E_FAIL);
+       }},
+      {"pim-settings-changed",
+       [&](UiHarness& h) {
+         h.Command(kCmdPersonalInfo);
+         press(h, kCmdModify);
+       }},
+  };
+  for (const auto& scene : scenes) {
+    auto h = Working();
+    scene.act(*h);
+    r.Save(scene.name, *h);
+  }
+}
+
 }  // namespace
 
 int RenderAll(const QString& dir) {
@@ -631,6 +696,7 @@ int RenderAll(const QString& dir) {
   RenderFilters(renderer);
   RenderDownloadProgress(renderer);
   RenderSettingsScreens(renderer);
+  RenderPimScreen(renderer);
   return renderer.result();
 }
 

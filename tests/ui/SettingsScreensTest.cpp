@@ -20,6 +20,7 @@
 #include "tests/support/LogScope.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/ServiceClient.h"
 #include "tests/ui/Suites.h"
 #include "tests/ui/UiHarness.h"
 #include "ui/Commands.h"
@@ -49,73 +50,36 @@ class SettingsScreensTest : public QObject {
  private:
   template <class S>
   S* Open(int command) {
-    h_->Command(command);
-    return h_->Top<S>();
+    c_->h->Command(command);
+    return c_->h->Top<S>();
   }
   template <class W>
   W* Field(const char* name) {
-    return h_->window->TopScreen()->findChild<W*>(name);
+    return c_->h->window->TopScreen()->findChild<W*>(name);
   }
   void Press(int command) {
-    h_->window->TopScreen()->PressCommand(command);
-    h_->Settle();
+    c_->h->window->TopScreen()->PressCommand(command);
+    c_->h->Settle();
   }
   bool AwaitBox(const QString& text) {
-    return QTest::qWaitFor([&] { return h_->BoxText() == text; }, 20000);
+    return QTest::qWaitFor([&] { return c_->h->BoxText() == text; }, 20000);
   }
   std::string ServiceConfig() {
     std::string output;
-    static_cast<void>(service_->Command({"config", "show", kUser}, "", output));  // empty: fails
+    static_cast<void>(c_->service->Command({"config", "show", kUser}, "", output));  // empty: fails
     return output;
   }
 
   static constexpr char kUser[] = "carla_ui1";
-  std::unique_ptr<TempDir> serviceDir_;
-  std::unique_ptr<TempDir> clientDir_;
-  std::unique_ptr<ScopedEnv> configHome_;
-  std::unique_ptr<LogScope> log_;
-  std::unique_ptr<ServiceProcess> service_;
-  std::unique_ptr<OrvantideApp> app_;
-  std::unique_ptr<UiHarness> h_;
+  std::unique_ptr<ServiceClient> c_;
 };
 
 void SettingsScreensTest::init() {
-  serviceDir_ = std::make_unique<TempDir>();
-  clientDir_ = std::make_unique<TempDir>();
-  configHome_ = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", clientDir_->File("xdg").c_str());
-  log_ = std::make_unique<LogScope>(clientDir_->path());
-  service_ = std::make_unique<ServiceProcess>(serviceDir_->path());
-  QVERIFY(service_->Start());
-  QVERIFY(WriteSiteFile(clientDir_->path(), service_->ports()));
-  std::string output;
-  QCOMPARE(service_->Command({"user", "add", kUser}, "secret#1\n", output), 0);
-  AppOptions options;
-  options.programDirectory = clientDir_->path();
-  app_ = std::make_unique<OrvantideApp>(std::move(options));
-  QCOMPARE(app_->Initialize(), S_OK);
-  {
-    auto s = app_->GetSettings().Lock();
-    MakeRegistered(*s, true);
-    s->user.userName = kUser;
-    s->system.firstLogin = false;
-  }
-  h_ = std::make_unique<UiHarness>(*app_);
-  h_->Start();
-  QVERIFY(QTest::qWaitFor(
-      [&] {
-        h_->Settle();
-        return h_->Lock()->loggedIn;
-      },
-      20000));
+  c_ = std::make_unique<ServiceClient>();
+  QVERIFY(c_->Start(kUser));
 }
 
-void SettingsScreensTest::cleanup() {
-  h_.reset();
-  app_.reset();
-  service_.reset();
-  log_.reset();
-  configHome_.reset();
-}
+void SettingsScreensTest::cleanup() { c_.reset(); }
 
 void SettingsScreensTest::SyncSettingsGoThroughTheServiceOrAreSavedHere() {
   QVERIFY(Open<UISyncConfig>(kCmdSyncSettings) != nullptr);
@@ -124,18 +88,18 @@ void SettingsScreensTest::SyncSettingsGoThroughTheServiceOrAreSavedHere() {
   Press(kCmdOk);
   QVERIFY(AwaitBox("修改成功"));
   QVERIFY(ServiceConfig().find("download=3") != std::string::npos);
-  QCOMPARE(h_->Lock()->sync.download, 3);
-  h_->Answer(true);
-  QVERIFY(h_->window->TopScreen() == nullptr);
+  QCOMPARE(c_->h->Lock()->sync.download, 3);
+  c_->h->Answer(true);
+  QVERIFY(c_->h->window->TopScreen() == nullptr);
 
   // Only "保存已发送邮件": saved here, closed without a message.
   QVERIFY(Open<UISyncConfig>(kCmdSyncSettings) != nullptr);
   Field<QCheckBox>("saveSent")->setChecked(false);
   Press(kCmdOk);
-  QVERIFY(h_->window->TopScreen() == nullptr);
-  QCOMPARE(h_->BoxCount(), 0);
+  QVERIFY(c_->h->window->TopScreen() == nullptr);
+  QCOMPARE(c_->h->BoxCount(), 0);
   SettingsData saved;
-  QVERIFY(LoadConfig(clientDir_->path(), saved));
+  QVERIFY(LoadConfig(c_->clientDir->path(), saved));
   QVERIFY(!saved.sync.saveSent);
 }
 
@@ -146,8 +110,8 @@ void SettingsScreensTest::WorkingTimeRefusesEqualTimesAndReachesTheService() {
   Field<QTimeEdit>("start")->setTime(QTime(9, 0));
   Field<QTimeEdit>("end")->setTime(QTime(9, 0));
   Press(kCmdOk);
-  QCOMPARE(h_->BoxText(), QString("开始时间不能等于结束时间，请您确认!"));
-  h_->Answer(true);
+  QCOMPARE(c_->h->BoxText(), QString("开始时间不能等于结束时间，请您确认!"));
+  c_->h->Answer(true);
   Field<QRadioButton>("custom")->setChecked(true);
   QVERIFY(Field<QTimeEdit>("start")->isEnabled());
   for (const char* day : {"sunday", "wednesday", "thursday", "friday", "saturday"}) {
@@ -162,8 +126,8 @@ void SettingsScreensTest::WorkingTimeRefusesEqualTimesAndReachesTheService() {
   QVERIFY(config.find("allday=0") != std::string::npos);
   QVERIFY(config.find("starttime=510") != std::string::npos);
   QVERIFY(config.find("endtime=1020") != std::string::npos);
-  h_->Answer(true);
-  QVERIFY(h_->window->TopScreen() == nullptr);
+  c_->h->Answer(true);
+  QVERIFY(c_->h->window->TopScreen() == nullptr);
 }
 
 // One screen takes every row in turn: each check stops the change with its
@@ -188,20 +152,20 @@ void SettingsScreensTest::PasswordChecksInTheirOrderThenTheServiceChangesIt() {
   };
   QVERIFY(Open<UIChangePWD>(kCmdChangePassword) != nullptr);
   for (const auto& row : rows) {
-    h_->Type("oldPassword", row.oldPassword);
-    h_->Type("newPassword", row.newPassword);
-    h_->Type("confirmation", row.confirmation);
+    c_->h->Type("oldPassword", row.oldPassword);
+    c_->h->Type("newPassword", row.newPassword);
+    c_->h->Type("confirmation", row.confirmation);
     Press(kCmdOk);
     QVERIFY2(AwaitBox(row.message), row.what);
     const bool accepted = row.message == "修改成功";
-    QCOMPARE(h_->Lock()->user.password, std::string(accepted ? "newpass#2" : "secret#1"));
-    h_->Answer(true);
-    QCOMPARE(h_->Top<UIChangePWD>() == nullptr, accepted);
+    QCOMPARE(c_->h->Lock()->user.password, std::string(accepted ? "newpass#2" : "secret#1"));
+    c_->h->Answer(true);
+    QCOMPARE(c_->h->Top<UIChangePWD>() == nullptr, accepted);
   }
 }
 
 void SettingsScreensTest::StatisticsShowWholeKibAndClearAtOnce() {
-  h_->Lock()->statistics = {1536, 512, 4, 2};
+  c_->h->Lock()->statistics = {1536, 512, 4, 2};
   QVERIFY(Open<UIStatisitc>(kCmdStatistics) != nullptr);
   const auto shown = [&](const char* name) { return Field<QLabel>(name)->text(); };
   QCOMPARE(shown("received"), QString("1 k"));
@@ -215,10 +179,10 @@ void SettingsScreensTest::StatisticsShowWholeKibAndClearAtOnce() {
   Press(kCmdClearMail);
   QCOMPARE(shown("mailsIn"), QString("0"));
   SettingsData saved;
-  QVERIFY(LoadStatistic(clientDir_->path(), saved));
+  QVERIFY(LoadStatistic(c_->clientDir->path(), saved));
   QCOMPARE(saved.statistics.mailIn, 0u);
   Press(kCmdBack);
-  QVERIFY(h_->window->TopScreen() == nullptr);
+  QVERIFY(c_->h->window->TopScreen() == nullptr);
 }
 
 void SettingsScreensTest::CustomerServiceRefusesBlanksAndSubmits() {
@@ -226,22 +190,22 @@ void SettingsScreensTest::CustomerServiceRefusesBlanksAndSubmits() {
   auto* description = Field<QPlainTextEdit>("description");
   description->setPlainText("   \n  ");
   Press(kCmdOk);
-  QCOMPARE(h_->BoxText(), QString("内容为空，请您确认．"));
-  h_->Answer(true);
+  QCOMPARE(c_->h->BoxText(), QString("内容为空，请您确认．"));
+  c_->h->Answer(true);
   description->setPlainText(QString(300, QChar(0x4E2D)));  // more than the field takes
   QCOMPARE(description->toPlainText().size(), UIClientService::kCharacterLimit);
   description->setPlainText("新邮件收不到");
   Press(kCmdOk);
   QVERIFY(AwaitBox("提交成功"));
-  h_->Answer(true);
-  QVERIFY(h_->window->TopScreen() == nullptr);
+  c_->h->Answer(true);
+  QVERIFY(c_->h->window->TopScreen() == nullptr);
   std::string reports;
-  QCOMPARE(service_->Command({"reports", "list"}, "", reports), 0);
+  QCOMPARE(c_->service->Command({"reports", "list"}, "", reports), 0);
   QVERIFY2(reports.find(kUser) != std::string::npos, reports.c_str());
 }
 
 void SettingsScreensTest::SystemSettingsStoreSwitchToPollingAndWriteTheStartupEntry() {
-  h_->Lock()->system.noopInterval = 45;
+  c_->h->Lock()->system.noopInterval = 45;
   QVERIFY(Open<UISystemConfig>(kCmdSystemSettings) != nullptr);
   QCOMPARE(Field<QComboBox>("frequency")->currentText(), QString("2小时"));
   QVERIFY(!Field<QComboBox>("powerPercent")->isEnabled());
@@ -250,10 +214,10 @@ void SettingsScreensTest::SystemSettingsStoreSwitchToPollingAndWriteTheStartupEn
   Field<QCheckBox>("autostart")->setChecked(true);
 
   // The picker offers WAVE files only; the chosen one goes into the field.
-  const std::string tone = clientDir_->File("tone.wav");
+  const std::string tone = c_->clientDir->File("tone.wav");
   std::ofstream(tone) << "RIFF";
   Field<QPushButton>("browse")->click();
-  QFileDialog* picker = h_->Top<UISystemConfig>()->filePicker();
+  QFileDialog* picker = c_->h->Top<UISystemConfig>()->filePicker();
   QVERIFY(picker != nullptr);
   QCOMPARE(picker->nameFilters(), QStringList{"WAVE Files (*.wav)"});
   picker->fileSelected(QString::fromStdString(tone));
@@ -262,20 +226,20 @@ void SettingsScreensTest::SystemSettingsStoreSwitchToPollingAndWriteTheStartupEn
 
   QVERIFY(form::Choose(Field<QComboBox>("frequency"), 30));
   Press(kCmdOk);
-  QVERIFY(h_->window->TopScreen() == nullptr);
-  QCOMPARE(h_->BoxCount(), 0);
+  QVERIFY(c_->h->window->TopScreen() == nullptr);
+  QCOMPARE(c_->h->BoxCount(), 0);
   SettingsData saved;
-  QVERIFY(LoadConfig(clientDir_->path(), saved));
+  QVERIFY(LoadConfig(c_->clientDir->path(), saved));
   QCOMPARE(saved.system.noopInterval, 30);
   QVERIFY(saved.system.powerLimit);
   QCOMPARE(saved.system.ringFile, tone);
-  QVERIFY(
-      std::filesystem::exists(clientDir_->File(std::string("xdg/autostart/") + kStartupEntryName)));
+  QVERIFY(std::filesystem::exists(
+      c_->clientDir->File(std::string("xdg/autostart/") + kStartupEntryName)));
   // Polling now: the service stopped until the next poll is due.
   QVERIFY(QTest::qWaitFor(
       [&] {
-        h_->Settle();
-        return (app_->GetServiceState() & ServiceState::kStoppedBySchedule) != 0;
+        c_->h->Settle();
+        return (c_->app->GetServiceState() & ServiceState::kStoppedBySchedule) != 0;
       },
       20000));
 }
@@ -283,13 +247,13 @@ void SettingsScreensTest::SystemSettingsStoreSwitchToPollingAndWriteTheStartupEn
 void SettingsScreensTest::SystemSettingsMenuResetsTheClientAfterItsQuestion() {
   QVERIFY(Open<UISystemConfig>(kCmdSystemSettings) != nullptr);
   Press(kCmdReset);
-  QVERIFY(h_->window->TopScreen() == nullptr);
-  QCOMPARE(h_->BoxText(), QString("墨隼被重置将自动退出并删除您的邮件和配置信息."));
-  h_->Answer(true);
+  QVERIFY(c_->h->window->TopScreen() == nullptr);
+  QCOMPARE(c_->h->BoxText(), QString("墨隼被重置将自动退出并删除您的邮件和配置信息."));
+  c_->h->Answer(true);
   QVERIFY(AwaitBox("系统数据删除成功,开始退出"));
-  QVERIFY(!h_->Lock()->registrationStatus);
-  h_->Answer(true);
-  QVERIFY(QTest::qWaitFor([&] { return h_->exited; }, 20000));
+  QVERIFY(!c_->h->Lock()->registrationStatus);
+  c_->h->Answer(true);
+  QVERIFY(QTest::qWaitFor([&] { return c_->h->exited; }, 20000));
 }
 
 ORV_UI_SUITE(SettingsScreensTest);

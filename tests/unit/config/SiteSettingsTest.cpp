@@ -25,6 +25,7 @@ void ExpectBuiltIn(const SiteSettings& site) {
   EXPECT_EQ(site.probeUrl, builtIn.probeUrl);
   EXPECT_EQ(site.verificationSmsNumber, builtIn.verificationSmsNumber);
   EXPECT_EQ(site.maildir, "mail/");
+  EXPECT_EQ(site.pimdir, "pim/");
   EXPECT_TRUE(site.cleanOldMail);
 }
 
@@ -61,6 +62,7 @@ TEST_F(SiteSettingsTest, EveryValueIsTakenFromTheFile) {
       "    <probe_url value=\"http://10.1.1.1/probe\"/>\n"
       "    <verification_sms value=\"+8610658001\"/>\n"
       "    <maildir value=\"~/Mail/墨隼 stores/\"/>\n"
+      "    <pimdir value=\"/home/ada/.local/share/vdirsyncer/\"/>\n"
       "    <clean_old_mail value=\"0\"/>\n"
       "</site>\n";
   WriteSite(content);
@@ -73,6 +75,7 @@ TEST_F(SiteSettingsTest, EveryValueIsTakenFromTheFile) {
   EXPECT_EQ(site.probeUrl, "http://10.1.1.1/probe");
   EXPECT_EQ(site.verificationSmsNumber, "+8610658001");
   EXPECT_EQ(site.maildir, "~/Mail/墨隼 stores/");
+  EXPECT_EQ(site.pimdir, "/home/ada/.local/share/vdirsyncer/");
   EXPECT_FALSE(site.cleanOldMail);
   EXPECT_EQ(ReadFile(dir_.File(kSiteFile)), content);
   EXPECT_FALSE(test::Exists(dir_.File("log.txt")));
@@ -117,6 +120,7 @@ TEST_P(SiteInvalidValueTest, KeepsTheDefaultAndNamesTheElementInTheLog) {
   EXPECT_EQ(site.probeUrl, expected.probeUrl);
   EXPECT_EQ(site.verificationSmsNumber, expected.verificationSmsNumber);
   EXPECT_EQ(site.maildir, expected.maildir);
+  EXPECT_EQ(site.pimdir, expected.pimdir);
   EXPECT_EQ(site.cleanOldMail, expected.cleanOldMail);
   EXPECT_NE(Log().find(c.element), std::string::npos);
 }
@@ -133,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InvalidCase{"probe_url", "http://10.0.0.1/a b"},
                       InvalidCase{"verification_sms", "1065a"}, InvalidCase{"verification_sms", ""},
                       InvalidCase{"maildir", ""}, InvalidCase{"maildir", "mail&#10;x"},
+                      InvalidCase{"pimdir", ""}, InvalidCase{"pimdir", "pim&#9;x"},
                       InvalidCase{"clean_old_mail", "off"}, InvalidCase{"clean_old_mail", ""}));
 
 }  // namespace

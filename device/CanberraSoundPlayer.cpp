@@ -31,7 +31,11 @@ void Finished(ca_context*, std::uint32_t, int, void* userdata) {
 
 }  // namespace
 
-void CanberraSoundPlayer::PlayFile(const std::string& path) {
+void CanberraSoundPlayer::PlayFile(const std::string& path) { Play(CA_PROP_MEDIA_FILENAME, path); }
+
+void CanberraSoundPlayer::PlayEvent(const std::string& eventId) { Play(CA_PROP_EVENT_ID, eventId); }
+
+void CanberraSoundPlayer::Play(const char* key, const std::string& value) {
   ca_context* context = nullptr;
   if (ca_context_create(&context) != CA_SUCCESS) return;
   ca_proplist* properties = nullptr;
@@ -39,7 +43,7 @@ void CanberraSoundPlayer::PlayFile(const std::string& path) {
   int started = ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Orvantide", nullptr);
   if (started == CA_SUCCESS) started = ca_proplist_create(&properties);
   if (started == CA_SUCCESS) {
-    started = ca_proplist_sets(properties, CA_PROP_MEDIA_FILENAME, path.c_str());
+    started = ca_proplist_sets(properties, key, value.c_str());
   }
   if (started == CA_SUCCESS) {
     started = ca_context_play_full(context, kSoundId, properties, &Finished, &playback);

@@ -48,7 +48,8 @@ bool Parse(int argc, char** argv, Arguments& args, int& exitCode) {
       "stored user and runs until SIGTERM or SIGINT.",
       kProgram};
   app.add_option("--dir", args.dir,
-                 "where the client's files live (default: the directory of this program)");
+                 "where the client's files live (default: the directory of this program, or "
+                 "~/.local/share/orvantide/ when it is installed)");
   auto* reg = app.add_option("--register", args.registerUser,
                              "register USER with the service (password on standard input), "
                              "then end");

@@ -18,5 +18,9 @@ else
   sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+# Another package manager at work (unattended upgrades on a fresh machine)
+# holds the lock for a while: wait for it, up to ten minutes, rather than fail.
+lock=(-o DPkg::Lock::Timeout=600)
+echo "== installing the packages (apt-get waits for the package manager's lock)"
+"${sudo[@]}" apt-get "${lock[@]}" update -qq
+"${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${packages[@]}" >/dev/null

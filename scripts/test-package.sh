@@ -86,6 +86,10 @@ else
 fi
 write_site_xml "$client_dir"
 echo "alice-password" | "$bin/orvantided" "${dir[@]}" --login alice_01
+# The autostart entry starts the installed program, not one in its files.
+"$bin/orvantided" "${dir[@]}" --autostart 2>/dev/null
+grep -qF "Exec=\"$bin/orvantided\"" "$XDG_CONFIG_HOME/autostart/Orvantide.desktop" ||
+  { echo "test-package: the autostart entry does not start $bin/orvantided" >&2; exit 1; }
 echo "== the installed orvantided receives a mail (files in $client_dir)"
 "$bin/orvantided" "${dir[@]}" 2>"$work/client.log" &
 client_pid=$!

@@ -80,8 +80,13 @@ bool Parse(int argc, char** argv, Arguments& args, int& exitCode) {
 
 int SetAutostart(OrvantideApp& app, bool on) {
   const std::string folder = StartupShortcutFolder();
-  const bool written = on ? CreateStartupShortcut(app.GetProgramDirectory(), {kProgram, ""})
-                          : DeleteStartupShortcut();
+  // The entry starts this program where it is: an installed one keeps its
+  // files in the user's data folder, but runs from the package's bin/.
+  const std::string executable = ExecutableDirectory();
+  const bool written =
+      on ? CreateStartupShortcut(executable.empty() ? app.GetProgramDirectory() : executable,
+                                 {kProgram, ""})
+         : DeleteStartupShortcut();
   if (!written) {
     Say("the autostart entry could not be " + std::string(on ? "written" : "removed") + " in " +
         (folder.empty() ? "the autostart folder (no $HOME)" : folder));

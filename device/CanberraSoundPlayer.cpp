@@ -46,13 +46,17 @@ bool CanberraSoundPlayer::OpenContext() {
   return true;
 }
 
-void CanberraSoundPlayer::PlayFile(const std::string& path) {
+void CanberraSoundPlayer::PlayFile(const std::string& path) { Play(CA_PROP_MEDIA_FILENAME, path); }
+
+void CanberraSoundPlayer::PlayEvent(const std::string& eventId) { Play(CA_PROP_EVENT_ID, eventId); }
+
+void CanberraSoundPlayer::Play(const char* key, const std::string& value) {
   if (!OpenContext()) return;
   ca_proplist* properties = nullptr;
   const std::uint32_t id = ++lastId_;
   int started = ca_proplist_create(&properties);
   if (started == CA_SUCCESS) {
-    started = ca_proplist_sets(properties, CA_PROP_MEDIA_FILENAME, path.c_str());
+    started = ca_proplist_sets(properties, key, value.c_str());
   }
   if (started == CA_SUCCESS) {
     started = ca_context_play_full(context_, id, properties, &Finished, this);

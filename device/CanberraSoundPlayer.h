@@ -1,7 +1,7 @@
-// Plays a sound file with libcanberra (through whatever sound server or
-// device the desktop has), once, and waits until it has finished. One
-// libcanberra context serves every sound: it is opened by the first and
-// closed with the player.
+// Plays a sound file or a sound theme's event with libcanberra (through
+// whatever sound server or device the desktop has), once, and waits until
+// it has finished. One libcanberra context serves every sound: it is
+// opened by the first and closed with the player.
 #pragma once
 
 #include <condition_variable>
@@ -21,12 +21,16 @@ class CanberraSoundPlayer final : public ISoundPlayer {
   CanberraSoundPlayer(const CanberraSoundPlayer&) = delete;
   CanberraSoundPlayer& operator=(const CanberraSoundPlayer&) = delete;
 
-  // One caller at a time. Returns when the sound has finished, failed (no
-  // sound device, a file that cannot be read) or run for five minutes, when
-  // it is cancelled.
+  // One caller at a time. Each returns when the sound has finished, failed
+  // (no sound device, a file that cannot be read) or run for five minutes,
+  // when it is cancelled.
   void PlayFile(const std::string& path) override;
+  void PlayEvent(const std::string& eventId) override;
 
  private:
+  // Plays the sound that the property `key` (a file name or an event id)
+  // names.
+  void Play(const char* key, const std::string& value);
   // libcanberra's call, on a thread of its own, when sound `id` has ended.
   static void Finished(ca_context* context, std::uint32_t id, int error, void* player);
   bool OpenContext();

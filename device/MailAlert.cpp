@@ -1,5 +1,7 @@
 #include "device/MailAlert.h"
 
+#include <filesystem>
+
 #include "platform/Clock.h"
 
 namespace orv {
@@ -44,8 +46,9 @@ void MailAlert::Runner::Run() {
 }
 
 MailAlert::MailAlert(std::string programDirectory, std::unique_ptr<ISoundPlayer> player,
-                     std::unique_ptr<IVibrationMotor> motor)
+                     std::unique_ptr<IVibrationMotor> motor, std::string packageDirectory)
     : programDirectory_(std::move(programDirectory)),
+      packageDirectory_(std::move(packageDirectory)),
       player_(std::move(player)),
       motor_(std::move(motor)) {}
 
@@ -54,10 +57,21 @@ MailAlert::MailAlert(std::string programDirectory, std::unique_ptr<ISoundPlayer>
 MailAlert::~MailAlert() = default;
 
 void MailAlert::PlayAlert(AlertRequest request) {
-  std::string path = request.customSound && !request.soundFile.empty()
-                         ? std::move(request.soundFile)
-                         : programDirectory_ + kDefaultAlertSound;
-  sound_.Offer([this, path = std::move(path)] { player_->PlayFile(path); });
+  if (request.customSound && !request.soundFile.empty()) {
+    sound_.Offer([this, path = std::move(request.soundFile)] { player_->PlayFile(path); });
+    return;
+  }
+  // An installed program's directory has no sound of its own; the package
+  // has one, and without it the desktop's theme still gives a sound.
+  for (const std::string* folder : {&programDirectory_, &packageDirectory_}) {
+    std::string path = *folder + kDefaultAlertSound;
+    std::error_code error;
+    if (!folder->empty() && std::filesystem::is_regular_file(path, error)) {
+      sound_.Offer([this, path = std::move(path)] { player_->PlayFile(path); });
+      return;
+    }
+  }
+  sound_.Offer([this] { player_->PlayEvent(kNewMailSoundEvent); });
 }
 
 void MailAlert::Vibrate() {

@@ -14,23 +14,30 @@
 #include "device/IMailAlert.h"
 #include "device/ISoundPlayer.h"
 #include "device/IVibrationMotor.h"
+#include "platform/ProgramDirectory.h"
 
 namespace orv {
 
-// The built-in alert sound, in the program directory.
+// The built-in alert sound, in the program directory or among the
+// package's files.
 inline constexpr char kDefaultAlertSound[] = "newmail.wav";
+// The sound theme's event played where the built-in sound is missing.
+inline constexpr char kNewMailSoundEvent[] = "message-new-email";
 
 class MailAlert final : public IMailAlert {
  public:
-  // `programDirectory` ends in "/" and holds the built-in sound.
+  // `programDirectory` and `packageDirectory` end in "/"; the built-in
+  // sound is taken from the first of them that has it.
   MailAlert(std::string programDirectory, std::unique_ptr<ISoundPlayer> player,
-            std::unique_ptr<IVibrationMotor> motor);
+            std::unique_ptr<IVibrationMotor> motor,
+            std::string packageDirectory = InstalledDataDirectory());
   ~MailAlert() override;
   MailAlert(const MailAlert&) = delete;
   MailAlert& operator=(const MailAlert&) = delete;
 
   // Plays the chosen file when the request asks for a custom sound and
-  // names a file, else the built-in sound.
+  // names a file, else the built-in sound, else the sound theme's
+  // new-mail event.
   void PlayAlert(AlertRequest request) override;
   void Vibrate() override;
 
@@ -59,6 +66,7 @@ class MailAlert final : public IMailAlert {
   void VibrateThreeTimes();
 
   const std::string programDirectory_;
+  const std::string packageDirectory_;
   std::unique_ptr<ISoundPlayer> player_;
   std::unique_ptr<IVibrationMotor> motor_;
   Runner sound_;

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) in a build
 # directory of their own and runs each for SECONDS (default 20), with inputs
-# up to 1 MiB. Exits non-zero when a target finds a crash, a leak or
-# undefined behaviour; the input that did it is left in the build's
-# fuzz/artifacts folder.
+# up to 1 MiB, printing one line per target. Exits non-zero when a target
+# finds a crash, a leak or undefined behaviour, showing the end of its log;
+# the input that did it is left in the build's fuzz/artifacts folder.
 #
 #   fuzz/run.sh [SECONDS]            e.g. fuzz/run.sh 600 for ten minutes each
 #   ORV_FUZZ_BUILD=/path fuzz/run.sh  to choose the build directory
@@ -29,9 +29,17 @@ work="$build/fuzz"
 mkdir -p "$work/corpus" "$work/artifacts"
 "$work/fuzz_seeds" "$work/corpus"
 
+# One line per target; a target's own output goes to its log
+# (fuzz/logs/TARGET.log), which is shown when it finds something.
+mkdir -p "$work/logs"
 for target in $targets; do
-  echo "== fuzz_$target for $seconds s"
-  "$work/fuzz_$target" -max_total_time="$seconds" -max_len=1048576 -print_final_stats=1 \
-    -artifact_prefix="$work/artifacts/$target-" "$work/corpus/$target"
+  log="$work/logs/$target.log"
+  if ! "$work/fuzz_$target" -max_total_time="$seconds" -max_len=1048576 -print_final_stats=1 \
+    -artifact_prefix="$work/artifacts/$target-" "$work/corpus/$target" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz_$target: a finding, see $log and $work/artifacts/" >&2
+    exit 1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  echo "fuzz_$target: ${runs:-?} runs in $seconds s, no findings"
 done
-echo "== no findings"

@@ -5,7 +5,8 @@
 #                              with service/, client/ and a runtime directory
 #                              of its own (XDG_RUNTIME_DIR), so that its client
 #                              never meets a client the user runs (one copy per
-#                              user and runtime directory)
+#                              user and runtime directory); the script's
+#                              clean-up removes it
 #   stop_pids PID...           ends each process and waits for it
 #   start_demo_service WORK    starts build/service/orvantide-service with its
 #                              data in WORK/service; sets service_pid and the

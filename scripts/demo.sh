@@ -27,9 +27,10 @@ esac
 if [ "${ORV_SKIP_DEPS:-0}" != 1 ]; then
   scripts/install-deps.sh
 fi
+echo "== building the service and the clients in build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target orvantide-service orvantide-demo orvantided \
-  orvantide-sendmail -j "${ORV_JOBS:-$(nproc)}" >/dev/null
+  orvantide-sendmail -j "${ORV_JOBS:-$(nproc)}"
 
 make_demo_work orvantide-demo
 mkdir -p "$work/client2"
@@ -42,6 +43,7 @@ headless_pid=
 cleanup() {
   # shellcheck disable=SC2086 # empty when not running
   stop_pids $headless_pid $client2_pid $client_pid $service_pid
+  rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -137,6 +139,7 @@ cat <<READ
    neomutt -f '$maildir'          (or: mutt -f '$maildir')
    flag a mail that arrived as a header only (F in neomutt) while the client
    runs, and the client fetches the rest of it; README.md shows a full set-up.
+   ($work goes when the demo ends; scripts/demo.sh --headless keeps it until Ctrl-C)
 READ
 
 echo "== the service gets a second user 'demo_user2' with the mailbox account demo2@example.net"

@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   qt6-base-dev fonts-wqy-microhei libglib2.0-dev dbus-daemon
   libical-dev khard khal todoman vdirsyncer radicale curl
+  dpkg-dev file lintian
 )
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -18,5 +19,9 @@ else
   sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+# Another package manager at work (unattended upgrades on a fresh machine)
+# holds the lock for a while: wait for it, up to ten minutes, rather than fail.
+lock=(-o DPkg::Lock::Timeout=600)
+echo "== installing the packages (apt-get waits for the package manager's lock)"
+"${sudo[@]}" apt-get "${lock[@]}" update -qq
+"${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${packages[@]}" >/dev/null

@@ -21,8 +21,10 @@ fi
 if [ "${ORV_SKIP_DEPS:-0}" != 1 ]; then
   scripts/install-deps.sh
 fi
+echo "== building the service and the window in build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target orvantide-service Orvantide -j "${ORV_JOBS:-$(nproc)}" >/dev/null
+cmake --build build --target orvantide-service Orvantide orv_package_files \
+  -j "${ORV_JOBS:-$(nproc)}"
 
 make_demo_work orvantide-window
 client="$work/client"
@@ -32,6 +34,7 @@ window_pid=
 cleanup() {
   # shellcheck disable=SC2086 # empty when not running
   stop_pids $window_pid $service_pid
+  rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -41,8 +44,9 @@ data=(--data "$work/service")
 echo "demo-password" | "$service" user add demo_user "${data[@]}"
 echo "mailbox-password" | "$service" account add demo_user demo@163.com --name 工作 "${data[@]}"
 
-# The program keeps its files beside itself: settings, log.txt, the Maildir.
-cp build/ui/Orvantide "$client/"
+# The program keeps its files beside itself: settings, log.txt, the
+# Maildir, and the new-mail sound and the help page it finds there.
+cp build/ui/Orvantide build/packaging/newmail.wav packaging/index.html "$client/"
 write_site_xml "$client"
 
 cat <<TRY
@@ -67,4 +71,5 @@ while kill -0 "$window_pid" 2>/dev/null; do
 done
 set -e
 window_pid=
-echo "== the window ended (exit code $code); its log: $client/log.txt"
+echo "== the window ended (exit code $code); the end of its log.txt:"
+tail -n 20 "$client/log.txt" 2>/dev/null | sed "s/^/   /" || true

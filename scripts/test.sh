@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, configures, builds and runs every test.
-#   scripts/test.sh            the normal build in build/
+#   scripts/test.sh            the normal build in build/, the fuzz targets
+#                              in build-fuzz/
 # Set ORV_SKIP_DEPS=1 to skip the package installation, ORV_JOBS=N to build
 # and test with N jobs (default: every core this process may use).
 set -euo pipefail
@@ -16,10 +17,13 @@ jobs=${ORV_JOBS:-$(nproc)}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DORV_WERROR=ON -DORV_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
-# A few seconds per fuzz target: enough to catch a parser that breaks on the
-# seeds or near them; fuzz/run.sh 600 searches for real.
+# A few seconds per fuzz target (built in build-fuzz/, one line each):
+# enough to catch a parser that breaks on the seeds or near them;
+# fuzz/run.sh 600 searches for real. They run first, so that the tests'
+# summary is what this script ends with.
 if [ -x fuzz/run.sh ]; then
   fuzz/run.sh "${ORV_FUZZ_SECONDS:-4}"
 fi
+
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300

@@ -44,7 +44,8 @@ int ParseSendmailOptions(const std::vector<std::string>& arguments, SendmailOpti
   app.add_option("-F", options.fullName, "sender's full name (used for a missing From)")
       ->type_name("NAME");
   app.add_option("--dir", options.programDirectory,
-                 "the Orvantide program directory (default: the directory of this program)")
+                 "the Orvantide program directory (default: the directory of this program, or "
+                 "~/.local/share/orvantide/ when it is installed)")
       ->type_name("DIR");
   app.add_option("recipients", options.recipients, "recipient addresses")->type_name("ADDR");
   AddCompatibleOptions(app, ignored);

@@ -7,6 +7,7 @@
 #include "device/Ticket.h"
 #include "events/Events.h"
 #include "platform/Clock.h"
+#include "platform/ProgramDirectory.h"
 #include "ui/Commands.h"
 #include "ui/OrvantideUI.h"
 #include "ui/Prompts.h"
@@ -107,9 +108,12 @@ void OrvantideUI::CancelMainEvent(std::function<void(bool refused)> done) {
   });
 }
 
+// The program directory's page, else the one the package installed.
 void OrvantideUI::Help() {
-  const std::string path = programDirectory_ + "index.html";
+  std::string path = programDirectory_ + "index.html";
   std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    path = InstalledDataDirectory() + "index.html";
   if (!std::filesystem::is_regular_file(path, error)) {
     Notice(this, Text(IDS_HELP_MISSING));
     return;

@@ -55,7 +55,8 @@ bool Parse(int argc, char** argv, Arguments& args, int& exitCode) {
       "stored user and runs until SIGTERM or SIGINT.",
       kProgram};
   app.add_option("--dir", args.dir,
-                 "where the client's files live (default: the directory of this program)");
+                 "where the client's files live (default: the directory of this program, or "
+                 "~/.local/share/orvantide/ when it is installed)");
   auto* reg = app.add_option("--register", args.registerUser,
                              "register USER with the service (password on standard input), "
                              "then end");
@@ -109,8 +110,13 @@ bool Parse(int argc, char** argv, Arguments& args, int& exitCode) {
 
 int SetAutostart(OrvantideApp& app, bool on) {
   const std::string folder = StartupShortcutFolder();
-  const bool written = on ? CreateStartupShortcut(app.GetProgramDirectory(), {kProgram, ""})
-                          : DeleteStartupShortcut();
+  // The entry starts this program where it is: an installed one keeps its
+  // files in the user's data folder, but runs from the package's bin/.
+  const std::string executable = ExecutableDirectory();
+  const bool written =
+      on ? CreateStartupShortcut(executable.empty() ? app.GetProgramDirectory() : executable,
+                                 {kProgram, ""})
+         : DeleteStartupShortcut();
   if (!written) {
     Say("the autostart entry could not be " + std::string(on ? "written" : "removed") + " in " +
         (folder.empty() ? "the autostart folder (no $HOME)" : folder));

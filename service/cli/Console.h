@@ -27,8 +27,14 @@ struct Console {
 int UsageError(Console& console, std::string_view command, const std::string& message);
 // "orvantide-service: MESSAGE"; kExitFailure.
 int Failure(Console& console, const std::string& message);
-// Opens the store of the required --data option.
+// Empty when the data folder `dir` exists; else the message that says so
+// and names the commands that create it.
+std::string MissingDataFolder(const std::string& dir);
+// Opens the store of the required --data option. Only a command that
+// creates data (`createsData`) makes a folder that does not exist; any
+// other fails with MissingDataFolder's message, so that a mistyped folder
+// never turns into an empty database.
 int OpenStore(Console& console, std::string_view command, const ParsedArgs& args,
-              std::unique_ptr<Store>& store);
+              std::unique_ptr<Store>& store, bool createsData = false);
 
 }  // namespace orv::service

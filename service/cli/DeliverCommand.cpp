@@ -76,6 +76,10 @@ int RunDeliver(const std::vector<std::string>& args, Console& console) {
   if (data == nullptr || data->empty()) {
     return UsageError(console, "deliver", "--data DIR is required");
   }
+  // A mail server configured with the wrong folder keeps the mail queued.
+  if (const std::string missing = MissingDataFolder(*data); !missing.empty()) {
+    return Refuse(console, EX_CONFIG, missing);
+  }
   std::uint64_t limit = kDefaultMaxMessageBytes;
   if (const std::string* size = parsed.Value("max-size");
       size != nullptr && !ParseCount(*size, 1, kLargestMaxMessageBytes, limit)) {

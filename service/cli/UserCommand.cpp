@@ -20,8 +20,9 @@ constexpr const char* kHelp =
        orvantide-service user disable NAME --data DIR
        orvantide-service user enable NAME --data DIR
 
-add creates an active user; NAME has 6 to 16 letters, digits or "_", as the
-client requires. With --address the mail address ADDRESS is the user's:
+add creates an active user (and the data folder DIR when it does not exist;
+every other command refuses a folder that does not exist); NAME has 6 to 16
+letters, digits or "_", as the client requires. With --address the mail address ADDRESS is the user's:
 mail to it is delivered to the user, and the user's mailbox account for it
 may send (an address a user adds without it cannot send until a login to
 its mail server proves it). passwd sets a new password and ends every
@@ -173,7 +174,8 @@ int RunUser(const std::vector<std::string>& args, Console& console) {
     return UsageError(console, "user", error);
   }
   std::unique_ptr<Store> store;
-  const int opened = OpenStore(console, "user", parsed, store);
+  // Adding the first user is how an operator sets up a new data folder.
+  const int opened = OpenStore(console, "user", parsed, store, verb == "add");
   if (opened != kExitOk) return opened;
   return RunVerb(console, *store, parsed, password);
 }

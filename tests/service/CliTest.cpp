@@ -1,6 +1,8 @@
 // The administrative commands run in-process against a data directory.
 #include <gtest/gtest.h>
+#include <sysexits.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "service/cli/Cli.h"
@@ -39,6 +41,32 @@ TEST_F(CliTest, UserAddReadsThePasswordFromStandardInput) {
   UserRecord user;
   ASSERT_EQ(store->users().Find("alice_01", user), S_OK);
   EXPECT_TRUE(VerifyPassword("s3cret", user.password));
+}
+
+// A folder that does not exist is a mistake (a typo, the wrong user's
+// folder): only the command that sets up a new one creates it.
+TEST_F(CliTest, AMissingDataFolderIsRefusedUnlessTheCommandCreatesData) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {{"user", "list"}, kExitFailure},
+      {{"user", "passwd", "alice_01", "--password", "other-pw-1"}, kExitFailure},
+      {{"notify", "alice_01", "MESSAGE"}, kExitFailure},
+      {{"config", "show", "alice_01"}, kExitFailure},
+      {{"deliver", "alice_01"}, EX_CONFIG},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--data", Data()});
+    EXPECT_EQ(Run(args, "From: a@example.org\n\nhello\n"), c.code) << args[0];
+    EXPECT_NE(err_.str().find("the data folder " + Data() + " does not exist"), std::string::npos)
+        << err_.str();
+    EXPECT_FALSE(std::filesystem::exists(Data())) << args[0];
+  }
+  EXPECT_EQ(Run({"user", "add", "alice_01", "--data", Data(), "--password", "s3cret"}), kExitOk);
+  EXPECT_TRUE(std::filesystem::exists(Data() + "/service.db"));
+  EXPECT_EQ(Run({"user", "list", "--data", Data()}), kExitOk);
 }
 
 TEST_F(CliTest, UserStateAndListing) {
@@ -109,6 +137,7 @@ TEST_F(CliTest, EveryCommandHasHelp) {
 }
 
 TEST_F(CliTest, NotifyNeedsAKnownUser) {
+  std::filesystem::create_directories(Data());
   EXPECT_EQ(Run({"notify", "ghost_01", "message", "--data", Data()}), kExitFailure);
   EXPECT_NE(err_.str().find("no user 'ghost_01'"), std::string::npos);
   ASSERT_EQ(Run({"user", "add", "ghost_01", "--data", Data(), "--password", "secret"}), kExitOk);

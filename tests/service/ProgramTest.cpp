@@ -210,6 +210,9 @@ TEST_F(ProgramTest, BadCommandLinesExitWithAMessage) {
   EXPECT_NE(stderr_.find("Usage:"), std::string::npos);
   EXPECT_EQ(Run({"serve", "--data", Data(), "--tunnel", "8443"}), 2);
   EXPECT_NE(stderr_.find("--tunnel: expected HOST:PORT, got '8443'"), std::string::npos);
+  // An existing data folder without the user (a missing folder is refused
+  // before the user is looked up).
+  std::filesystem::create_directories(Data());
   EXPECT_EQ(Run({"notify", "nobody", "MESSAGE", "--data", Data()}), 1);
   EXPECT_NE(stderr_.find("no user 'nobody'"), std::string::npos);
 }

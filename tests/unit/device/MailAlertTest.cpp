@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,6 +65,10 @@ class RecordingPlayer final : public ISoundPlayer {
     record_->Add(path);
     record_->AwaitRelease();
   }
+  void PlayEvent(const std::string& eventId) override {
+    record_->Add("event " + eventId);
+    record_->AwaitRelease();
+  }
 
  private:
   std::shared_ptr<Record> record_;
@@ -79,11 +84,18 @@ class RecordingMotor final : public IVibrationMotor {
   std::shared_ptr<Record> record_;
 };
 
+// The program directory holds the built-in sound; the package's folder is
+// empty unless a test puts one there.
 struct Alert {
   Alert()
-      : alert(std::make_unique<MailAlert>("/opt/orvantide/",
-                                          std::make_unique<RecordingPlayer>(sounds),
-                                          std::make_unique<RecordingMotor>(motor))) {}
+      : alert(std::make_unique<MailAlert>(program.path(), std::make_unique<RecordingPlayer>(sounds),
+                                          std::make_unique<RecordingMotor>(motor),
+                                          package.path())) {
+    EXPECT_TRUE(ReplaceFileAtomically(Sound(), "RIFF"));
+  }
+  std::string Sound() const { return program.File("newmail.wav"); }
+  test::TempDir program;
+  test::TempDir package;
   std::shared_ptr<Record> sounds = std::make_shared<Record>();
   std::shared_ptr<Record> motor = std::make_shared<Record>();
   std::unique_ptr<MailAlert> alert;
@@ -92,18 +104,36 @@ struct Alert {
 TEST(MailAlertTest, PlaysTheChosenFileOnlyWhenACustomSoundIsSet) {
   const struct {
     AlertRequest request;
-    const char* played;
+    const char* played;  // empty: the built-in sound
   } cases[] = {
-      {{false, ""}, "/opt/orvantide/newmail.wav"},
-      {{false, "/home/u/ring.ogg"}, "/opt/orvantide/newmail.wav"},
+      {{false, ""}, ""},
+      {{false, "/home/u/ring.ogg"}, ""},
       {{true, "/home/u/ring.ogg"}, "/home/u/ring.ogg"},
-      {{true, ""}, "/opt/orvantide/newmail.wav"},
+      {{true, ""}, ""},
   };
   for (const auto& c : cases) {
     Alert alert;
     alert.alert->PlayAlert(c.request);
     alert.alert.reset();  // waits for the sound thread
-    EXPECT_EQ(alert.sounds->steps(), std::vector<std::string>{c.played});
+    const std::string played = c.played[0] != '\0' ? c.played : alert.Sound();
+    EXPECT_EQ(alert.sounds->steps(), std::vector<std::string>{played});
+  }
+}
+
+// An installed program's directory has no sound: the package's plays, and
+// without that the sound theme's new-mail event.
+TEST(MailAlertTest, WithoutTheBuiltInSoundThePackagesOrTheThemesPlays) {
+  for (const bool packaged : {true, false}) {
+    Alert alert;
+    ASSERT_TRUE(std::filesystem::remove(alert.Sound()));
+    const std::string packageSound = alert.package.File("newmail.wav");
+    if (packaged) {
+      ASSERT_TRUE(ReplaceFileAtomically(packageSound, "RIFF"));
+    }
+    alert.alert->PlayAlert({});
+    alert.alert.reset();
+    EXPECT_EQ(alert.sounds->steps(),
+              std::vector<std::string>{packaged ? packageSound : "event message-new-email"});
   }
 }
 
@@ -115,7 +145,7 @@ TEST(MailAlertTest, ASecondAlertWhileTheSoundPlaysIsDropped) {
   alert.alert->PlayAlert({true, "/tmp/other.wav"});
   alert.sounds->Release();
   alert.alert.reset();
-  EXPECT_EQ(alert.sounds->steps(), std::vector<std::string>{"/opt/orvantide/newmail.wav"});
+  EXPECT_EQ(alert.sounds->steps(), std::vector<std::string>{alert.Sound()});
 }
 
 TEST(MailAlertTest, AnAlertAfterTheSoundHasEndedPlaysAgain) {
@@ -130,8 +160,12 @@ TEST(MailAlertTest, AnAlertAfterTheSoundHasEndedPlaysAgain) {
 // One thread plays every sound: an alert starts no thread and opens no
 // player of its own.
 TEST(MailAlertTest, EverySoundPlaysOnTheSameThread) {
+  // Without "newmail.wav" in its folder the alert plays the theme's event:
+  // both count as a sound played.
   struct ThreadPlayer final : public ISoundPlayer {
-    void PlayFile(const std::string&) override {
+    void PlayFile(const std::string&) override { Played(); }
+    void PlayEvent(const std::string&) override { Played(); }
+    void Played() {
       std::lock_guard<std::mutex> guard(mutex);
       threads.push_back(std::this_thread::get_id());
     }
@@ -189,15 +223,16 @@ TEST(MailAlertTest, SoundAndVibrationRunSideBySide) {
   }
 }
 
-// Silent means: the player gives up at once, says so in the log and never
-// waits for a sound's end; the motor writes nothing to an event device that
-// cannot rumble.
+// Silent means: the player gives up at once (a missing file, an event the
+// theme does not have), says so in the log and never waits for a sound's
+// end; the motor writes nothing to an event device that cannot rumble.
 TEST(DevicePlayersTest, AFileThatCannotBePlayedIsSilent) {
   test::TempDir dir;
   test::LogScope log(dir.path());
   test::ClockScope clock;
   CanberraSoundPlayer player;
   player.PlayFile(dir.File("missing.wav"));
+  player.PlayEvent("orvantide-test-no-such-event");
   EXPECT_EQ(clock->WaitsBegun(), 0u);
   std::string logged;
   ASSERT_TRUE(ReadWholeFile(dir.File("log.txt"), logged));

@@ -91,5 +91,54 @@ TEST(ProgramDirectoryTest, IsTheDirectoryOfTheRunningExecutable) {
   EXPECT_TRUE(std::filesystem::exists(directory + "unit_platform_tests"));
 }
 
+TEST(ProgramDirectoryTest, AnInstalledProgramKeepsItsFilesInTheUsersDataFolder) {
+  test::TempDir dir;
+  const std::string bin = dir.File("usr/bin/");
+  std::filesystem::create_directories(bin);
+  const std::string data = dir.File("data/");
+  const std::string home = dir.File("home/");
+  const struct {
+    const char* dataHome;
+    std::string expected;
+  } cases[] = {
+      {data.c_str(), data + "orvantide/"},
+      // A relative $XDG_DATA_HOME is ignored, as the base directory rules say.
+      {"relative/share", home + ".local/share/orvantide/"},
+      {nullptr, home + ".local/share/orvantide/"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseProgramDirectory(bin, bin, c.dataHome, home.c_str()), c.expected);
+    struct stat info {};
+    ASSERT_EQ(::stat(c.expected.c_str(), &info), 0) << c.expected;
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // The second start finds the folder the first one made.
+    EXPECT_EQ(ChooseProgramDirectory(bin, bin, c.dataHome, home.c_str()), c.expected);
+  }
+  // A program elsewhere keeps its files beside itself.
+  EXPECT_EQ(ChooseProgramDirectory(dir.path(), bin, data.c_str(), home.c_str()), dir.path());
+}
+
+TEST(ProgramDirectoryTest, AnUnwritableOrUnknownDirectoryGivesTheDataFolderOrNothing) {
+  test::TempDir dir;
+  const std::string missing = dir.File("no-such-folder/");
+  const std::string home = dir.File("home/");
+  EXPECT_EQ(ChooseProgramDirectory(missing, "/usr/bin/", nullptr, home.c_str()),
+            home + ".local/share/orvantide/");
+  EXPECT_EQ(ChooseProgramDirectory("", "/usr/bin/", nullptr, home.c_str()),
+            home + ".local/share/orvantide/");
+  // Without a home there is no data folder to fall back on.
+  EXPECT_EQ(ChooseProgramDirectory(missing, "/usr/bin/", nullptr, nullptr), "");
+  // A data folder that cannot be made (a file in its place) gives nothing.
+  std::ofstream(dir.File("file")) << "x";
+  EXPECT_EQ(ChooseProgramDirectory(missing, "/usr/bin/", dir.File("file").c_str(), nullptr), "");
+}
+
+TEST(ProgramDirectoryTest, TheInstalledDataIsInShareBesideTheProgramsFolder) {
+  const std::string executable = ExecutableDirectory();
+  ASSERT_FALSE(executable.empty());
+  const auto parent = std::filesystem::path(executable).parent_path().parent_path();
+  EXPECT_EQ(InstalledDataDirectory(), (parent / "share/orvantide/").string());
+}
+
 }  // namespace
 }  // namespace orv

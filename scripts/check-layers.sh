@@ -40,6 +40,7 @@ app
 service/base
 service/store
 service/mail
+service/gateway
 service/families
 service/net
 service/cli

@@ -9,6 +9,7 @@ packages=(
   libgmime-3.0-dev libcanberra-dev python3 neomutt
   clang libclang-rt-14-dev clang-format
   qt6-base-dev fonts-wqy-microhei libglib2.0-dev dbus-daemon
+  dovecot-imapd dovecot-pop3d openssl
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -36,6 +36,12 @@ struct ServiceOptions {
   // Whether the login answer announces what goes beyond the basic
   // protocol (`extensions`: Message-IDs of sent mail, the request limit).
   bool announceExtensions = true;
+  // Whether the service collects its users' mailboxes (serve --collect).
+  bool collect = false;
+  std::int64_t pollMs = 300000;  // between POP3 rounds, and NOOPs without IDLE
+  // A file of CA certificates that mail servers' certificates may also
+  // chain to, beside the system's; empty: the system's only.
+  std::string caFile;
 };
 
 }  // namespace orv::service

@@ -44,17 +44,26 @@ Options:
   --sendmail PATH        a sendmail-compatible program (absolute path) that takes the
                          mail users send to addresses outside the service; without it
                          such mail waits in the outgoing queue (outbox list)
+  --collect              collect the users' mailboxes: IMAP with IDLE, POP3; each
+                         account's status follows what its server does
+  --poll SECONDS         between POP3 rounds, and between NOOPs on an IMAP server
+                         without IDLE (default 300)
+  --ca-file FILE         CA certificates (PEM) that mail servers' certificates may
+                         chain to, beside the system's
   --no-extensions        answer logins as a service that offers nothing beyond the
                          basic protocol (no Message-IDs of sent mail, no request limit)
   --quiet                log to DATA/service.log only, not to stderr
 )";
 
-const std::vector<OptionSpec> kSpecs = {
-    {"data", true},       {"listen", true},          {"tunnel", true},
-    {"proxy", true},      {"keepalive", true},       {"session-idle", true},
-    {"conn-idle", true},  {"max-connections", true}, {"max-request", true},
-    {"max-header", true}, {"max-per-peer", true},    {"memory-budget", true},
-    {"sendmail", true},   {"quiet", false},          {"no-extensions", false}};
+const std::vector<OptionSpec> kSpecs = {{"data", true},           {"listen", true},
+                                        {"tunnel", true},         {"proxy", true},
+                                        {"keepalive", true},      {"session-idle", true},
+                                        {"conn-idle", true},      {"max-connections", true},
+                                        {"max-request", true},    {"max-header", true},
+                                        {"max-per-peer", true},   {"memory-budget", true},
+                                        {"sendmail", true},       {"quiet", false},
+                                        {"no-extensions", false}, {"collect", false},
+                                        {"poll", true},           {"ca-file", true}};
 
 constexpr double kMaxSeconds = 365.0 * 24 * 3600;
 // SIGTERM ends `serve` within two seconds; this leaves room for the exit.
@@ -95,6 +104,7 @@ bool ReadOptions(const ParsedArgs& args, ServiceOptions& o, std::string& error) 
          ReadSeconds(args, "keepalive", o.keepAliveMs, error) &&
          ReadSeconds(args, "session-idle", o.sessionIdleMs, error) &&
          ReadSeconds(args, "conn-idle", o.http.idleMs, error) &&
+         ReadSeconds(args, "poll", o.pollMs, error) &&
          ReadCount(args, "max-connections", 1, 100000, o.maxConnections, error) &&
          ReadCount(args, "max-per-peer", 1, 100000, o.maxPerPeer, error) &&
          ReadCount(args, "memory-budget", 16u << 20, 1ull << 40, o.memoryBudget, error) &&
@@ -172,6 +182,13 @@ int ParseServeOptions(const std::vector<std::string>& args, Console& console,
   options.logToStderr = !parsed.Flag("quiet");
   options.announceExtensions = !parsed.Flag("no-extensions");
   if (!ReadOptions(parsed, options, error)) return UsageError(console, "serve", error);
+  options.collect = parsed.Flag("collect");
+  if (const std::string* caFile = parsed.Value("ca-file")) {
+    if (caFile->empty() || ::access(caFile->c_str(), R_OK) != 0) {
+      return UsageError(console, "serve", "--ca-file needs a readable file");
+    }
+    options.caFile = *caFile;
+  }
   if (const std::string* sendmail = parsed.Value("sendmail")) {
     if (sendmail->empty() || sendmail->front() != '/' || ::access(sendmail->c_str(), X_OK) != 0) {
       return UsageError(console, "serve", "--sendmail needs the absolute path of a program");

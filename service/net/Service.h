@@ -15,7 +15,9 @@
 #include "service/base/ServiceLog.h"
 #include "service/base/ServiceOptions.h"
 #include "service/families/ServiceContext.h"
+#include "service/gateway/Gateway.h"
 #include "service/net/EventLoop.h"
+#include "service/net/GatewayLoopAdapter.h"
 #include "service/net/Listener.h"
 #include "service/net/MxmlEndpoint.h"
 #include "service/net/NoticePump.h"
@@ -51,6 +53,8 @@ class Service {
   const BoundEndpoints& Bound() const { return bound_; }
   Store& store() { return *store_; }
   TunnelServer& tunnel() { return *tunnel_; }
+  // The mailbox collection; null without `collect`.
+  Gateway* gateway() { return gateway_.get(); }
   MemoryBudget& budget() { return loop_->budget(); }
   // The connections per port in force: --max-connections, or less when the
   // descriptor limit holds no more.
@@ -65,6 +69,7 @@ class Service {
   Result StartPorts(std::string& error);
   void FitConnections();
   void CloseOnLoop();
+  void Woken();
 
   const ServiceOptions options_;
   ServiceLog log_;
@@ -80,6 +85,8 @@ class Service {
   std::unique_ptr<Listener> proxy_;
   std::unique_ptr<WakeSocket> wake_;
   std::unique_ptr<NoticePump> pump_;
+  std::unique_ptr<GatewayLoopAdapter> gatewayLoop_;
+  std::unique_ptr<Gateway> gateway_;  // with --collect
   std::vector<std::shared_ptr<PortGate>> gates_;
   std::size_t maxConnections_ = 0;
   BoundEndpoints bound_;

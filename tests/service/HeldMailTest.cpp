@@ -1,0 +1,90 @@
+// Sender filters on delivered mail: `deliver` holds back what the user's
+// filter type and list say, announces nothing for it, and `filter held`
+// lists it for the operator.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "service/cli/Cli.h"
+#include "service/store/Store.h"
+#include "tests/support/TempDir.h"
+
+namespace orv::service {
+namespace {
+
+class HeldMailTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Run({"user", "add", "alice", "--password", "pw"}), kExitOk);
+    ASSERT_EQ(Run({"filter", "add", "alice", "spam@example.org"}), kExitOk);
+    ASSERT_EQ(Run({"filter", "add", "alice", "friend@example.com", "--type", "white"}), kExitOk);
+  }
+
+  int Run(std::vector<std::string> args, const std::string& input = "") {
+    args.push_back("--data");
+    args.push_back(dir_.path() + "data");
+    std::istringstream in(input);
+    out_.str("");
+    err_.str("");
+    Console console{in, out_, err_, false};
+    return RunCommandLine(args, console);
+  }
+
+  int Deliver(const std::string& from, const std::string& subject) {
+    return Run({"deliver", "alice"},
+               "From: " + from + "\r\nSubject: " + subject +
+                   "\r\nDate: Sat, 2 Jan 2027 10:00:00 +0000\r\n\r\nText\r\n");
+  }
+
+  std::vector<std::string> Delivered() {
+    std::unique_ptr<Store> store;
+    std::string error;
+    EXPECT_EQ(Store::Open(dir_.path() + "data", 1000, store, error), S_OK) << error;
+    std::vector<ListedMail> listed;
+    EXPECT_EQ(store->mails().Listed("alice", listed), S_OK);
+    std::vector<std::string> subjects;
+    for (const ListedMail& each : listed) {
+      Mail mail;
+      EXPECT_EQ(store->mails().Head("alice", each.identity, mail), S_OK);
+      subjects.push_back(mail.subject);
+    }
+    std::vector<std::string> keywords;
+    EXPECT_EQ(store->notices().TakePending("alice", keywords), S_OK);
+    announced_ = std::count(keywords.begin(), keywords.end(), "MESSAGE");
+    return subjects;
+  }
+
+  orv::test::TempDir dir_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+  long announced_ = 0;
+};
+
+TEST_F(HeldMailTest, TheFilterTypeChoosesWhichListHoldsDeliveredMailBack) {
+  ASSERT_EQ(Deliver("Spam <Spam@Example.org>", "unfiltered"), kExitOk);
+  EXPECT_EQ(Delivered(), std::vector<std::string>{"unfiltered"});
+
+  ASSERT_EQ(Run({"config", "set", "alice", "filtertype=1"}), kExitOk) << err_.str();
+  ASSERT_EQ(Deliver("Spam <Spam@Example.org>", "black"), kExitOk);
+  EXPECT_EQ(out_.str(), "mail held back by the sender filters of alice (held 1)\n");
+  ASSERT_EQ(Deliver("carol@example.net", "passes"), kExitOk);
+  EXPECT_EQ(Delivered(), (std::vector<std::string>{"unfiltered", "passes"}));
+  EXPECT_EQ(announced_, 1);  // for the mail that passed, none for the held one
+
+  ASSERT_EQ(Run({"config", "set", "alice", "filtertype=2"}), kExitOk);
+  ASSERT_EQ(Deliver("carol@example.net", "white"), kExitOk);
+  ASSERT_EQ(Deliver("friend@example.com", "friend"), kExitOk);
+  EXPECT_EQ(Delivered(), (std::vector<std::string>{"unfiltered", "passes", "friend"}));
+
+  ASSERT_EQ(Run({"filter", "held", "alice"}), kExitOk);
+  EXPECT_EQ(out_.str(),
+            "1 Sat, 2 Jan 2027 10:00:00 +0000 spam@example.org black (delivered)\n"
+            "2 Sat, 2 Jan 2027 10:00:00 +0000 carol@example.net white (delivered)\n");
+  ASSERT_EQ(Run({"user", "add", "bob", "--password", "pw"}), kExitOk);
+  ASSERT_EQ(Run({"filter", "held", "bob"}), kExitOk);
+  EXPECT_EQ(out_.str(), "no mail of bob is held back\n");
+  EXPECT_EQ(Run({"filter", "held", "alice", "extra"}), kExitUsage);
+}
+
+}  // namespace
+}  // namespace orv::service

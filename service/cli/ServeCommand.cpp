@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/LogSink.h"
+#include "service/families/Providers.h"
 #include "service/net/DescriptorLimit.h"
 #include "service/net/Service.h"
 
@@ -203,6 +204,8 @@ int RunServe(const std::vector<std::string>& args, Console& console) {
   bool help = false;
   const int parsed = ParseServeOptions(args, console, options, help);
   if (parsed != kExitOk || help) return parsed;
+  std::string error;
+  if (UseServerSettings(options.dataDir, error) != S_OK) return Failure(console, error);
   sigset_t stopSignals;
   if (!BlockStopSignals(stopSignals)) return Failure(console, "cannot block SIGINT and SIGTERM");
   // The client's container code logs through log.txt; keep it in DATA.

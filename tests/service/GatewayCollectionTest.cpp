@@ -5,16 +5,20 @@
 
 #include <memory>
 
-#include "MailServers.h"
 #include "ServiceFixture.h"
 #include "service/gateway/AccountStatus.h"
 #include "service/gateway/GatewayStore.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/MailServers.h"
+#include "tests/support/ScriptedPeer.h"
 
 namespace orv::service::test {
 namespace {
 
+using orv::test::Dovecot;
 using orv::test::Eventually;
+using orv::test::TestCa;
+using orv::test::TestMessage;
 
 constexpr std::int64_t kPollMs = 1000;
 constexpr std::int64_t kRefusedRetryMs = 15 * 60000;
@@ -150,7 +154,8 @@ TEST_F(GatewayCollectionTest, RefusedLoginIsShownAndNotTriedAgainWithinFifteenMi
 }
 
 TEST_F(GatewayCollectionTest, UnreachableServersBackOffAndUntrustedCertificatesAreRefused) {
-  const std::int64_t closed = AddAccount(kImap, FreePort(), true);
+  const std::int64_t closed =
+      AddAccount(kImap, static_cast<std::uint16_t>(orv::test::UnusedLoopbackPort()), true);
   ASSERT_TRUE(StatusBecomes(closed, kAccountUnreachable));
   ASSERT_TRUE(NextWakeIn(15000));
   clock_->Advance(15000);

@@ -3,9 +3,7 @@
 // lists it for the operator.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "service/cli/Cli.h"
+#include "CommandRunner.h"
 #include "service/store/Store.h"
 #include "tests/support/TempDir.h"
 
@@ -15,25 +13,15 @@ namespace {
 class HeldMailTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(Run({"user", "add", "alice", "--password", "pw"}), kExitOk);
-    ASSERT_EQ(Run({"filter", "add", "alice", "spam@example.org"}), kExitOk);
-    ASSERT_EQ(Run({"filter", "add", "alice", "friend@example.com", "--type", "white"}), kExitOk);
-  }
-
-  int Run(std::vector<std::string> args, const std::string& input = "") {
-    args.push_back("--data");
-    args.push_back(dir_.path() + "data");
-    std::istringstream in(input);
-    out_.str("");
-    err_.str("");
-    Console console{in, out_, err_, false};
-    return RunCommandLine(args, console);
+    ASSERT_EQ(run_({"user", "add", "alice", "--password", "pw"}), kExitOk);
+    ASSERT_EQ(run_({"filter", "add", "alice", "spam@example.org"}), kExitOk);
+    ASSERT_EQ(run_({"filter", "add", "alice", "friend@example.com", "--type", "white"}), kExitOk);
   }
 
   int Deliver(const std::string& from, const std::string& subject) {
-    return Run({"deliver", "alice"},
-               "From: " + from + "\r\nSubject: " + subject +
-                   "\r\nDate: Sat, 2 Jan 2027 10:00:00 +0000\r\n\r\nText\r\n");
+    return run_({"deliver", "alice"},
+                "From: " + from + "\r\nSubject: " + subject +
+                    "\r\nDate: Sat, 2 Jan 2027 10:00:00 +0000\r\n\r\nText\r\n");
   }
 
   std::vector<std::string> Delivered() {
@@ -55,8 +43,7 @@ class HeldMailTest : public ::testing::Test {
   }
 
   orv::test::TempDir dir_;
-  std::ostringstream out_;
-  std::ostringstream err_;
+  test::CommandRunner run_{dir_.path() + "data"};
   long announced_ = 0;
 };
 
@@ -64,26 +51,26 @@ TEST_F(HeldMailTest, TheFilterTypeChoosesWhichListHoldsDeliveredMailBack) {
   ASSERT_EQ(Deliver("Spam <Spam@Example.org>", "unfiltered"), kExitOk);
   EXPECT_EQ(Delivered(), std::vector<std::string>{"unfiltered"});
 
-  ASSERT_EQ(Run({"config", "set", "alice", "filtertype=1"}), kExitOk) << err_.str();
+  ASSERT_EQ(run_({"config", "set", "alice", "filtertype=1"}), kExitOk) << run_.Err();
   ASSERT_EQ(Deliver("Spam <Spam@Example.org>", "black"), kExitOk);
-  EXPECT_EQ(out_.str(), "mail held back by the sender filters of alice (held 1)\n");
+  EXPECT_EQ(run_.Out(), "mail held back by the sender filters of alice (held 1)\n");
   ASSERT_EQ(Deliver("carol@example.net", "passes"), kExitOk);
   EXPECT_EQ(Delivered(), (std::vector<std::string>{"unfiltered", "passes"}));
   EXPECT_EQ(announced_, 1);  // for the mail that passed, none for the held one
 
-  ASSERT_EQ(Run({"config", "set", "alice", "filtertype=2"}), kExitOk);
+  ASSERT_EQ(run_({"config", "set", "alice", "filtertype=2"}), kExitOk);
   ASSERT_EQ(Deliver("carol@example.net", "white"), kExitOk);
   ASSERT_EQ(Deliver("friend@example.com", "friend"), kExitOk);
   EXPECT_EQ(Delivered(), (std::vector<std::string>{"unfiltered", "passes", "friend"}));
 
-  ASSERT_EQ(Run({"filter", "held", "alice"}), kExitOk);
-  EXPECT_EQ(out_.str(),
+  ASSERT_EQ(run_({"filter", "held", "alice"}), kExitOk);
+  EXPECT_EQ(run_.Out(),
             "1 Sat, 2 Jan 2027 10:00:00 +0000 spam@example.org black (delivered)\n"
             "2 Sat, 2 Jan 2027 10:00:00 +0000 carol@example.net white (delivered)\n");
-  ASSERT_EQ(Run({"user", "add", "bob", "--password", "pw"}), kExitOk);
-  ASSERT_EQ(Run({"filter", "held", "bob"}), kExitOk);
-  EXPECT_EQ(out_.str(), "no mail of bob is held back\n");
-  EXPECT_EQ(Run({"filter", "held", "alice", "extra"}), kExitUsage);
+  ASSERT_EQ(run_({"user", "add", "bob", "--password", "pw"}), kExitOk);
+  ASSERT_EQ(run_({"filter", "held", "bob"}), kExitOk);
+  EXPECT_EQ(run_.Out(), "no mail of bob is held back\n");
+  EXPECT_EQ(run_({"filter", "held", "alice", "extra"}), kExitUsage);
 }
 
 }  // namespace

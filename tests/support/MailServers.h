@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orv::service::test {
+namespace orv::test {
 
 class TestCa {
  public:
@@ -58,9 +58,7 @@ class Dovecot {
   bool ok_ = false;
 };
 
-// A port that is free on 127.0.0.1 right now.
-std::uint16_t FreePort();
 // A small message from `from` with `subject`.
 std::string TestMessage(const std::string& from, const std::string& subject);
 
-}  // namespace orv::service::test
+}  // namespace orv::test

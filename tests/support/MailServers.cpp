@@ -1,4 +1,4 @@
-#include "MailServers.h"
+#include "tests/support/MailServers.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,8 +16,9 @@
 #include <thread>
 
 #include "tests/support/RunPython.h"
+#include "tests/support/ScriptedPeer.h"
 
-namespace orv::service::test {
+namespace orv::test {
 namespace {
 
 bool Run(const std::string& command) {
@@ -41,18 +42,6 @@ std::string UserName(uid_t uid) {
 }
 
 }  // namespace
-
-std::uint16_t FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 std::string TestMessage(const std::string& from, const std::string& subject) {
   return "From: " + from + "\r\nTo: bob@localhost\r\nSubject: " + subject +
@@ -86,10 +75,10 @@ Dovecot::Dovecot(const std::string& dir, const TestCa& ca) : dir_(dir), caFile_(
 }
 
 bool Dovecot::StartOnFreePorts(const TestCa& ca) {
-  imap_ = FreePort();
-  imaps_ = FreePort();
-  pop3_ = FreePort();
-  pop3s_ = FreePort();
+  imap_ = static_cast<std::uint16_t>(UnusedLoopbackPort());
+  imaps_ = static_cast<std::uint16_t>(UnusedLoopbackPort());
+  pop3_ = static_cast<std::uint16_t>(UnusedLoopbackPort());
+  pop3s_ = static_cast<std::uint16_t>(UnusedLoopbackPort());
   // Dovecot runs its login processes and mail as an unprivileged user.
   const bool root = ::geteuid() == 0;
   const std::string internal = root ? "dovecot" : UserName(::geteuid());
@@ -155,7 +144,7 @@ std::string Dovecot::Append(const std::string& message) const {
   static int appended = 0;
   const std::string file = dir_ + "append" + std::to_string(++appended) + ".eml";
   std::ofstream(file, std::ios::binary) << message;
-  return orv::test::RunPython(dir_ + "append.py", script, file);
+  return RunPython(dir_ + "append.py", script, file);
 }
 
 int Dovecot::LogCount(const std::string& text, const std::string& also) const {
@@ -167,4 +156,4 @@ int Dovecot::LogCount(const std::string& text, const std::string& also) const {
   return count;
 }
 
-}  // namespace orv::service::test
+}  // namespace orv::test

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -184,6 +185,29 @@ inline double Percentile(std::vector<double> values, double share) {
   const std::size_t at = std::min(
       values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())));
   return values[at];
+}
+
+// The ports of the line `serve` prints once it listens.
+inline bool ParseListening(const std::string& line, Ports& ports) {
+  std::smatch match;
+  const std::regex listening(
+      R"(http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
+  if (!std::regex_search(line, match, listening)) return false;
+  ports = Ports{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+  return true;
+}
+
+// A loopback port that is free now.
+inline int FreeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  ::close(fd);
+  return bound ? ntohs(address.sin_port) : 0;
 }
 
 }  // namespace orv::bench

@@ -6,8 +6,11 @@
 //     (imap_idle_stub.py beside this file): the service's threads, resident
 //     memory and CPU seconds per hour over --idle-seconds at rest.
 //
-//   bench_gateway --service PATH [--mails 50] [--accounts 1000] [--idle-seconds 20]
+//   bench/gateway_bench.sh [BUILD_DIR] [--mails 50] [--accounts 1000] [--idle-seconds 20]
 //
+// The script starts the Dovecot of scripts/demo-gateway.sh (user bob,
+// password bob-secret, a test CA) and runs this program with its ports:
+//   bench_gateway --service PATH --imap PORT --imaps PORT --ca-file FILE ...
 // Everything runs on 127.0.0.1 and ends by itself.
 #include <signal.h>
 #include <sys/resource.h>
@@ -20,10 +23,6 @@
 
 #include "bench/BenchProcess.h"
 #include "bench/BenchService.h"
-#include "tests/support/ListeningLine.h"
-#include "tests/support/MailServers.h"
-#include "tests/support/ScriptedPeer.h"
-#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -31,8 +30,10 @@ using orv::bench::AwaitLine;
 using orv::bench::Clock;
 using orv::bench::Connect;
 using orv::bench::CpuSeconds;
+using orv::bench::FreeLoopbackPort;
 using orv::bench::MsSince;
 using orv::bench::OpenTunnel;
+using orv::bench::ParseListening;
 using orv::bench::Percentile;
 using orv::bench::Ports;
 using orv::bench::ProcField;
@@ -40,6 +41,27 @@ using orv::bench::ReadUntil;
 using orv::bench::Register;
 using orv::bench::SendAll;
 using orv::bench::Spawn;
+
+constexpr const char* kUser = "bob";
+constexpr const char* kPassword = "bob-secret";
+
+// A message as a mail server hands it on.
+std::string Message(const std::string& subject) {
+  return "From: carol@example.org\r\nTo: bob@mail.test\r\nSubject: " + subject +
+         "\r\nDate: Sat, 2 Jan 2027 10:00:00 +0000\r\n\r\nHello.\r\n";
+}
+
+// A fresh directory below /tmp (left there, with the service's log).
+std::string FreshDir(const char* name) {
+  std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
+  return std::string(::mkdtemp(pattern.data())) + "/";
+}
+
+struct Dovecot {
+  int imap = 0;   // STARTTLS offered: the appending connection
+  int imaps = 0;  // TLS from the start: the account's
+  std::string caFile;
+};
 
 // Runs one command of the service (a password, when given, on stdin).
 bool Command(const std::string& binary, const std::vector<std::string>& args,
@@ -69,15 +91,11 @@ Serve StartServe(const std::string& binary, const std::string& data,
   int out = -1;
   Serve serve;
   serve.pid = Spawn(binary, args, &out);
-  std::string line = ReadUntil(out, "\n", 10000);
-  if (!line.empty() && line.back() == '\n') line.pop_back();
-  orv::test::ListeningPorts ports;
-  if (serve.pid < 0 || !orv::test::ParseListeningLine(line, ports)) {
+  const std::string line = ReadUntil(out, "\n", 10000);
+  if (serve.pid < 0 || !ParseListening(line, serve.ports)) {
     std::fprintf(stderr, "serve did not start: %s\n", line.c_str());
     serve.pid = -1;
-    return serve;
   }
-  serve.ports = Ports{ports.http, ports.tunnel, ports.proxy};
   return serve;
 }
 
@@ -93,8 +111,7 @@ class Appender {
  public:
   explicit Appender(int port) : fd_(Connect(port)) {
     ReadUntil(fd_, "\r\n", 5000);
-    SendAll(fd_, std::string("a LOGIN ") + orv::test::Dovecot::kUser + " " +
-                     orv::test::Dovecot::kPassword + "\r\n");
+    SendAll(fd_, std::string("a LOGIN ") + kUser + " " + kPassword + "\r\n");
     ok_ = ReadUntil(fd_, "a OK", 5000).find("a OK") != std::string::npos;
   }
   ~Appender() { ::close(fd_); }
@@ -113,27 +130,19 @@ class Appender {
   bool ok_ = false;
 };
 
-int Latency(const std::string& binary, int mails) {
-  orv::test::TempDir servers;
-  orv::test::TempDir dir;
-  const orv::test::TestCa ca(servers.path());
-  const orv::test::Dovecot dovecot(servers.path(), ca);
-  if (!ca.Ok() || !dovecot.Ok()) {
-    std::fprintf(stderr, "Dovecot did not start\n");
-    return 1;
-  }
-  const std::string data = dir.path() + "data";
-  const Serve serve = StartServe(binary, data, {"--ca-file", ca.CaFile()});
+int Latency(const std::string& binary, const Dovecot& dovecot, int mails) {
+  const std::string data = FreshDir("bench-gateway") + "data";
+  const Serve serve = StartServe(binary, data, {"--ca-file", dovecot.caFile});
   if (serve.pid < 0) return 1;
   const std::string session = Register(serve.ports.http, "alice");
   const bool added =
       Command(binary,
               {"account", "add", "alice", "bob@mail.test", "--receive", "localhost", "--send",
-               "localhost", "--receive-port", std::to_string(dovecot.Imaps()), "--receive-ssl", "1",
-               "--protocol", "imap", "--login", orv::test::Dovecot::kUser, "--data", data},
-              std::string(orv::test::Dovecot::kPassword) + "\n");
+               "localhost", "--receive-port", std::to_string(dovecot.imaps), "--receive-ssl", "1",
+               "--protocol", "imap", "--login", kUser, "--data", data},
+              std::string(kPassword) + "\n");
   const int tunnel = OpenTunnel(serve.ports, session, false);
-  Appender appender(dovecot.Imap());
+  Appender appender(dovecot.imap);
   if (session.empty() || !added || tunnel < 0 || !appender.Ok()) {
     std::fprintf(stderr, "setting up the user, the account or the tunnel failed\n");
     StopServe(serve);
@@ -144,13 +153,11 @@ int Latency(const std::string& binary, int mails) {
   Clock::time_point sent;
   bool through = false;
   for (int i = 0; i < 20 && !through; ++i) {
-    through = appender.Append(orv::test::TestMessage("carol@example.org", "warm"), sent) &&
-              AwaitLine(tunnel, "MESSAGE", 1000);
+    through = appender.Append(Message("warm"), sent) && AwaitLine(tunnel, "MESSAGE", 1000);
   }
   std::vector<double> ms;
   for (int i = 0; through && i < mails; ++i) {
-    if (!appender.Append(orv::test::TestMessage("carol@example.org", "m" + std::to_string(i)),
-                         sent) ||
+    if (!appender.Append(Message("m" + std::to_string(i)), sent) ||
         !AwaitLine(tunnel, "MESSAGE", 10000)) {
       std::fprintf(stderr, "mail %d did not reach the tunnel\n", i);
       break;
@@ -165,9 +172,8 @@ int Latency(const std::string& binary, int mails) {
 }
 
 int Idle(const std::string& binary, int accounts, int idleSeconds) {
-  orv::test::TempDir dir;
-  const std::string data = dir.path() + "data";
-  const int port = orv::test::UnusedLoopbackPort();
+  const std::string data = FreshDir("bench-gateway-idle") + "data";
+  const int port = FreeLoopbackPort();
   const std::string stub =
       (std::filesystem::path(__FILE__).parent_path() / "imap_idle_stub.py").string();
   int stubOut = -1;
@@ -223,7 +229,11 @@ int main(int argc, char** argv) {
   int mails = 50;
   int accounts = 1000;
   int idleSeconds = 20;
+  Dovecot dovecot;
   app.add_option("--service", binary, "path of orvantide-service")->required();
+  app.add_option("--imap", dovecot.imap, "Dovecot's IMAP port (STARTTLS)")->required();
+  app.add_option("--imaps", dovecot.imaps, "Dovecot's IMAP port with TLS")->required();
+  app.add_option("--ca-file", dovecot.caFile, "the CA of Dovecot's certificate")->required();
   app.add_option("--mails", mails, "mails to time from APPEND to the tunnel");
   app.add_option("--accounts", accounts, "IMAP accounts idling at once");
   app.add_option("--idle-seconds", idleSeconds, "length of the idle CPU measurement");
@@ -233,11 +243,7 @@ int main(int argc, char** argv) {
   ::getrlimit(RLIMIT_NOFILE, &limit);
   limit.rlim_cur = limit.rlim_max;
   ::setrlimit(RLIMIT_NOFILE, &limit);
-  if (!orv::test::Dovecot::Installed()) {
-    std::fprintf(stderr, "/usr/sbin/dovecot is missing\n");
-    return 1;
-  }
-  const int latency = Latency(binary, mails);
+  const int latency = Latency(binary, dovecot, mails);
   const int idle = Idle(binary, accounts, idleSeconds);
   return latency != 0 ? latency : idle;
 }

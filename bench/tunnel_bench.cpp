@@ -103,14 +103,11 @@ int main(int argc, char** argv) {
   int out = -1;
   const pid_t serve = Spawn(binary, args, &out);
   const std::string first = ReadUntil(out, "\n", 10000);
-  std::smatch match;
-  const std::regex listening(
-      R"(http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
-  if (serve < 0 || !std::regex_search(first, match, listening)) {
+  Ports ports;
+  if (serve < 0 || !orv::bench::ParseListening(first, ports)) {
     std::fprintf(stderr, "serve did not start: %s\n", first.c_str());
     return 1;
   }
-  const Ports ports{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
 
   std::vector<std::string> sessions(static_cast<std::size_t>(users));
   {

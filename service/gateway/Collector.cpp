@@ -49,6 +49,8 @@ void Collector::Connect() {
   SessionHooks hooks;
   hooks.loggedIn = [weak] {
     if (auto self = weak.lock(); self && !self->stopped_) {
+      if (!self->open_) self->parts_.log.Info(self->Name() + ": mailbox open");
+      self->open_ = true;
       self->retry_.Reset();
       self->Report(kAccountWorking);
     }
@@ -79,6 +81,7 @@ void Collector::Connect() {
 void Collector::Ended(SessionEnd end, const std::string& why) {
   session_.reset();
   if (end == SessionEnd::kDone) return After(parts_.times.pollMs);
+  open_ = false;
   const bool refused = end == SessionEnd::kRefused;
   const std::int64_t delay = retry_.Next(refused);
   parts_.log.Info(Name() + ": " + why + "; next try in " + std::to_string(delay / 1000) + " s");

@@ -59,6 +59,7 @@ class Collector : public std::enable_shared_from_this<Collector> {
   std::shared_ptr<IMailboxSession> session_;
   GatewayTimer next_;
   int reported_ = -1;
+  bool open_ = false;  // the mailbox is open (logged once per opening)
   bool stopped_ = false;
 };
 

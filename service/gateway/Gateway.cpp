@@ -2,6 +2,7 @@
 
 #include <boost/asio/post.hpp>
 
+#include "platform/Clock.h"
 #include "service/gateway/TlsContext.h"
 
 namespace orv::service {
@@ -30,7 +31,19 @@ Result Gateway::Start(std::string& error) {
   times.pollMs = options_.pollMs;
   parts_.reset(new CollectorParts{loop_, *tls_, log_, store_, *gatewayStore_, times});
   Rescan();
+  ScheduleRescan();
   return S_OK;
+}
+
+// Changes are announced, and each announcement reads the accounts again;
+// reading them at an interval as well covers one whose wake-up came before
+// the change could be read.
+void Gateway::ScheduleRescan() {
+  loop_.At(Clock().SteadyMs() + options_.accountScanMs, [this] {
+    if (stopped_) return;
+    Rescan();
+    ScheduleRescan();
+  });
 }
 
 void Gateway::Rescan() {
@@ -85,11 +98,15 @@ void Gateway::Reconcile(const Found& found) {
       ++it;
     }
   }
+  const std::size_t before = collectors_.size();
   for (const auto& [key, account] : now) {
     if (collectors_.count(key) != 0) continue;
     auto collector = std::make_shared<Collector>(*parts_, key.first, *account);
     collectors_[key] = collector;
     collector->Start();
+  }
+  if (collectors_.size() != before) {
+    log_.Info("collect: " + std::to_string(collectors_.size()) + " mailbox accounts");
   }
 }
 

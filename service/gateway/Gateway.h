@@ -43,6 +43,7 @@ class Gateway {
   using Key = std::pair<std::string, std::int64_t>;
   using Found = std::vector<std::pair<std::string, MailboxAccount>>;
 
+  void ScheduleRescan();
   void Scan();
   void Reconcile(const Found& found);
 

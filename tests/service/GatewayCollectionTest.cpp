@@ -44,6 +44,7 @@ class GatewayCollectionTest : public ServiceFixture {
     if (trustTestCa) options.caFile = ca_->CaFile();
     // The collectors' deadlines are then the earliest the clock waits for.
     options.purgeEveryMs = 24 * 3600000;
+    options.accountScanMs = 24 * 3600000;
     return options;
   }
 

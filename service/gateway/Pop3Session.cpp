@@ -22,8 +22,7 @@ bool Offers(const std::vector<std::string>& capabilities, const std::string& nam
 Pop3Session::Pop3Session(IGatewayLoop& loop, boost::asio::ssl::context& tls, ServiceLog& log,
                          MailboxAccount account, CollectedState state, SessionTimes times,
                          SessionHooks hooks)
-    : loop_(loop),
-      log_(log),
+    : log_(log),
       account_(std::move(account)),
       state_(std::move(state)),
       hooks_(std::move(hooks)),

@@ -42,7 +42,6 @@ class Pop3Session : public IMailboxSession, public std::enable_shared_from_this<
   void ReadLines(std::vector<std::string> lines, std::size_t bytes, Lines done);
   void Fail(SessionEnd end, const std::string& why);
 
-  IGatewayLoop& loop_;
   ServiceLog& log_;
   const MailboxAccount account_;
   CollectedState state_;

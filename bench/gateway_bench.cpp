@@ -18,7 +18,6 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <filesystem>
 #include <thread>
 
 #include "bench/BenchProcess.h"
@@ -171,11 +170,9 @@ int Latency(const std::string& binary, const Dovecot& dovecot, int mails) {
   return ms.size() == static_cast<std::size_t>(mails) ? 0 : 1;
 }
 
-int Idle(const std::string& binary, int accounts, int idleSeconds) {
+int Idle(const std::string& binary, const std::string& stub, int accounts, int idleSeconds) {
   const std::string data = FreshDir("bench-gateway-idle") + "data";
   const int port = FreeLoopbackPort();
-  const std::string stub =
-      (std::filesystem::path(__FILE__).parent_path() / "imap_idle_stub.py").string();
   int stubOut = -1;
   struct Child {
     pid_t pid;
@@ -230,7 +227,9 @@ int main(int argc, char** argv) {
   int accounts = 1000;
   int idleSeconds = 20;
   Dovecot dovecot;
+  std::string stub = "bench/imap_idle_stub.py";
   app.add_option("--service", binary, "path of orvantide-service")->required();
+  app.add_option("--stub", stub, "the IMAP stub of the idle part (imap_idle_stub.py)");
   app.add_option("--imap", dovecot.imap, "Dovecot's IMAP port (STARTTLS)")->required();
   app.add_option("--imaps", dovecot.imaps, "Dovecot's IMAP port with TLS")->required();
   app.add_option("--ca-file", dovecot.caFile, "the CA of Dovecot's certificate")->required();
@@ -244,6 +243,6 @@ int main(int argc, char** argv) {
   limit.rlim_cur = limit.rlim_max;
   ::setrlimit(RLIMIT_NOFILE, &limit);
   const int latency = Latency(binary, dovecot, mails);
-  const int idle = Idle(binary, accounts, idleSeconds);
+  const int idle = Idle(binary, stub, accounts, idleSeconds);
   return latency != 0 ? latency : idle;
 }

@@ -41,6 +41,7 @@ app
 service/base
 service/store
 service/mail
+service/gateway
 service/families
 service/net
 service/cli

@@ -8,9 +8,11 @@
 #                              user and runtime directory); the script's
 #                              clean-up removes it
 #   stop_pids PID...           ends each process and waits for it
-#   start_demo_service WORK    starts build/service/orvantide-service with its
-#                              data in WORK/service; sets service_pid and the
-#                              ports http, tunnel and proxy
+#   start_demo_service WORK [ARG...]
+#                              starts build/service/orvantide-service with its
+#                              data in WORK/service (and the further serve
+#                              arguments); sets service_pid and the ports
+#                              http, tunnel and proxy
 #   write_site_xml DIR         points the client in DIR at that service
 
 make_demo_work() {
@@ -29,8 +31,9 @@ stop_pids() {
 
 start_demo_service() {
   local work=$1 line
+  shift
   "$service" serve --data "$work/service" --listen 127.0.0.1:0 --tunnel 127.0.0.1:0 \
-    --proxy 127.0.0.1:0 --quiet >"$work/listening" &
+    --proxy 127.0.0.1:0 --quiet "$@" >"$work/listening" &
   service_pid=$!
   for _ in $(seq 100); do
     grep -q listening "$work/listening" && break

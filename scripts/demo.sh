@@ -14,14 +14,19 @@
 #   scripts/demo.sh             the demo, then everything stops
 #   scripts/demo.sh --headless  the service and orvantided keep running
 #                               (notify commands shown) until Ctrl-C
+#   scripts/demo.sh --gateway   only the collection of a real mailbox: a
+#                               mail appended at a local Dovecot arrives by
+#                               push in the client's Maildir
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/demo-service.sh
 keep=0
+gateway=0
 case "${1:-}" in
   --headless) keep=1 ;;
+  --gateway) gateway=1 ;;
   "") ;;
-  *) echo "usage: scripts/demo.sh [--headless]" >&2; exit 2 ;;
+  *) echo "usage: scripts/demo.sh [--headless | --gateway]" >&2; exit 2 ;;
 esac
 
 if [ "${ORV_SKIP_DEPS:-0}" != 1 ]; then
@@ -46,6 +51,28 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# Prints each mail of a Maildir as a mail program reads it.
+show_maildir() {
+  python3 - "$1" <<'PY'
+import mailbox, sys, email.policy
+box = mailbox.Maildir(sys.argv[1], factory=None, create=False)
+for key in box.keys():
+    msg = email.message_from_bytes(box.get_bytes(key), policy=email.policy.default)
+    print("   From:   ", msg["from"])
+    print("   To:     ", msg["to"])
+    print("   Subject:", msg["subject"])
+    print("   Date:   ", msg["date"])
+    print("   ", msg.get_body(preferencelist=("plain",)).get_content().strip())
+    for part in msg.iter_attachments():
+        print("   attachment:", part.get_filename(), "-", part["content-description"])
+PY
+}
+if [ "$gateway" = 1 ]; then
+  . scripts/demo-gateway.sh
+  run_gateway_demo
+  exit 0
+fi
 
 echo "== starting orvantide-service (data in $work/service)"
 start_demo_service "$work"
@@ -116,22 +143,6 @@ done
 echo "== the mail is in the client's Maildir:"
 (cd "$maildir" && ls new cur | sed 's/^/   /')
 
-# Prints each mail of a Maildir as a mail program reads it.
-show_maildir() {
-  python3 - "$1" <<'PY'
-import mailbox, sys, email.policy
-box = mailbox.Maildir(sys.argv[1], factory=None, create=False)
-for key in box.keys():
-    msg = email.message_from_bytes(box.get_bytes(key), policy=email.policy.default)
-    print("   From:   ", msg["from"])
-    print("   To:     ", msg["to"])
-    print("   Subject:", msg["subject"])
-    print("   Date:   ", msg["date"])
-    print("   ", msg.get_body(preferencelist=("plain",)).get_content().strip())
-    for part in msg.iter_attachments():
-        print("   attachment:", part.get_filename(), "-", part["content-description"])
-PY
-}
 echo "== what a mail program reads there (Python's mailbox module, as mutt or neomutt would)"
 show_maildir "$maildir"
 cat <<READ

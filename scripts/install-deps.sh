@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev fonts-wqy-microhei libglib2.0-dev dbus-daemon
   libical-dev khard khal todoman vdirsyncer radicale curl
   dpkg-dev file lintian
+  dovecot-imapd dovecot-pop3d openssl
 )
 
 if [ "$(id -u)" -eq 0 ]; then

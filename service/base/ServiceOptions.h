@@ -48,6 +48,13 @@ struct ServiceOptions {
   // protocol (`extensions`: Message-IDs of sent mail, the request limit,
   // the headers of mail and the types of attachments both ways).
   bool announceExtensions = true;
+  // Whether the service collects its users' mailboxes (serve --collect).
+  bool collect = false;
+  std::int64_t pollMs = 300000;        // between POP3 rounds, and NOOPs without IDLE
+  std::int64_t accountScanMs = 60000;  // the accounts read again, beside every announced change
+  // A file of CA certificates that mail servers' certificates may also
+  // chain to, beside the system's; empty: the system's only.
+  std::string caFile;
 };
 
 }  // namespace orv::service

@@ -6,6 +6,7 @@
 #include "service/base/Credentials.h"
 #include "service/base/ServiceLog.h"
 #include "service/families/Payload.h"
+#include "service/families/Providers.h"
 
 namespace orv::service {
 
@@ -25,6 +26,8 @@ int RunStoreCommand(const std::vector<std::string>& args, Console& console,
   std::unique_ptr<Store> store;
   const int opened = OpenStore(console, command.name, parsed, store);
   if (opened != kExitOk) return opened;
+  // The providers an account may name come from the operator's file.
+  if (UseServerSettings(*parsed.Value("data"), error) != S_OK) return Failure(console, error);
   return command.run(console, *store, parsed);
 }
 

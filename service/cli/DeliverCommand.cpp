@@ -7,8 +7,9 @@
 
 #include "service/base/ServiceOptions.h"
 #include "service/base/ServiceTime.h"
+#include "service/gateway/GatewayStore.h"
+#include "service/gateway/MailIntake.h"
 #include "service/mail/DeliveryKey.h"
-#include "service/mail/MailParser.h"
 
 namespace orv::service {
 namespace {
@@ -98,31 +99,34 @@ int RunDeliver(const std::vector<std::string>& args, Console& console) {
     return Refuse(console, EX_DATAERR,
                   "the message is larger than " + std::to_string(limit) + " bytes");
   }
-  Mail mail;
-  mail.rss = parsed.Flag("rss");
-  if (!ParseDeliveredMail(bytes, mail)) return Refuse(console, EX_DATAERR, "not a mail message");
-  if (mail.time.empty()) mail.time = MailTimeText(UtcNowMs() / 1000, 0);
   std::unique_ptr<Store> store;
-  if (Store::Open(*data, ServiceOptions{}.sessionIdleMs, store, error) != S_OK) {
+  std::unique_ptr<GatewayStore> gateway;
+  if (Store::Open(*data, ServiceOptions{}.sessionIdleMs, store, error) != S_OK ||
+      GatewayStore::Open(*data, gateway, error) != S_OK) {
     return Refuse(console, EX_TEMPFAIL, error);
   }
-  UserRecord user;
-  const Result found = store->users().Find(name, user);
-  if (found == E_UNKNOWN_USER) return Refuse(console, EX_NOUSER, "no user '" + name + "'");
-  bool repeated = false;
-  if (found != S_OK ||
-      store->mails().Deliver(name, mail, (mail.rss ? "rss " : "") + DeliveryKey(bytes),
-                             static_cast<std::int64_t>(repeatDays) * kDayMs, repeated) != S_OK) {
+  TakenMail taken;
+  const Result result =
+      TakeMail(*store, gateway->held(), name, bytes, parsed.Flag("rss"), "delivered",
+               {(parsed.Flag("rss") ? "rss " : "") + DeliveryKey(bytes),
+                static_cast<std::int64_t>(repeatDays) * kDayMs},
+               taken);
+  if (result == kErrorNotMail) return Refuse(console, EX_DATAERR, "not a mail message");
+  if (result == E_UNKNOWN_USER) return Refuse(console, EX_NOUSER, "no user '" + name + "'");
+  if (result != S_OK) {
     return Refuse(console, EX_TEMPFAIL, "cannot store the mail for '" + name + "' now");
   }
-  // A repeat is announced again: the run that stored it may have ended
-  // before it could tell the client.
-  if (store->notices().Notify(name, "MESSAGE") != S_OK) {
-    console.err << "orvantide-service deliver: mail " << mail.identity
+  if (taken.held) {
+    console.out << "mail held back by the sender filters of " << name << " (held " << taken.identity
+                << ")\n";
+    return kExitOk;
+  }
+  if (!taken.announced) {
+    console.err << "orvantide-service deliver: mail " << taken.identity
                 << " is stored, but the client could not be told; it sees it at its next list\n";
   }
-  console.out << "mail " << mail.identity << (repeated ? " was stored before for " : " stored for ")
-              << name << "\n";
+  console.out << "mail " << taken.identity
+              << (taken.repeated ? " was stored before for " : " stored for ") << name << "\n";
   return kExitOk;
 }
 

@@ -5,6 +5,7 @@
 #include "service/base/ServiceCodes.h"
 #include "service/cli/CommandSupport.h"
 #include "service/families/Keywords.h"
+#include "service/gateway/GatewayStore.h"
 
 namespace orv::service {
 namespace {
@@ -13,9 +14,13 @@ constexpr const char* kHelp =
     R"(Usage: orvantide-service filter add USER ADDRESS --data DIR [--type black|white]
        orvantide-service filter remove USER ID --data DIR
        orvantide-service filter list USER --data DIR
+       orvantide-service filter held USER --data DIR
 
 The sender addresses on USER's black list (the default) or white list. An
-address stands on one list at most once, whatever its case.
+address stands on one list at most once, whatever its case. With USER's
+filter type set to the black list (config set USER filtertype=1) mail from
+its addresses is held back, with the white list (filtertype=2) all mail
+but mail from its addresses; held mail is never pushed, and "held" lists it.
 )";
 
 int TypeOf(const ParsedArgs& args) {
@@ -26,13 +31,14 @@ int TypeOf(const ParsedArgs& args) {
 
 int Check(Console& console, const ParsedArgs& args) {
   const std::string verb = args.positional.empty() ? std::string() : args.positional[0];
-  if (verb != "add" && verb != "remove" && verb != "list") {
-    return UsageError(console, "filter", "expected add, remove or list");
+  if (verb != "add" && verb != "remove" && verb != "list" && verb != "held") {
+    return UsageError(console, "filter", "expected add, remove, list or held");
   }
+  const bool userOnly = verb == "list" || verb == "held";
   if (const int user = CheckUserWord(console, "filter", args, 1); user != kExitOk) return user;
-  if (args.positional.size() != (verb == "list" ? 2u : 3u)) {
+  if (args.positional.size() != (userOnly ? 2u : 3u)) {
     return UsageError(console, "filter",
-                      verb == "list"  ? "list takes USER only"
+                      userOnly        ? verb + " takes USER only"
                       : verb == "add" ? "add needs USER ADDRESS"
                                       : "remove needs USER ID");
   }
@@ -79,11 +85,27 @@ int List(Console& console, Store& store, const std::string& user) {
   return kExitOk;
 }
 
+// One line per held mail: id, time, sender, subject, where it came from.
+int Held(Console& console, const std::string& dataDir, const std::string& user) {
+  std::unique_ptr<GatewayStore> gateway;
+  std::string error;
+  if (GatewayStore::Open(dataDir, gateway, error) != S_OK) return Failure(console, error);
+  std::vector<HeldMail> held;
+  if (gateway->held().List(user, held) != S_OK) return Failure(console, "cannot read held mail");
+  for (const HeldMail& mail : held) {
+    console.out << mail.id << " " << ShortText(mail.time) << " " << ShortText(mail.sender) << " "
+                << ShortText(mail.subject) << " (" << ShortText(mail.origin) << ")\n";
+  }
+  if (held.empty()) console.out << "no mail of " << user << " is held back\n";
+  return kExitOk;
+}
+
 int Run(Console& console, Store& store, const ParsedArgs& args) {
   const std::string& verb = args.positional[0];
   const std::string& user = args.positional[1];
   if (const int known = RequireUser(console, store, user); known != kExitOk) return known;
   if (verb == "list") return List(console, store, user);
+  if (verb == "held") return Held(console, *args.Value("data"), user);
   if (verb == "add") return Add(console, store, user, args);
   std::int64_t id = 0;
   int wrong = kExitUsage;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/LogSink.h"
+#include "service/families/Providers.h"
 #include "service/net/DescriptorLimit.h"
 #include "service/net/Service.h"
 
@@ -53,6 +54,12 @@ Options:
                          off the requests; exit 75 or a time-out tries again later
                          (outbox list shows when), another failure tells the sender
   --sendmail-timeout SECONDS  the program is killed after this long (default 60)
+  --collect              collect the users' mailboxes: IMAP with IDLE, POP3; each
+                         account's status follows what its server does
+  --poll SECONDS         between POP3 rounds, and between NOOPs on an IMAP server
+                         without IDLE (default 300)
+  --ca-file FILE         CA certificates (PEM) that mail servers' certificates may
+                         chain to, beside the system's
   --no-extensions        answer logins as a service that offers nothing beyond the
                          basic protocol (no Message-IDs of sent mail, no request limit,
                          no threading headers or attachment types in mail)
@@ -66,14 +73,15 @@ Options:
 )";
 
 const std::vector<OptionSpec> kSpecs = {
-    {"data", true},          {"listen", true},          {"tunnel", true},
-    {"proxy", true},         {"keepalive", true},       {"session-idle", true},
-    {"conn-idle", true},     {"max-connections", true}, {"max-request", true},
-    {"max-header", true},    {"max-per-peer", true},    {"memory-budget", true},
-    {"sendmail", true},      {"quiet", false},          {"no-extensions", false},
-    {"head-time", true},     {"min-body-rate", true},   {"sendmail-timeout", true},
-    {"log-max-bytes", true}, {"max-reports", true},     {"max-report-bytes", true},
-    {"max-queued", true},    {"max-queued-bytes", true}};
+    {"data", true},          {"listen", true},           {"tunnel", true},
+    {"proxy", true},         {"keepalive", true},        {"session-idle", true},
+    {"conn-idle", true},     {"max-connections", true},  {"max-request", true},
+    {"max-header", true},    {"max-per-peer", true},     {"memory-budget", true},
+    {"sendmail", true},      {"quiet", false},           {"no-extensions", false},
+    {"head-time", true},     {"min-body-rate", true},    {"sendmail-timeout", true},
+    {"log-max-bytes", true}, {"max-reports", true},      {"max-report-bytes", true},
+    {"max-queued", true},    {"max-queued-bytes", true}, {"collect", false},
+    {"poll", true},          {"ca-file", true}};
 
 constexpr double kMaxSeconds = 365.0 * 24 * 3600;
 // SIGTERM ends `serve` within two seconds; this leaves room for the exit.
@@ -117,6 +125,7 @@ bool ReadOptions(const ParsedArgs& args, ServiceOptions& o, std::string& error) 
          ReadSeconds(args, "head-time", o.http.headMs, error) &&
          ReadSeconds(args, "sendmail-timeout", o.sendmailTimeoutMs, error) &&
          ReadCount(args, "min-body-rate", 0, 1u << 30, o.http.minBodyBytesPerSecond, error) &&
+         ReadSeconds(args, "poll", o.pollMs, error) &&
          ReadCount(args, "max-connections", 1, 100000, o.maxConnections, error) &&
          ReadCount(args, "max-per-peer", 1, 100000, o.maxPerPeer, error) &&
          ReadCount(args, "memory-budget", 16u << 20, 1ull << 40, o.memoryBudget, error) &&
@@ -210,6 +219,13 @@ int ParseServeOptions(const std::vector<std::string>& args, Console& console,
   options.logToJournal = StderrIsTheJournal();
   options.announceExtensions = !parsed.Flag("no-extensions");
   if (!ReadOptions(parsed, options, error)) return UsageError(console, "serve", error);
+  options.collect = parsed.Flag("collect");
+  if (const std::string* caFile = parsed.Value("ca-file")) {
+    if (caFile->empty() || ::access(caFile->c_str(), R_OK) != 0) {
+      return UsageError(console, "serve", "--ca-file needs a readable file");
+    }
+    options.caFile = *caFile;
+  }
   if (const std::string* sendmail = parsed.Value("sendmail")) {
     if (sendmail->empty() || sendmail->front() != '/' || ::access(sendmail->c_str(), X_OK) != 0) {
       return UsageError(console, "serve", "--sendmail needs the absolute path of a program");
@@ -224,6 +240,8 @@ int RunServe(const std::vector<std::string>& args, Console& console) {
   bool help = false;
   const int parsed = ParseServeOptions(args, console, options, help);
   if (parsed != kExitOk || help) return parsed;
+  std::string error;
+  if (UseServerSettings(options.dataDir, error) != S_OK) return Failure(console, error);
   sigset_t stopSignals;
   if (!BlockStopSignals(stopSignals)) return Failure(console, "cannot block SIGINT and SIGTERM");
   // The client's container code logs through log.txt; keep it in DATA.

@@ -222,10 +222,10 @@ Result HandleFetchMailConfig(ServiceContext& context, const MxmlCall& call, Mxml
                   kErrorNoSuchEntry);
   }
   XMLElement* element = reply.AddElement("mailconfig");
-  element->SetAttribute("receive", provider->receive);
+  element->SetAttribute("receive", provider->receive.c_str());
   element->SetAttribute("rport", provider->receivePort);
   element->SetAttribute("rssl", provider->receiveSsl ? 1 : 0);
-  element->SetAttribute("send", provider->send);
+  element->SetAttribute("send", provider->send.c_str());
   element->SetAttribute("sport", provider->sendPort);
   element->SetAttribute("sssl", provider->sendSsl ? 1 : 0);
   element->SetAttribute("type", provider->protocol);
@@ -236,7 +236,7 @@ Result HandleFetchMailBox(ServiceContext&, const MxmlCall&, MxmlReply& reply) {
   for (const MailProvider& provider : MailProviders()) {
     XMLElement* element = reply.AddElement("mailbox");
     element->SetAttribute("identity", provider.id);
-    element->SetAttribute("domain", provider.domain);
+    element->SetAttribute("domain", provider.domain.c_str());
   }
   return S_OK;
 }

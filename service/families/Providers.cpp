@@ -1,26 +1,59 @@
 #include "service/families/Providers.h"
 
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "service/families/ServerSettingsFile.h"
+#include "service/store/Store.h"
+
 namespace orv::service {
 namespace {
 
-constexpr MailProvider kProviders[] = {
-    {1, "163.com", "pop.163.com", 995, true, "smtp.163.com", 465, true, kPop3},
-    {2, "126.com", "pop.126.com", 995, true, "smtp.126.com", 465, true, kPop3},
-    {3, "qq.com", "pop.qq.com", 995, true, "smtp.qq.com", 465, true, kPop3},
-    {4, "sina.com", "pop.sina.com", 995, true, "smtp.sina.com", 465, true, kPop3},
-    {5, "sohu.com", "pop3.sohu.com", 995, true, "smtp.sohu.com", 465, true, kPop3},
-    {6, "139.com", "pop.139.com", 995, true, "smtp.139.com", 465, true, kPop3},
-    {7, "gmail.com", "imap.gmail.com", 993, true, "smtp.gmail.com", 465, true, kImap},
-    {8, "outlook.com", "outlook.office365.com", 993, true, "smtp.office365.com", 587, false, kImap},
-    {9, "yahoo.com", "imap.mail.yahoo.com", 993, true, "smtp.mail.yahoo.com", 465, true, kImap},
-};
+constexpr const char* kShipped =
+#include "ShippedServers.inc"
+    ;
+
+std::vector<MailProvider> Shipped() {
+  std::vector<MailProvider> shipped;
+  std::string error;
+  // The shipped file is read by the tests; a wrong one would give no providers.
+  static_cast<void>(ParseServerSettings(kShipped, shipped, error));
+  return shipped;
+}
+
+std::vector<MailProvider>& Table() {
+  static std::vector<MailProvider> table = Shipped();
+  return table;
+}
 
 }  // namespace
 
-std::span<const MailProvider> MailProviders() { return kProviders; }
+std::span<const MailProvider> MailProviders() { return Table(); }
+
+Result UseServerSettings(const std::string& dataDir, std::string& error) {
+  const std::string path = WithSlash(dataDir) + "servers.conf";
+  // Without a file of the operator's, the shipped examples.
+  if (::access(path.c_str(), F_OK) != 0) {
+    Table() = Shipped();
+    return S_OK;
+  }
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::vector<MailProvider> providers;
+  if (file.bad() || !ParseServerSettings(text.str(), providers, error)) {
+    error = path + ": " + (error.empty() ? "cannot be read" : error);
+    return E_FAIL;
+  }
+  Table() = std::move(providers);
+  return S_OK;
+}
 
 const MailProvider* FindProvider(int id) {
-  for (const MailProvider& provider : kProviders) {
+  for (const MailProvider& provider : Table()) {
     if (provider.id == id) return &provider;
   }
   return nullptr;
@@ -28,7 +61,7 @@ const MailProvider* FindProvider(int id) {
 
 const MailProvider* FindProviderForAddress(std::string_view address) {
   const std::string domain = DomainOf(address);
-  for (const MailProvider& provider : kProviders) {
+  for (const MailProvider& provider : Table()) {
     if (domain == provider.domain) return &provider;
   }
   return nullptr;

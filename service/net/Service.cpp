@@ -128,10 +128,16 @@ Result Service::StartPorts(std::string& error) {
   for (const std::shared_ptr<PortGate>& each : gates_) each->OnRelease(resume);
   pump_ = std::make_unique<NoticePump>(*loop_, *tunnel_);
   wake_ = std::make_unique<WakeSocket>(*loop_);
+  if (options_.collect) {
+    gatewayLoop_ = std::make_unique<GatewayLoopAdapter>(*loop_);
+    gateway_ = std::make_unique<Gateway>(*gatewayLoop_, *store_, log_, options_);
+    result = gateway_->Start(error);
+    if (result != S_OK) return result;
+  }
   result = wake_->Start(
-      options_.dataDir, [this] { pump_->Wake(); }, error);
+      options_.dataDir, [this] { Woken(); }, error);
   if (result != S_OK) return result;
-  store_->notices().SetListener([this] { pump_->Wake(); });
+  store_->notices().SetListener([this] { Woken(); });
   loop_->Post([this] { pump_->Start(); });
   if (!options_.sendmailPath.empty()) {
     outgoing_ = std::make_unique<OutgoingQueue>(*store_, log_, options_.sendmailPath,
@@ -143,7 +149,15 @@ Result Service::StartPorts(std::string& error) {
   return loop_->Start(error);
 }
 
+// A change was announced: the tunnels hear of it, and the collectors see
+// added, changed and removed accounts.
+void Service::Woken() {
+  pump_->Wake();
+  if (gateway_) gateway_->Rescan();
+}
+
 void Service::CloseOnLoop() {
+  if (gateway_) gateway_->StopOnLoop();
   for (Listener* listener : {http_.get(), tunnelPort_.get(), proxy_.get()}) {
     if (listener != nullptr) listener->Close();
   }

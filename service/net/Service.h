@@ -15,8 +15,10 @@
 #include "service/base/ServiceLog.h"
 #include "service/base/ServiceOptions.h"
 #include "service/families/ServiceContext.h"
+#include "service/gateway/Gateway.h"
 #include "service/mail/OutgoingQueue.h"
 #include "service/net/EventLoop.h"
+#include "service/net/GatewayLoopAdapter.h"
 #include "service/net/Listener.h"
 #include "service/net/MxmlEndpoint.h"
 #include "service/net/NoticePump.h"
@@ -52,6 +54,8 @@ class Service {
   const BoundEndpoints& Bound() const { return bound_; }
   Store& store() { return *store_; }
   TunnelServer& tunnel() { return *tunnel_; }
+  // The mailbox collection; null without `collect`.
+  Gateway* gateway() { return gateway_.get(); }
   MemoryBudget& budget() { return loop_->budget(); }
   // The connections per port in force (--max-connections), and how many
   // the three ports may hold together (what the descriptor limit holds).
@@ -67,6 +71,7 @@ class Service {
   Result StartPorts(std::string& error);
   void FitConnections();
   void CloseOnLoop();
+  void Woken();
 
   const ServiceOptions options_;
   ServiceLog log_;
@@ -83,6 +88,8 @@ class Service {
   std::unique_ptr<WakeSocket> wake_;
   std::unique_ptr<NoticePump> pump_;
   std::unique_ptr<OutgoingQueue> outgoing_;  // with --sendmail only
+  std::unique_ptr<GatewayLoopAdapter> gatewayLoop_;
+  std::unique_ptr<Gateway> gateway_;  // with --collect
   std::vector<std::shared_ptr<PortGate>> gates_;
   std::shared_ptr<ConnectionPool> pool_;
   std::size_t maxConnections_ = 0;

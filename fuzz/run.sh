@@ -15,9 +15,11 @@ build=${ORV_FUZZ_BUILD:-$root/build-fuzz}
 targets=${ORV_FUZZ_TARGETS:-"container response http tunnel settings operations deliver mimefile incoming outgoing sendmail cardtext"}
 
 # Line tables are enough for the sanitizers' reports; -O1 keeps the targets
-# fast enough for their runs and builds faster than -O2.
+# fast enough for long runs and builds faster than -O2
+# (ORV_FUZZ_OPTIMIZE=-O0 builds faster still, for runs of a few seconds).
+optimize=${ORV_FUZZ_OPTIMIZE:--O1}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimize -g1 -DNDEBUG" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DORV_FUZZ=ON -DORV_SANITIZE=address >/dev/null
 programs=fuzz_seeds

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test under AddressSanitizer + UndefinedBehaviorSanitizer
-# (build-asan/) and the threaded components' tests under ThreadSanitizer
+# (build-asan/) and the threaded integration tests (the service's and the
+# client's against it) under ThreadSanitizer
 # (build-tsan/).
 # Set ORV_SKIP_DEPS=1 to skip the package installation, ORV_JOBS=N to build
 # and test with N jobs (default: every core this process may use).

@@ -23,7 +23,7 @@ cmake --build build -j "$jobs"
 # fuzz/run.sh 600 searches for real. They run first, so that the tests'
 # summary is what this script ends with.
 if [ -x fuzz/run.sh ]; then
-  fuzz/run.sh "${ORV_FUZZ_SECONDS:-4}"
+  ORV_FUZZ_OPTIMIZE=${ORV_FUZZ_OPTIMIZE:--O0} fuzz/run.sh "${ORV_FUZZ_SECONDS:-4}"
 fi
 
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300

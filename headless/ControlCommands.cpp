@@ -24,6 +24,16 @@ const std::vector<Command>& Commands() {
        {"Old password: ", "New password: ", "New password again: "},
        &RunPassword},
       {"stats", "[clear-traffic | clear-mail]", "the traffic and mail statistics", {}, &RunStats},
+      {"rss",
+       "list | subscribe ID... | unsubscribe ID... | add NAME URL",
+       "the RSS subscriptions",
+       {},
+       &RunRss},
+      {"newsflash",
+       "show | set KEY=VALUE...",
+       "the news flash: weather for a city, hot news",
+       {},
+       &RunNewsFlash},
       {"reset", "--yes", "delete this client's settings and mail; the client ends", {}, &RunReset},
   };
   return table;

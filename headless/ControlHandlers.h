@@ -24,4 +24,8 @@ Reply RunSystem(Context& context, const Arguments& arguments);
 Reply RunPassword(Context& context, const Arguments& arguments);
 Reply RunStats(Context& context, const Arguments& arguments);
 
+// ControlSubscriptions.cpp: the RSS subscriptions and the news flash.
+Reply RunRss(Context& context, const Arguments& arguments);
+Reply RunNewsFlash(Context& context, const Arguments& arguments);
+
 }  // namespace orv::control

@@ -16,6 +16,8 @@
 #include "ui/UIChangePWD.h"
 #include "ui/UIClientService.h"
 #include "ui/UIFilter.h"
+#include "ui/UINews.h"
+#include "ui/UIRSSSubscribe.h"
 #include "ui/UIStatisitc.h"
 #include "ui/UISyncConfig.h"
 #include "ui/UISystemConfig.h"
@@ -245,9 +247,9 @@ const OrvantideUI::CommandRow OrvantideUI::kCommandTable[] = {
      }},
     {kCmdChangePassword, nullptr,
      [](const ScreenContext& c) -> Screen* { return new UIChangePWD(c); }},
-    {kCmdNewsFlash, nullptr, nullptr},
+    {kCmdNewsFlash, nullptr, [](const ScreenContext& c) -> Screen* { return new UINews(c); }},
     {kCmdPersonalInfo, nullptr, nullptr},
-    {kCmdRss, nullptr, nullptr},
+    {kCmdRss, nullptr, [](const ScreenContext& c) -> Screen* { return new UIRSSSubscribe(c); }},
     {kCmdStatistics, nullptr, [](const ScreenContext& c) -> Screen* { return new UIStatisitc(c); }},
     {kCmdCustomerService, nullptr,
      [](const ScreenContext& c) -> Screen* { return new UIClientService(c); }},

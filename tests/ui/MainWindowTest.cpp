@@ -193,7 +193,7 @@ void MainWindowTest::StatusIsReadEvery3Seconds() {
 
 void MainWindowTest::EntriesOfScreensStillToComeSaySo_data() {
   QTest::addColumn<int>("command");
-  for (int command : {kCmdNewsFlash, kCmdPersonalInfo, kCmdRss}) {
+  for (int command : {kCmdPersonalInfo}) {
     QTest::newRow(QByteArray::number(command)) << command;
   }
 }

@@ -15,11 +15,11 @@
 #include "config/SettingsFiles.h"
 #include "device/StartupEntry.h"
 #include "events/ServiceState.h"
-#include "tests/integration/ClientHarness.h"
 #include "tests/integration/ServiceProcess.h"
 #include "tests/support/LogScope.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/LoggedInApp.h"
 #include "tests/ui/Suites.h"
 #include "tests/ui/UiHarness.h"
 #include "ui/Commands.h"
@@ -86,27 +86,13 @@ void SettingsScreensTest::init() {
   log_ = std::make_unique<LogScope>(clientDir_->path());
   service_ = std::make_unique<ServiceProcess>(serviceDir_->path());
   QVERIFY(service_->Start());
-  QVERIFY(WriteSiteFile(clientDir_->path(), service_->ports()));
   std::string output;
   QCOMPARE(service_->Command({"user", "add", kUser}, "secret#1\n", output), 0);
-  AppOptions options;
-  options.programDirectory = clientDir_->path();
-  app_ = std::make_unique<OrvantideApp>(std::move(options));
-  QCOMPARE(app_->Initialize(), S_OK);
-  {
-    auto s = app_->GetSettings().Lock();
-    MakeRegistered(*s, true);
-    s->user.userName = kUser;
-    s->system.firstLogin = false;
-  }
-  h_ = std::make_unique<UiHarness>(*app_);
-  h_->Start();
-  QVERIFY(QTest::qWaitFor(
-      [&] {
-        h_->Settle();
-        return h_->Lock()->loggedIn;
-      },
-      20000));
+  LoggedInApp started;
+  const bool loggedIn = StartLoggedIn(clientDir_->path(), *service_, kUser, started);
+  app_ = std::move(started.app);
+  h_ = std::move(started.h);
+  QVERIFY(loggedIn);
 }
 
 void SettingsScreensTest::cleanup() {

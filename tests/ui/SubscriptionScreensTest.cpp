@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "app/OrvantideApp.h"
-#include "tests/integration/ClientHarness.h"
 #include "tests/integration/ServiceProcess.h"
 #include "tests/support/LogScope.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/LoggedInApp.h"
 #include "tests/ui/Suites.h"
 #include "tests/ui/UiHarness.h"
 #include "ui/Commands.h"
@@ -89,25 +89,11 @@ void SubscriptionScreensTest::init() {
           {"rss", "add-feed", "国际", "http://127.0.0.1/world.xml", "--parent", news_}, "", output),
       0);
   QVERIFY(service_->Start());
-  QVERIFY(WriteSiteFile(clientDir_->path(), service_->ports()));
-  AppOptions options;
-  options.programDirectory = clientDir_->path();
-  app_ = std::make_unique<OrvantideApp>(std::move(options));
-  QCOMPARE(app_->Initialize(), S_OK);
-  {
-    auto s = app_->GetSettings().Lock();
-    MakeRegistered(*s, true);
-    s->user.userName = kUser;
-    s->system.firstLogin = false;
-  }
-  h_ = std::make_unique<UiHarness>(*app_);
-  h_->Start();
-  QVERIFY(QTest::qWaitFor(
-      [&] {
-        h_->Settle();
-        return h_->Lock()->loggedIn;
-      },
-      20000));
+  LoggedInApp started;
+  const bool loggedIn = StartLoggedIn(clientDir_->path(), *service_, kUser, started);
+  app_ = std::move(started.app);
+  h_ = std::move(started.h);
+  QVERIFY(loggedIn);
 }
 
 void SubscriptionScreensTest::cleanup() {

@@ -21,15 +21,15 @@ namespace {
 // The installer's list of the files it copied, kept in the folder.
 constexpr char kFileList[] = "orvantide-setup.files";
 
+// The setup library stays loaded until the installer ends: the Qt libraries
+// it brings cannot be unloaded cleanly, and what they allocate at load time
+// must stay reachable.
 struct Library {
   void* handle = nullptr;
   int (*installInit)() = nullptr;
   int (*installExit)() = nullptr;
   int (*uninstallInit)(const char*) = nullptr;
   int (*uninstallExit)() = nullptr;
-  ~Library() {
-    if (handle != nullptr) dlclose(handle);
-  }
 };
 
 std::string OwnDirectory() {

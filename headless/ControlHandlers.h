@@ -33,4 +33,8 @@ Reply RunFilter(Context& context, const Arguments& arguments);
 // ControlPim.cpp: contacts, calendar and tasks.
 Reply RunPim(Context& context, const Arguments& arguments);
 
+// ControlSubscriptions.cpp: the RSS subscriptions and the news flash.
+Reply RunRss(Context& context, const Arguments& arguments);
+Reply RunNewsFlash(Context& context, const Arguments& arguments);
+
 }  // namespace orv::control

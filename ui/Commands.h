@@ -48,6 +48,14 @@ constexpr int kCmdCheckMail = 40192;
 constexpr int kCmdNothing = 40193;
 constexpr int kCmdNewsFlash = 40194;
 
+// The RSS screens.
+constexpr int kCmdMyRss = 40154;
+constexpr int kCmdOwnFeed = 40155;
+constexpr int kCmdUpdateRss = 40157;
+constexpr int kCmdSubscribeRss = 40158;
+constexpr int kCmdOpenRss = 40159;
+constexpr int kCmdDownloadRss = 40180;
+
 // The statistics screen's menu.
 constexpr int kCmdClearTraffic = 40177;
 constexpr int kCmdClearMail = 40178;

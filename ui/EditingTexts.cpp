@@ -64,4 +64,20 @@ StringId FilterText(FilterMessage message) {
   return Find(kTable, message);
 }
 
+StringId RssText(RssMessage message) {
+  using M = RssMessage;
+  static constexpr std::pair<M, StringId> kTable[] = {
+      {M::kNoSelection, IDS_NO_KIND_CHOSEN},
+      {M::kNothingSubscribed, IDS_RSS_NOTHING_SUBSCRIBED},
+      {M::kNameWrong, IDS_OWN_FEED_NAME_WRONG},
+      {M::kAddressWrong, IDS_OWN_FEED_ADDRESS_WRONG},
+      {M::kSubscribed, IDS_RSS_SUBSCRIBED},
+      {M::kOverLimit, IDS_RSS_OVER_LIMIT},
+      {M::kSubscribeFailed, IDS_RSS_SUBSCRIBE_FAILED},
+      {M::kDownloaded, IDS_RSS_DOWNLOADED},
+      {M::kDownloadFailed, IDS_RSS_DOWNLOAD_FAILED},
+  };
+  return Find(kTable, message);
+}
+
 }  // namespace orv

@@ -16,7 +16,9 @@
 #include "ui/UIChangePWD.h"
 #include "ui/UIClientService.h"
 #include "ui/UIFilter.h"
+#include "ui/UINews.h"
 #include "ui/UIPIM.h"
+#include "ui/UIRSSSubscribe.h"
 #include "ui/UIStatisitc.h"
 #include "ui/UISyncConfig.h"
 #include "ui/UISystemConfig.h"
@@ -211,9 +213,8 @@ void OrvantideUI::HideWindow() {
 }
 
 // What each command of the soft keys and the menu does: a procedure of the
-// main window, or the screen it opens. A command with neither opens a
-// screen that is not built yet, and says so; a command not in the table
-// (40193) does nothing.
+// main window, or the screen it opens. A command not in the table (40193)
+// does nothing.
 struct OrvantideUI::CommandRow {
   int command;
   void (OrvantideUI::*run)();
@@ -246,9 +247,9 @@ const OrvantideUI::CommandRow OrvantideUI::kCommandTable[] = {
      }},
     {kCmdChangePassword, nullptr,
      [](const ScreenContext& c) -> Screen* { return new UIChangePWD(c); }},
-    {kCmdNewsFlash, nullptr, nullptr},
+    {kCmdNewsFlash, nullptr, [](const ScreenContext& c) -> Screen* { return new UINews(c); }},
     {kCmdPersonalInfo, nullptr, [](const ScreenContext& c) -> Screen* { return new UIPIM(c); }},
-    {kCmdRss, nullptr, nullptr},
+    {kCmdRss, nullptr, [](const ScreenContext& c) -> Screen* { return new UIRSSSubscribe(c); }},
     {kCmdStatistics, nullptr, [](const ScreenContext& c) -> Screen* { return new UIStatisitc(c); }},
     {kCmdCustomerService, nullptr,
      [](const ScreenContext& c) -> Screen* { return new UIClientService(c); }},
@@ -260,10 +261,8 @@ void OrvantideUI::Command(int command) {
     if (row.command != command) continue;
     if (row.run != nullptr) {
       (this->*row.run)();
-    } else if (row.open != nullptr) {
-      OpenScreen(row.open(MakeContext()));
     } else {
-      Notice(this, Text(IDS_NOT_BUILT));
+      OpenScreen(row.open(MakeContext()));
     }
     return;
   }

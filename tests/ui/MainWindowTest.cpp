@@ -26,8 +26,6 @@ class MainWindowTest : public QObject {
   void StatusLineTable_data();
   void StatusLineTable();
   void StatusIsReadEvery3Seconds();
-  void EntriesOfScreensStillToComeSaySo_data();
-  void EntriesOfScreensStillToComeSaySo();
   void CheckMailTellsTheCount_data();
   void CheckMailTellsTheCount();
   void StartAndPauseTheService();
@@ -189,24 +187,6 @@ void MainWindowTest::StatusIsReadEvery3Seconds() {
   h->Advance(1);
   QCOMPARE(h->window->statusLine()->text(), QString("系统工作正常"));
   QCOMPARE(int(h->window->tray().look()), int(TrayLook::kNormal));
-}
-
-void MainWindowTest::EntriesOfScreensStillToComeSaySo_data() {
-  QTest::addColumn<int>("command");
-  for (int command : {kCmdNewsFlash, kCmdRss}) {
-    QTest::newRow(QByteArray::number(command)) << command;
-  }
-}
-
-void MainWindowTest::EntriesOfScreensStillToComeSaySo() {
-  QFETCH(int, command);
-  auto h = LoggedIn();
-  h->Command(command);
-  QCOMPARE(h->BoxText(), QString("此功能尚在开发中，敬请期待。"));
-  QCOMPARE(h->BoxCount(), 1);
-  h->Answer(true);
-  QCOMPARE(h->BoxCount(), 0);
-  QVERIFY(h->window->TopScreen() == nullptr);
 }
 
 void MainWindowTest::CheckMailTellsTheCount_data() {

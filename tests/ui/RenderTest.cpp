@@ -1,6 +1,7 @@
 // The pictures of every screen and state (ui_tests --render DIR) still
-// render: each file is written and shows something, the account and filter
-// screens are among them, and no two states look the same.
+// render: each file is written and shows something, the account, filter
+// and subscription screens are among them, and no two states look the
+// same.
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,8 @@ void RenderTest::EveryScreenAndStateRenders() {
   for (const char* name :
        {"accounts", "mailbox-kind", "mailbox-public", "mailbox-custom", "mailbox-server",
         "mailbox-modify-public", "mailbox-modify-custom", "mailbox-modify-server", "filters",
-        "filter-add", "filter-modify", "login-success", "main-status-account-status-2"}) {
+        "filter-add", "filter-modify", "login-success", "main-status-account-status-2",
+        "rss-categories", "rss-feeds", "rss-mine", "rss-own-feed", "news-flash"}) {
     QVERIFY2(files.contains(QString(name) + ".png"), name);
   }
   QHash<QByteArray, QString> seen;

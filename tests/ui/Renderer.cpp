@@ -25,6 +25,8 @@
 #include "ui/Screen.h"
 #include "ui/UIAccount.h"
 #include "ui/UIFilter.h"
+#include "ui/UINews.h"
+#include "ui/UIRSSSubscribe.h"
 
 namespace orv::test {
 
@@ -105,6 +107,7 @@ class Renderer {
     ++written_;
   }
   int result() const { return failed_ ? 0 : written_; }
+  void Fail() { failed_ = true; }
 
  private:
   QString dir_;
@@ -244,7 +247,6 @@ void RenderMainWindowProcedures(Renderer& r) {
     std::function<void(UiHarness&)> act;
   } scenes[] = {
       {"about", [](UiHarness& h) { h.Command(kCmdAbout); }},
-      {"not-built-yet", [](UiHarness& h) { h.Command(kCmdNewsFlash); }},
       {"confirm-exit", [](UiHarness& h) { h.Command(kCmdExit); }},
       {"confirm-pause", [](UiHarness& h) { h.Command(kCmdPauseService); }},
       {"confirm-reset", [](UiHarness& h) { h.Command(kCmdReset); }},
@@ -677,6 +679,120 @@ void RenderPimScreen(Renderer& r) {
   }
 }
 
+// The RSS and news-flash screens in each of their states.
+void RenderSubscriptionScreens(Renderer& r) {
+  const auto report = [](UiHarness& h, Result code) {
+    MessageRegistry::Instance().PostMessage(h.Front()->window(), UM_REQUEST_DONE, code, 0);
+  };
+  const auto press = [](UiHarness& h, int command) { h.Front()->PressCommand(command); };
+  const auto open = [](UiHarness& h, int row) {
+    auto* screen = h.Top<UIRSSSubscribe>();
+    screen->list()->setCurrentItem(screen->list()->topLevelItem(row));
+    screen->PressCommand(kCmdOpenRss);
+  };
+  const auto tick = [](UiHarness& h, int row) {
+    h.Top<UIRSSSubscribe>()->list()->topLevelItem(row)->setCheckState(0, Qt::Checked);
+  };
+  const struct {
+    const char* name;
+    std::function<void(UiHarness&)> act;
+  } scenes[] = {
+      {"rss-categories", [](UiHarness& h) { h.Command(kCmdRss); }},
+      {"rss-menu",
+       [](UiHarness& h) {
+         h.Command(kCmdRss);
+         h.window->TopScreen()->softKeys().right()->click();
+       }},
+      {"rss-feeds",
+       [&](UiHarness& h) {
+         h.Command(kCmdRss);
+         open(h, 1);
+       }},
+      {"rss-subscribe-busy",
+       [&](UiHarness& h) {
+         h.Command(kCmdRss);
+         open(h, 1);
+         tick(h, 1);
+         press(h, kCmdSubscribeRss);
+       }},
+      {"rss-over-limit",
+       [&](UiHarness& h) {
+         h.Command(kCmdRss);
+         open(h, 1);
+         tick(h, 1);
+         press(h, kCmdSubscribeRss);
+         report(h, E_RSS_LIMIT);
+       }},
+      {"rss-nothing-chosen",
+       [&](UiHarness& h) {
+         h.Command(kCmdRss);
+         open(h, 1);
+         press(h, kCmdSubscribeRss);
+       }},
+      {"rss-mine",
+       [&](UiHarness& h) {
+         h.Command(kCmdRss);
+         press(h, kCmdMyRss);
+       }},
+      {"rss-download-busy",
+       [&](UiHarness& h) {
+         h.Command(kCmdRss);
+         press(h, kCmdDownloadRss);
+       }},
+      {"rss-downloaded",
+       [&](UiHarness& h) {
+         h.Command(kCmdRss);
+         press(h, kCmdDownloadRss);
+         report(h, S_OK);
+       }},
+      {"rss-own-feed",
+       [&](UiHarness& h) {
+         h.Command(kCmdRss);
+         press(h, kCmdOwnFeed);
+       }},
+      {"rss-own-feed-address-wrong",
+       [&](UiHarness& h) {
+         h.Command(kCmdRss);
+         press(h, kCmdOwnFeed);
+         h.Type("name", "我的博客");
+         h.Type("address", "ftp://blog.example.cn/rss");
+         press(h, kCmdOk);
+       }},
+      {"news-flash", [](UiHarness& h) { h.Command(kCmdNewsFlash); }},
+      {"news-flash-weather-off",
+       [](UiHarness& h) {
+         h.Command(kCmdNewsFlash);
+         h.Top<UINews>()->weather()->setChecked(false);
+       }},
+      {"news-flash-busy",
+       [&](UiHarness& h) {
+         h.Command(kCmdNewsFlash);
+         h.Top<UINews>()->city()->setCurrentIndex(14);
+         press(h, kCmdOk);
+       }},
+      {"news-flash-failed",
+       [&](UiHarness& h) {
+         h.Command(kCmdNewsFlash);
+         h.Top<UINews>()->news()->setChecked(false);
+         press(h, kCmdOk);
+         report(h, E_FAIL);
+       }},
+  };
+  for (const auto& scene : scenes) {
+    auto h = Working();
+    const bool parsed = h->Lock()->catalogue->Parse(
+        "<rss><rss identity=\"1\" name=\"自定义\" type=\"1\"/>"
+        "<rss identity=\"2\" name=\"新闻\" type=\"1\">"
+        "<rss identity=\"21\" name=\"国内新闻\" parentid=\"2\" subscribed=\"1\"/>"
+        "<rss identity=\"22\" name=\"国际新闻\" parentid=\"2\"/>"
+        "<rss identity=\"23\" name=\"财经\" parentid=\"2\"/></rss>"
+        "<rss identity=\"3\" name=\"体育\" type=\"1\"/></rss>");
+    if (!parsed) r.Fail();
+    scene.act(*h);
+    r.Save(scene.name, *h);
+  }
+}
+
 }  // namespace
 
 int RenderAll(const QString& dir) {
@@ -697,6 +813,7 @@ int RenderAll(const QString& dir) {
   RenderDownloadProgress(renderer);
   RenderSettingsScreens(renderer);
   RenderPimScreen(renderer);
+  RenderSubscriptionScreens(renderer);
   return renderer.result();
 }
 

@@ -6,7 +6,7 @@
 
 namespace orv::test {
 
-bool ServiceClient::Start(const char* user) {
+bool ServiceClient::Start(const char* user, const std::function<bool(ServiceProcess&)>& prepare) {
   serviceDir = std::make_unique<TempDir>();
   clientDir = std::make_unique<TempDir>();
   configHome = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", clientDir->File("xdg").c_str());
@@ -15,6 +15,7 @@ bool ServiceClient::Start(const char* user) {
   if (!service->Start() || !WriteSiteFile(clientDir->path(), service->ports())) return false;
   std::string output;
   if (service->Command({"user", "add", user}, "secret#1\n", output) != 0) return false;
+  if (prepare && !prepare(*service)) return false;
   AppOptions options;
   options.programDirectory = clientDir->path();
   app = std::make_unique<OrvantideApp>(std::move(options));

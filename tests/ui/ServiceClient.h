@@ -3,6 +3,7 @@
 // what the screen suites that reach the service start from.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/OrvantideApp.h"
@@ -15,10 +16,12 @@
 namespace orv::test {
 
 struct ServiceClient {
-  // Starts the service, adds `user` with the password "secret#1", starts
-  // the application as that registered user and waits for its login;
-  // false when a step fails.
-  [[nodiscard]] bool Start(const char* user);
+  // Starts the service, adds `user` with the password "secret#1", runs
+  // `prepare` (the service's commands a suite needs before the login),
+  // starts the application as that registered user and waits for its
+  // login; false when a step fails.
+  [[nodiscard]] bool Start(const char* user,
+                           const std::function<bool(ServiceProcess&)>& prepare = nullptr);
 
   // Declared in their order of start; they end in the reverse order.
   std::unique_ptr<TempDir> serviceDir;

@@ -15,7 +15,6 @@
 #include "config/SettingsFiles.h"
 #include "device/StartupEntry.h"
 #include "events/ServiceState.h"
-#include "tests/integration/ClientHarness.h"
 #include "tests/integration/ServiceProcess.h"
 #include "tests/support/LogScope.h"
 #include "tests/support/ScopedEnv.h"

@@ -275,6 +275,13 @@ Result IncomingMailWriter::WriteNewMail(const IncomingMail& mail, bool rss) {
   }
   if (settings.download == kCompleteDownload) MarkIncompleteAttachmentsWanted(*message);
   RaiseAlert(alert_, settings);
+  if (observer_) {
+    StoredMailNotice notice{"", mail.from.value_or(""), mail.subject};
+    std::vector<PropValue> file;
+    // A store without files has no path to give; the notice goes without.
+    if (message->GetProps({PROP_MESSAGE_FILE}, file) == S_OK) notice.path = file[0].AsText();
+    observer_(notice);
+  }
   return S_OK;
 }
 

@@ -12,8 +12,8 @@
 #include "store/GObjectPtr.h"
 #include "store/MimeParts.h"
 #include "store/MimeText.h"
-#include "store/maildir/BodyEncoding.h"
 #include "store/MimeType.h"
+#include "store/maildir/BodyEncoding.h"
 #include "store/maildir/MaildirFiles.h"
 
 namespace orv {

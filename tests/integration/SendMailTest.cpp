@@ -716,9 +716,10 @@ TEST_F(SendMailTest, ReceivedMimeShapesArriveWithEveryPart) {
   StartService(0);
   StartAlice(0, 3);
   for (const auto& [subject, rest] : kShapes) {
-    ASSERT_EQ(service_.CommandWithInput({"deliver", "alice_01"}, MimeMail(subject, "carol@example.org",
-                                                                       "alice@163.com", rest)),
-              0);
+    ASSERT_EQ(
+        service_.CommandWithInput({"deliver", "alice_01"},
+                                  MimeMail(subject, "carol@example.org", "alice@163.com", rest)),
+        0);
   }
   ASSERT_TRUE(Eventually([&] { return Count("") == std::size(kShapes); })) << client_->ClientLog();
   EXPECT_EQ(test::RunPython(clientDir_.path() + "parts.py", kPartReader, AliceRoot()),

@@ -15,6 +15,7 @@
 #include "events/IEventReporter.h"
 #include "events/ILogicFactory.h"
 #include "mailstore/IMailListener.h"
+#include "mailstore/IncomingMailWriter.h"
 #include "mailstore/SendQueue.h"
 #include "platform/Battery.h"
 #include "store/IMessageService.h"
@@ -54,6 +55,9 @@ struct AppOptions {
   // Called on the queue's thread when the mail waiting in the Outbox
   // changes (how many wait, and why); may be empty.
   SendQueue::StateObserver onSendQueueChange;
+  // Called on the engine's thread after each new mail is stored; may be
+  // empty.
+  NewMailObserver onNewMail;
 };
 
 }  // namespace orv

@@ -102,7 +102,8 @@ void OrvantideApp::OpenStore() {
                           : std::make_unique<MailAlert>(options_.programDirectory,
                                                         std::make_unique<CanberraSoundPlayer>(),
                                                         std::make_unique<ForceFeedbackMotor>());
-  writer_ = std::make_unique<IncomingMailWriter>(*messageService_, *settings_, *alert_);
+  writer_ = std::make_unique<IncomingMailWriter>(*messageService_, *settings_, *alert_,
+                                                 options_.onNewMail);
   reader_ = std::make_unique<OutgoingMailReader>(*messageService_);
   sendQueue_ = std::make_unique<SendQueue>(*messageService_, *settings_);
   sendQueue_->SetObserver(options_.onSendQueueChange);

@@ -34,7 +34,40 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
   }
 }
 
+// The length of the well-formed character at `at` (no overlong form, no
+// surrogate, nothing above U+10FFFF); 0 when the bytes there are not one.
+std::size_t WellFormedLength(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const std::size_t length = AnnouncedLength(byte(0));
+  if (length == 0 || at + length > text.size()) return 0;
+  if (length == 1) return 1;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (byte(0) == 0xE0) low = 0xA0;
+  if (byte(0) == 0xED) high = 0x9F;
+  if (byte(0) == 0xF0) low = 0x90;
+  if (byte(0) == 0xF4) high = 0x8F;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (!IsContinuation(byte(i))) return 0;
+  }
+  return length;
+}
+
 }  // namespace
+
+void ReplaceMalformedUtf8(std::string& text, char substitute) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t length = WellFormedLength(text, at);
+    if (length == 0 || text[at] == '\0') {
+      text[at] = substitute;
+      ++at;
+    } else {
+      at += length;
+    }
+  }
+}
 
 std::size_t CompleteUtf8Length(std::string_view text) {
   // A character has at most four bytes, so only the last three can start

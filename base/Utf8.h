@@ -17,6 +17,12 @@ std::size_t CompleteUtf8Length(std::string_view text);
 // character (continuation bytes never start the rest).
 std::size_t Utf8CutBefore(std::string_view text, std::size_t maxBytes);
 
+// Replaces each byte that does not belong to a well-formed UTF-8 character,
+// and each NUL, by `substitute` (an ASCII character), one byte for one: the
+// text becomes valid UTF-8 without NULs and keeps its length, so byte
+// positions counted in it stay right.
+void ReplaceMalformedUtf8(std::string& text, char substitute);
+
 // UTF-16LE bytes as UTF-8. `used` receives how many bytes were converted:
 // an odd last byte and a high surrogate at the very end are left for the
 // piece that completes them. An unpaired surrogate elsewhere becomes U+FFFD.

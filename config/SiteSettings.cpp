@@ -50,43 +50,49 @@ bool IsDirectoryPath(std::string_view text) {
 
 // Takes the `value` of child `name` into `out` when it passes `valid`; an
 // invalid value keeps the default and is logged (by name only).
+void Invalid(const char* name, const std::string& kept, SiteSettings& site) {
+  logPair("site.xml: invalid value ignored: ", name);
+  site.notes.push_back("the value of <" + std::string(name) + "> is invalid; " + kept + " is used");
+}
+
 template <class Valid>
-void TakeText(const XMLElement& root, const char* name, Valid valid, std::string& out) {
+void TakeText(const XMLElement& root, const char* name, Valid valid, std::string& out,
+              SiteSettings& site) {
   const XMLElement* element = root.FirstChildElement(name);
   if (element == nullptr) return;
   const char* value = element->Attribute("value");
   if (value != nullptr && valid(std::string_view(value))) {
     out = value;
   } else {
-    logPair("site.xml: invalid value ignored: ", name);
+    Invalid(name, "\"" + out + "\"", site);
   }
 }
 
-void TakePort(const XMLElement& root, const char* name, std::int32_t& out) {
+void TakePort(const XMLElement& root, const char* name, std::int32_t& out, SiteSettings& site) {
   const XMLElement* element = root.FirstChildElement(name);
   if (element == nullptr) return;
   const std::int32_t port = ParseInt32(element->Attribute("value"));
   if (port >= 1 && port <= 65535) {
     out = port;
   } else {
-    logPair("site.xml: invalid value ignored: ", name);
+    Invalid(name, std::to_string(out) + " (a port from 1 to 65535)", site);
   }
 }
 
 bool IsSwitch(std::string_view text) { return text == "0" || text == "1"; }
 
 void TakeSite(const XMLElement& root, SiteSettings& site) {
-  TakeText(root, "service_host", IsHostName, site.serviceHost);
-  TakePort(root, "service_port", site.servicePort);
-  TakePort(root, "tunnel_port", site.tunnelPort);
-  TakeText(root, "wap_proxy_host", IsHostName, site.wapProxyHost);
-  TakePort(root, "wap_proxy_port", site.wapProxyPort);
-  TakeText(root, "probe_url", IsProbeUrl, site.probeUrl);
-  TakeText(root, "verification_sms", IsPhoneNumber, site.verificationSmsNumber);
-  TakeText(root, "maildir", IsDirectoryPath, site.maildir);
-  TakeText(root, "pimdir", IsDirectoryPath, site.pimdir);
+  TakeText(root, "service_host", IsHostName, site.serviceHost, site);
+  TakePort(root, "service_port", site.servicePort, site);
+  TakePort(root, "tunnel_port", site.tunnelPort, site);
+  TakeText(root, "wap_proxy_host", IsHostName, site.wapProxyHost, site);
+  TakePort(root, "wap_proxy_port", site.wapProxyPort, site);
+  TakeText(root, "probe_url", IsProbeUrl, site.probeUrl, site);
+  TakeText(root, "verification_sms", IsPhoneNumber, site.verificationSmsNumber, site);
+  TakeText(root, "maildir", IsDirectoryPath, site.maildir, site);
+  TakeText(root, "pimdir", IsDirectoryPath, site.pimdir, site);
   std::string clean = site.cleanOldMail ? "1" : "0";
-  TakeText(root, "clean_old_mail", IsSwitch, clean);
+  TakeText(root, "clean_old_mail", IsSwitch, clean, site);
   site.cleanOldMail = clean == "1";
 }
 
@@ -99,22 +105,36 @@ std::string BuiltInVerificationSmsNumber() { return ORV_VERIFICATION_SMS_NUMBER;
 SiteSettings LoadSiteSettings(const std::string& dir) {
   SiteSettings site;
   const std::string path = dir + kSiteFile;
-  if (FileMissing(path)) return site;
+  const std::string builtIn =
+      "the built-in service " + site.serviceHost + ":" + std::to_string(site.servicePort);
+  if (FileMissing(path)) {
+    site.notes.push_back(path + " does not exist; " + builtIn + " is used");
+    return site;
+  }
+  std::string fault = "could not be read";
   const bool taken = WithoutThrowing([&] {
     std::string text;
     tinyxml2::XMLDocument document;
-    if (!ReadWholeFile(path, text, kSiteFileLimit) ||
-        document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+    if (!ReadWholeFile(path, text, kSiteFileLimit)) return false;
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+      fault = "is not well-formed XML (line " + std::to_string(document.ErrorLineNum()) + ")";
       return false;
     }
     const XMLElement* root = document.RootElement();
-    if (root == nullptr || std::string_view(root->Name()) != "site") return false;
+    if (root == nullptr || std::string_view(root->Name()) != "site") {
+      fault = "has no <site> root element";
+      return false;
+    }
     SiteSettings read;
     TakeSite(*root, read);
+    for (std::string& note : read.notes) note = path + ": " + note;
     site = std::move(read);
     return true;
   });
-  if (!taken) logText("site.xml could not be read; the built-in settings are used");
+  if (!taken) {
+    logText("site.xml could not be read; the built-in settings are used");
+    site.notes.push_back(path + " " + fault + "; " + builtIn + " is used");
+  }
   return site;
 }
 

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orv {
 
@@ -50,13 +51,18 @@ struct SiteSettings {
   // ("clean_time"); "0" switches that cleaning off (the reset's purge
   // stays).
   bool cleanOldMail = true;
+  // What was wrong with site.xml, one sentence each naming the file: it is
+  // missing, cannot be read, or a value is invalid. Empty when it was read
+  // without a fault.
+  std::vector<std::string> notes;
 };
 
 // Reads `dir` + "site.xml" (never writes it). A missing file gives the
-// defaults; a broken one the defaults and one log line. Each value is
+// defaults and a note; a broken one the defaults, a note and one log line. Each value is
 // checked (ports 1..65535, host names, an http URL, a phone number, a path
 // without control characters, "0" or "1"); an
-// invalid or absent value keeps its default, an invalid one is logged.
+// invalid or absent value keeps its default, an invalid one is logged and
+// noted.
 SiteSettings LoadSiteSettings(const std::string& dir);
 
 // A directory of the site settings, ending in "/": an absolute `directory`

@@ -91,7 +91,9 @@ void HeadlessClient::SayState(OrvantideApp& app) {
   if (stateSaid_ && bits == lastState_) return;
   stateSaid_ = true;
   lastState_ = bits;
-  say_("service state " + HexText(bits) + ": " + DescribeState(bits));
+  const bool unreachable = (bits & ServiceState::kNetworkFailure) != 0 && !serviceAddress_.empty();
+  say_("service state " + HexText(bits) + ": " + DescribeState(bits) +
+       (unreachable ? " (the service at " + serviceAddress_ + " cannot be reached)" : ""));
 }
 
 void HeadlessClient::PostLogin(OrvantideApp& app) {
@@ -129,7 +131,9 @@ int HeadlessClient::Run(OrvantideApp& app) {
   if (upgradePending) {
     say_("the service requires a newer client version; this one keeps running until it refuses");
   }
-  say_("logging in as " + user.userName + " at " + user.server + ":" + std::to_string(user.port) +
+  serviceAddress_ = user.server + ":" + std::to_string(user.port);
+  SayNotes(app);
+  say_("logging in as " + user.userName + " at " + serviceAddress_ +
        (interval == 1 ? " (push)" : " (checking every " + std::to_string(interval) + " minutes)"));
   SayState(app);
   PostLogin(app);
@@ -158,12 +162,13 @@ int HeadlessClient::Run(OrvantideApp& app) {
       say_(reset == S_OK
                ? "the service reset the client: its settings and mail are deleted and it closes"
                : "the service reset the client: its settings are reset, but its mail could not "
-                 "be deleted (" +
-                     ResultText(reset) + "); it closes");
+                 "be deleted: " +
+                     FailureText(reset) + "; it closes");
       break;
     }
   }
   SayState(app);
+  say_("the client stops");
   return exitCode;
 }
 
@@ -179,14 +184,14 @@ bool HeadlessClient::OnLoginResult(Result code, int& exitCode) {
     return true;
   }
   if (RefusesUser(code)) {
-    say_("the service refused the login (" + ResultText(code) +
-         "): log in again with --login NAME");
+    say_("the service refused the login: " + FailureText(code) +
+         "; log in again with --login NAME");
     exitCode = kExitNotSetUp;
     return false;
   }
   if (code != lastLoginFailure_) {
-    say_("the login failed (" + ResultText(code) + ")" +
-         (loggedIn_ ? "" : ": trying again every minute"));
+    say_("the login at " + serviceAddress_ + " failed: " + FailureText(code) +
+         (loggedIn_ ? "" : "; trying again every minute"));
   }
   lastLoginFailure_ = code;
   if (!loggedIn_) retryAtMs_ = Clock().SteadyMs() + kLoginRetryMs;

@@ -98,6 +98,8 @@ class HeadlessClient {
   // with `exitCode`.
   bool OnLoginResult(Result code, int& exitCode);
   void SayState(OrvantideApp& app);
+  // What was wrong with site.xml, a line each (HeadlessSetup.cpp).
+  void SayNotes(OrvantideApp& app);
   void PostLogin(OrvantideApp& app);
 
   Say say_;
@@ -112,6 +114,7 @@ class HeadlessClient {
   bool stateSaid_ = false;
   bool loggedIn_ = false;
   Result lastLoginFailure_ = S_OK;
+  std::string serviceAddress_;  // "host:port" of the stored user record
   std::optional<std::int64_t> retryAtMs_;
 };
 

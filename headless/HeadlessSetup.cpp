@@ -18,17 +18,10 @@ namespace {
 // report, at the latest when its exchange times out.
 constexpr std::int64_t kResultWaitMs = 3'600'000;
 
-std::string LoginFailure(Result code) {
-  switch (code) {
-    case E_UNKNOWN_USER:
-      return "the service knows no such user (404)";
-    case E_WRONG_PASSWORD:
-      return "the password is wrong (405)";
-    case E_USER_STATE:
-      return "the user's state does not allow a login (406)";
-    default:
-      return "the service could not be reached or refused (" + ResultText(code) + ")";
-  }
+// Where a setup goes, as its first line names it.
+std::string SiteAddress(OrvantideApp& app) {
+  const SiteSettings& site = app.GetSiteSettings();
+  return site.serviceHost + ":" + std::to_string(site.servicePort);
 }
 
 }  // namespace
@@ -64,12 +57,17 @@ std::optional<Result> HeadlessClient::AwaitRequestDone() {
   }
 }
 
+void HeadlessClient::SayNotes(OrvantideApp& app) {
+  for (const std::string& note : app.GetSiteSettings().notes) say_(note);
+}
+
 int HeadlessClient::Register(OrvantideApp& app, const std::string& userName,
                              const std::string& password) {
+  SayNotes(app);
   if (!CheckInput(userName, password)) return kExitUsage;
   HeadlessWindow window(
       app, say_, [this](std::uint32_t message, MessageParam wParam) { Queue(message, wParam); });
-  say_("registering " + userName);
+  say_("registering " + userName + " at " + SiteAddress(app));
   if (app.GetEventReporter().PostEvent(StartRegistration(app.GetSettings(), userName, password,
                                                          std::nullopt, window.handle())) != S_OK) {
     return 1;
@@ -77,9 +75,7 @@ int HeadlessClient::Register(OrvantideApp& app, const std::string& userName,
   const std::optional<Result> registered = AwaitRequestDone();
   if (!registered) return 1;
   if (*registered != S_OK) {
-    say_(*registered == E_USER_EXISTS
-             ? "the user name is taken (403)"
-             : "the service could not be reached or refused (" + ResultText(*registered) + ")");
+    say_("the registration failed: " + FailureText(*registered));
     return 1;
   }
   // The registration screen does not wait for the sync settings; without
@@ -91,8 +87,8 @@ int HeadlessClient::Register(OrvantideApp& app, const std::string& userName,
   const std::optional<Result> synced = AwaitRequestDone();
   if (!synced) return 1;
   if (*synced != S_OK) {
-    say_("the sync settings could not be downloaded (" + ResultText(*synced) +
-         "); they come with the service's next notice");
+    say_("the sync settings could not be downloaded: " + FailureText(*synced) +
+         "; they come with the service's next notice");
   }
   say_("registered " + userName + "; the client now starts with its login");
   return 0;
@@ -100,6 +96,7 @@ int HeadlessClient::Register(OrvantideApp& app, const std::string& userName,
 
 int HeadlessClient::Login(OrvantideApp& app, const std::string& userName,
                           const std::string& password) {
+  SayNotes(app);
   if (!CheckInput(userName, password)) return kExitUsage;
   HeadlessWindow window(
       app, say_, [this](std::uint32_t message, MessageParam wParam) { Queue(message, wParam); });
@@ -109,7 +106,7 @@ int HeadlessClient::Login(OrvantideApp& app, const std::string& userName,
   // that the program's next start logs in with this user.
   std::unique_ptr<IEvent> event =
       login.Start(userName, password, std::nullopt, /*autoLogin=*/true, window.handle());
-  say_("logging in as " + userName);
+  say_("logging in as " + userName + " at " + SiteAddress(app));
   if (engine.PostEvent(std::move(event)) != S_OK) return 1;
   for (;;) {
     const std::optional<Result> result = AwaitRequestDone();
@@ -122,7 +119,7 @@ int HeadlessClient::Login(OrvantideApp& app, const std::string& userName,
     if (step == orv::Login::Step::kFailed) {
       say_(
           (initialDownload ? "the sync settings could not be downloaded: " : "the login failed: ") +
-          LoginFailure(*result));
+          FailureText(*result));
       return 1;
     }
     if (step == orv::Login::Step::kDone) break;

@@ -40,8 +40,8 @@ MessageParam HeadlessWindow::Handle(std::uint32_t message, MessageParam wParam,
       break;
     case UM_MAIL_SENT:
       say_(wParam == 0 ? "a mail was sent"
-                       : "a mail could not be sent (" + ResultText(static_cast<Result>(wParam)) +
-                             "); it is back in Drafts");
+                       : "a mail could not be sent: " + FailureText(static_cast<Result>(wParam)) +
+                             "; it is back in Drafts");
       break;
     case UM_LOGIN_RESULT:
     case UM_RESET:

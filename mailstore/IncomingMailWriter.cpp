@@ -35,11 +35,19 @@ WriterSettings CopySettings(Settings& settings) {
 
 // A body piece as UTF-8 text, without a character that the piece cuts off
 // at its end: the next fetch starts at the UTF-8 length of what is stored,
-// so it asks for that character again from its first byte.
+// so it asks for that character again from its first byte. Bytes that are
+// not UTF-8, and NULs, become "?" one for one: the stored body is valid for
+// its utf-8 label and keeps the length that the next position counts.
 std::string BodyText(const std::string& bytes, bool utf8) {
-  if (utf8) return bytes.substr(0, CompleteUtf8Length(bytes));
-  std::size_t used = 0;
-  return Utf16LeToUtf8(bytes, used);
+  std::string text;
+  if (utf8) {
+    text = bytes.substr(0, CompleteUtf8Length(bytes));
+  } else {
+    std::size_t used = 0;
+    text = Utf16LeToUtf8(bytes, used);
+  }
+  ReplaceMalformedUtf8(text, '?');
+  return text;
 }
 
 std::string SenderText(const MailAddress& sender) {
@@ -275,6 +283,13 @@ Result IncomingMailWriter::WriteNewMail(const IncomingMail& mail, bool rss) {
   }
   if (settings.download == kCompleteDownload) MarkIncompleteAttachmentsWanted(*message);
   RaiseAlert(alert_, settings);
+  if (observer_) {
+    StoredMailNotice notice{"", mail.from.value_or(""), mail.subject};
+    std::vector<PropValue> file;
+    // A store without files has no path to give; the notice goes without.
+    if (message->GetProps({PROP_MESSAGE_FILE}, file) == S_OK) notice.path = file[0].AsText();
+    observer_(notice);
+  }
   return S_OK;
 }
 

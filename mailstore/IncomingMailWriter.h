@@ -4,6 +4,9 @@
 // the writer runs on the engine's thread, one response at a time.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "config/Settings.h"
 #include "device/IMailAlert.h"
 #include "mailstore/IIncomingMailWriter.h"
@@ -11,11 +14,23 @@
 
 namespace orv {
 
+// A new mail once it is stored: where its file is (empty for a store
+// without files), its sender's address list and its subject.
+struct StoredMailNotice {
+  std::string path;
+  std::string from;
+  std::string subject;
+};
+// Called on the writer's thread after each new mail is stored; must return
+// soon.
+using NewMailObserver = std::function<void(const StoredMailNotice&)>;
+
 class IncomingMailWriter final : public IIncomingMailWriter {
  public:
-  // All borrowed; they outlive the writer.
-  IncomingMailWriter(IMessageService& service, Settings& settings, IMailAlert& alert)
-      : service_(service), settings_(settings), alert_(alert) {}
+  // All borrowed; they outlive the writer. `observer` may be empty.
+  IncomingMailWriter(IMessageService& service, Settings& settings, IMailAlert& alert,
+                     NewMailObserver observer = {})
+      : service_(service), settings_(settings), alert_(alert), observer_(std::move(observer)) {}
   IncomingMailWriter(const IncomingMailWriter&) = delete;
   IncomingMailWriter& operator=(const IncomingMailWriter&) = delete;
 
@@ -25,7 +40,7 @@ class IncomingMailWriter final : public IIncomingMailWriter {
   // gives the time of receipt; the sender is the first `from` entry (none:
   // no sender). In complete-download mode the attachments still incomplete
   // are marked for download once the mail is saved. On success the alert
-  // of "alert_type" is raised. A mail whose service number the store holds
+  // of "alert_type" is raised and the observer told. A mail whose service number the store holds
   // already (in any folder) is not written again and raises no alert.
   // When the store cannot be opened its own code is returned.
   Result WriteNewMail(const IncomingMail& mail, bool rss) override;
@@ -46,6 +61,7 @@ class IncomingMailWriter final : public IIncomingMailWriter {
   IMessageService& service_;
   Settings& settings_;
   IMailAlert& alert_;
+  NewMailObserver observer_;
 };
 
 }  // namespace orv

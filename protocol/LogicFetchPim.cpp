@@ -55,7 +55,8 @@ Result LogicFetchPim::Build(Request& request) {
     }
   }
   if (const Result saved = mapping_->SaveMapping(); saved != S_OK) {
-    logNumber("PIM映射保存失败", saved);  // the answer's handling saves it again
+    logNumber("The PIM mapping could not be saved: ",
+              saved);  // the answer's handling saves it again
   }
   return S_OK;
 }
@@ -72,14 +73,14 @@ Result LogicFetchPim::Handle(const Response& response) {
     const std::string sid = AttributeText(pim, "sid");
     std::string text;
     if (!PartText(response, AttributeNumber(pim, "index"), text)) {
-      logPair("PIM数据缺失", sid);
+      logPair("A PIM item of the answer has no data: ", sid);
       continue;
     }
     if (const PimMappingEntry* mapped = mapping_->FindBySid(sid)) {
       if (operation == "modify") {
         static_cast<void>(helper_->DeleteBackup(mapped->oid));
         if (const Result deleted = helper_->DeleteItem(mapped->oid); deleted != S_OK) {
-          logNumber("PIM删除失败", deleted);
+          logNumber("A PIM item could not be deleted: ", deleted);
         }
       } else if (event_.syncMode == 2) {
         // The old pairing goes; its handset item stays beside the new one.
@@ -89,7 +90,7 @@ Result LogicFetchPim::Handle(const Response& response) {
     }
     std::string oid;
     if (const Result created = helper_->CreateItemFromData(text, oid); created != S_OK) {
-      logNumber("PIM创建失败", created);
+      logNumber("A PIM item could not be created: ", created);
       continue;
     }
     PimMappingEntry entry{oid, sid, AttributeText(pim, "version")};

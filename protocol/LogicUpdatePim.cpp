@@ -100,7 +100,7 @@ Result LogicUpdatePim::Handle(const Response& response) {
     if (operation == "create" || operation == "modify") {
       if (operation == "modify") static_cast<void>(helper_->DeleteBackup(entry.oid));
       if (const Result saved = helper_->SaveBackup(entry.oid); saved != S_OK) {
-        logNumber("PIM备份失败", saved);
+        logNumber("A PIM item's backup could not be saved: ", saved);
       }
       if (operation == "create") {
         mapping_->AppendEntry(std::move(entry));

@@ -59,6 +59,9 @@ constexpr PropTag PROP_DATE_ZONE = 0x10290003;
 // A line the message file shows after an incomplete body (how much is
 // missing, how to fetch it); not part of PR_BODY. Empty: none.
 constexpr PropTag PROP_BODY_MARKER = 0x102A001F;
+// Where a saved message's file is, for programs that read it there (a
+// store without files has none); computed, never set.
+constexpr PropTag PROP_MESSAGE_FILE = 0x102C001F;
 // A message's recipients and attachments as a whole: named in "modified"
 // notifications when a recipient or an attachment changed.
 constexpr PropTag PR_MESSAGE_RECIPIENTS = 0x0E12000D;

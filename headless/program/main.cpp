@@ -6,8 +6,10 @@
 // up first, reading the password from standard input.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/OrvantideApp.h"
 #include "app/ProgramStart.h"
@@ -17,6 +19,7 @@
 #include "headless/ControlCommands.h"
 #include "headless/ControlServer.h"
 #include "headless/HeadlessClient.h"
+#include "headless/NewMailCommand.h"
 #include "headless/ResultText.h"
 #include "headless/SendQueueText.h"
 #include "headless/SmsTransfer.h"
@@ -38,6 +41,7 @@ struct Arguments {
   std::string syncPim;
   std::string smsAction;  // "import", "export", "modem", "backup" or "restore"
   std::string smsFile;
+  std::vector<std::string> onNewMail;  // the program, then its arguments
 };
 
 std::mutex g_sayMutex;
@@ -74,6 +78,14 @@ bool Parse(int argc, char** argv, Arguments& args, int& exitCode) {
                                ? std::string()
                                : std::string("expected contacts, calendar, tasks or all");
                   });
+  auto* notify =
+      app.add_option("--on-new-mail", args.onNewMail,
+                     "run PROGRAM [ARG...] for each new mail stored, without a shell (the values "
+                     "up to the next option, or the option repeated; the mail in "
+                     "ORVANTIDE_MAIL_PATH, ORVANTIDE_MAIL_FROM and "
+                     "ORVANTIDE_MAIL_SUBJECT)")
+          ->take_all();
+  notify->excludes(reg)->excludes(login)->excludes(on)->excludes(off)->excludes(pim);
   reg->excludes(login)->excludes(on)->excludes(off)->excludes(pim);
   login->excludes(on)->excludes(off)->excludes(pim);
   on->excludes(off)->excludes(pim);
@@ -162,6 +174,15 @@ int RunClient(const Arguments& args) {
   options.programDirectory = args.dir;
   options.onServiceStateChange = [&client] { client.OnServiceStateChanged(); };
   options.onSendQueueChange = [](const SendQueueState& state) { Say(DescribeSendQueue(state)); };
+  // Made before the application and ended after it: the engine's thread
+  // runs it until the application is gone.
+  std::unique_ptr<NewMailCommand> command;
+  if (!args.onNewMail.empty()) command = std::make_unique<NewMailCommand>(args.onNewMail, Say);
+  options.onNewMail = [&command](const StoredMailNotice& mail) {
+    Say("new mail from " + (mail.from.empty() ? std::string("an unknown sender") : mail.from) +
+        ": " + mail.subject);
+    if (command) command->Run(mail);
+  };
   OrvantideApp app(std::move(options));
   StopSignalThread signals([&client] { client.RequestStop(); });
   const Result started = app.Initialize();

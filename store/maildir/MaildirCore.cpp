@@ -219,6 +219,13 @@ void MaildirCore::ScanFolders(std::set<std::string>& dirty) {
   });
   for (const std::string& dir : found) {
     if (folders_.insert(dir).second) {
+      // A tree made before the store wrote the file, or a folder another
+      // program made, gets it now, so that Maildir++ tools see a subfolder.
+      if (!dir.empty()) {
+        if (const Result marked = MarkMaildirSubfolder(FolderPath(dir)); marked != S_OK) {
+          logPair("A Maildir folder could not be given its maildirfolder file: ", dir);
+        }
+      }
       dirty.insert(dir);
       if (watcher_) watcher_->Watch(dir);
     }

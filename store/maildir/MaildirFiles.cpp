@@ -31,12 +31,18 @@ Result CreateMaildirFolder(const std::string& path, bool subfolder) {
     if (result != S_OK) return result;
   }
   if (subfolder) {
-    const int fd = ::open((path + "maildirfolder").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return ResultFromErrno(errno);
-    ::close(fd);
+    const Result marked = MarkMaildirSubfolder(path);
+    if (marked != S_OK) return marked;
   }
   const Result result = SyncDirectory(path);
   return result != S_OK ? result : SyncDirectory(DirectoryOf(path.substr(0, path.size() - 1)));
+}
+
+Result MarkMaildirSubfolder(const std::string& path) {
+  const int fd = ::open((path + "maildirfolder").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return ResultFromErrno(errno);
+  ::close(fd);
+  return S_OK;
 }
 
 bool IsMaildirFolder(const std::string& path) {

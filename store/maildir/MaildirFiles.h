@@ -27,6 +27,9 @@ std::string DirectoryOf(const std::string& path);
 // `subfolder` (any folder but the root) also gets the empty file
 // "maildirfolder" that Maildir++ tools look for.
 Result CreateMaildirFolder(const std::string& path, bool subfolder);
+// Gives the subfolder `path` (ending in "/") its "maildirfolder" file when
+// it has none.
+Result MarkMaildirSubfolder(const std::string& path);
 bool IsMaildirFolder(const std::string& path);
 // Flushes a directory's entries to disk.
 Result SyncDirectory(const std::string& path);

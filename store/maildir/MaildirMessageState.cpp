@@ -159,6 +159,10 @@ PropValue MaildirMessageState::MessageValue(PropTag tag, const StoredProps& stor
     case PR_BODY_HTML:
       if (Load() != S_OK) return PropValue::Error(tag);
       return TextOr(tag, content.html);
+    case PROP_MESSAGE_FILE: {
+      const MaildirEntry* entry = isNew ? nullptr : core->Locate(identity);
+      return entry != nullptr ? PropValue::Text(tag, core->PathOf(*entry)) : PropValue::Error(tag);
+    }
     case PROP_BODY_MARKER:
       if (Load() != S_OK) return PropValue::Error(tag);
       return TextOr(tag, content.bodyMarker);
@@ -277,7 +281,7 @@ bool MaildirMessageState::IsFileProperty(PropTag tag) {
 Result MaildirMessageState::ApplyMessageValue(const PropValue& value, const StoredProps& stored,
                                               std::string& flags) {
   const PropTag tag = value.tag();
-  if (tag == PR_BODY_HTML) return MAPI_E_COMPUTED;
+  if (tag == PR_BODY_HTML || tag == PROP_MESSAGE_FILE) return MAPI_E_COMPUTED;
   if (IsFileProperty(tag)) {
     // A message keeps the Message-ID it was made with.
     if (tag == PR_INTERNET_MESSAGE_ID && !isNew) return MAPI_E_COMPUTED;

@@ -1,7 +1,9 @@
 // orvantided as a real process against orvantide-service over loopback:
 // set-up without a window, push, one copy per user (also after a kill -9),
-// SIGTERM during an exchange that the service leaves unanswered, and the
-// import and export of a phone's SMS backup file.
+// SIGTERM during an exchange that the service leaves unanswered, the
+// import and export of a phone's SMS backup file, and what its standard
+// error tells: new mail and the command run for it, a service that cannot
+// be reached, a wrong site.xml.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include "tests/integration/HeadlessProcess.h"
 #include "tests/integration/ServiceProcess.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/MailSamples.h"
 #include "tests/support/TempDir.h"
 
 namespace orv {
@@ -274,6 +277,74 @@ TEST_F(HeadlessProgramTest, SiteXmlMovesTheContactsTree) {
   EXPECT_EQ(sync->Run({"--sync-pim", "contacts"}), 0) << sync->Stderr();
   EXPECT_NE(sync->Stderr().find("提交 1 个联系人"), std::string::npos) << sync->Stderr();
   EXPECT_TRUE(Exists("pim.db"));  // the index stays in the program directory
+}
+
+TEST_F(HeadlessProgramTest, NewMailIsToldAndTheOnNewMailCommandGetsItsValues) {
+  Register("nadia_12");
+  // The command writes what it was given, then fails: its failure is told
+  // and the client runs on.
+  const std::string script = logDir_.File("notify.sh");
+  const std::string got = logDir_.File("got.txt");
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "printf '%s|%s|%s|%s|%s\\n' \"$1\" \"$2\" \"$ORVANTIDE_MAIL_PATH\" "
+                           "\"$ORVANTIDE_MAIL_FROM\" \"$ORVANTIDE_MAIL_SUBJECT\" > "
+                        << got << ".tmp\nmv " << got << ".tmp " << got << "\nexit 3\n";
+  ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
+  auto client = Client();
+  ASSERT_TRUE(client->Start({"--on-new-mail", script, "one word", "--on-new-mail", "$HOME;x"}));
+  ASSERT_TRUE(client->AwaitStderr("service state 0x8022: working normally")) << client->Stderr();
+  ASSERT_EQ(
+      service_.CommandWithInput({"deliver", "nadia_12"},
+                                test::MailWithAttachment("Lunch", "at noon", "menu.txt", "x")),
+      0);
+  ASSERT_TRUE(client->AwaitStderr("new mail from sender@example.com: Lunch")) << client->Stderr();
+  ASSERT_TRUE(
+      client->AwaitStderr("the on-new-mail command " + script + " ended with exit status 3"))
+      << client->Stderr();
+  std::string line;
+  ASSERT_TRUE(ReadWholeFile(got, line));
+  const std::string mailDir = clientDir_.File("mail/");
+  ASSERT_EQ(line.rfind("one word|$HOME;x|" + mailDir, 0), 0u) << line;
+  EXPECT_NE(line.find("/new/"), std::string::npos) << line;
+  EXPECT_EQ(line.substr(line.find("|sender@")), "|sender@example.com|Lunch\n");
+  const std::string path = line.substr(17, line.find("|sender@") - 17);
+  EXPECT_EQ(::access(path.c_str(), R_OK), 0) << path;
+  ::kill(client->pid(), SIGTERM);
+  EXPECT_EQ(client->Wait(), 0) << client->Stderr();
+  EXPECT_TRUE(client->AwaitStderr("the client stops"));
+}
+
+TEST_F(HeadlessProgramTest, AServiceThatCannotBeReachedIsNamedWithItsHostAndPort) {
+  Register("oskar_12");
+  const int port = service_.ports().http;
+  service_.Stop();
+  auto client = Client();
+  ASSERT_TRUE(client->Start());
+  EXPECT_TRUE(client->AwaitStderr("the login at 127.0.0.1:" + std::to_string(port) +
+                                  " failed: the service could not be reached (0xfac03208); "
+                                  "trying again every minute"))
+      << client->Stderr();
+  ::kill(client->pid(), SIGTERM);
+  EXPECT_EQ(client->Wait(), 0) << client->Stderr();
+}
+
+TEST_F(HeadlessProgramTest, AWrongSiteFileIsNamedWithWhatIsWrong) {
+  const std::string site = clientDir_.File("site.xml");
+  std::ofstream(site, std::ios::trunc)
+      << "<site><service_host value=\"127.0.0.1\"/><service_port value=\"http\"/></site>";
+  // Told before anything else, also before an input is refused.
+  auto wrongValue = Client("value");
+  EXPECT_EQ(wrongValue->Run({"--login", "petra"}, "secret12\n"), 2);
+  EXPECT_NE(wrongValue->Stderr().find(site + ": the value of <service_port> is invalid; 80 (a "
+                                             "port from 1 to 65535) is used"),
+            std::string::npos)
+      << wrongValue->Stderr();
+  std::ofstream(site, std::ios::trunc) << "<site><service_host value=\"127.0.0.1\"/>";
+  auto broken = Client("broken");
+  EXPECT_EQ(broken->Run({"--register", "petra"}, "secret12\n"), 2);
+  EXPECT_NE(broken->Stderr().find(site + " is not well-formed XML (line 1); the built-in service "),
+            std::string::npos)
+      << broken->Stderr();
 }
 
 }  // namespace

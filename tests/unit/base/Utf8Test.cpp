@@ -1,4 +1,5 @@
-// Cutting UTF-8 text at character boundaries, and UTF-16LE pieces as UTF-8.
+// Cutting UTF-8 text at character boundaries, malformed bytes replaced, and
+// UTF-16LE pieces as UTF-8.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +40,31 @@ TEST(Utf8Test, CutsNeverFallInsideACharacter) {
     std::size_t cut;
   } cases[] = {{0, 0}, {2, 2}, {3, 2}, {4, 2}, {5, 5}, {6, 6}, {100, 7}};
   for (const auto& c : cases) EXPECT_EQ(Utf8CutBefore(text, c.max), c.cut) << c.max;
+}
+
+TEST(Utf8Test, MalformedBytesAndNulsAreReplacedOneForOne) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    std::string replaced;
+  } cases[] = {
+      {"abc \xE4\xB8\xAD\xF0\x9F\x98\x80", "abc \xE4\xB8\xAD\xF0\x9F\x98\x80"},  // valid
+      {"a\0b"s, "a?b"},                                                          // NUL
+      {"a\xFF\xFE", "a??"},                                                      // never UTF-8
+      {"\x80x", "?x"},                           // stray continuation
+      {"\xE4\xB8x", "??x"},                      // a character cut inside
+      {"\xC0\xAF", "??"},                        // overlong "/"
+      {"\xE0\x80\xAF", "???"},                   // overlong, three bytes
+      {"\xED\xA0\x80", "???"},                   // a surrogate
+      {"\xF4\x90\x80\x80", "????"},              // above U+10FFFF
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},  // U+10FFFF itself
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    ReplaceMalformedUtf8(text, '?');
+    EXPECT_EQ(text, c.replaced) << testing::PrintToString(c.text);
+    EXPECT_EQ(text.size(), c.text.size());
+  }
 }
 
 TEST(Utf8Test, Utf16LittleEndianBecomesUtf8) {

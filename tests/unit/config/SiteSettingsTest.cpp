@@ -46,7 +46,12 @@ TEST_F(SiteSettingsTest, BuiltInDefaultsAreSane) {
 }
 
 TEST_F(SiteSettingsTest, AMissingFileGivesTheDefaultsQuietly) {
-  ExpectBuiltIn(LoadSiteSettings(dir_.path()));
+  const SiteSettings site = LoadSiteSettings(dir_.path());
+  ExpectBuiltIn(site);
+  // The note names the file and the service used instead.
+  ASSERT_EQ(site.notes.size(), 1u);
+  EXPECT_EQ(site.notes[0], dir_.File(kSiteFile) + " does not exist; the built-in service " +
+                               BuiltInServiceHost() + ":80 is used");
   EXPECT_FALSE(test::Exists(dir_.File(kSiteFile)));  // never written
   EXPECT_FALSE(test::Exists(dir_.File("log.txt")));
 }
@@ -77,15 +82,27 @@ TEST_F(SiteSettingsTest, EveryValueIsTakenFromTheFile) {
   EXPECT_EQ(site.maildir, "~/Mail/墨隼 stores/");
   EXPECT_EQ(site.pimdir, "/home/ada/.local/share/vdirsyncer/");
   EXPECT_FALSE(site.cleanOldMail);
+  EXPECT_TRUE(site.notes.empty());
   EXPECT_EQ(ReadFile(dir_.File(kSiteFile)), content);
   EXPECT_FALSE(test::Exists(dir_.File("log.txt")));
 }
 
 TEST_F(SiteSettingsTest, ABrokenFileGivesTheDefaultsAndOneLogLine) {
-  for (const char* content : {"not xml", "", "<site><service_host value=\"x\">", "<other/>"}) {
+  const struct {
+    const char* content;
+    const char* fault;
+  } cases[] = {{"not xml", "is not well-formed XML (line 1)"},
+               {"", "is not well-formed XML (line 0)"},
+               {"<site>\n<service_host value=\"x\">", "is not well-formed XML (line 2)"},
+               {"<other/>", "has no <site> root element"}};
+  for (const auto& [content, fault] : cases) {
     WriteSite(content);
     std::remove(dir_.File("log.txt").c_str());
-    ExpectBuiltIn(LoadSiteSettings(dir_.path()));
+    const SiteSettings site = LoadSiteSettings(dir_.path());
+    ExpectBuiltIn(site);
+    ASSERT_EQ(site.notes.size(), 1u) << content;
+    EXPECT_EQ(site.notes[0], dir_.File(kSiteFile) + " " + fault + "; the built-in service " +
+                                 BuiltInServiceHost() + ":80 is used");
     EXPECT_EQ(test::CountLines(Log()), 1) << content;
     EXPECT_EQ(ReadFile(dir_.File(kSiteFile)), content);  // left as it is
     EXPECT_FALSE(test::Exists(dir_.File("site.xml.broken")));
@@ -123,6 +140,12 @@ TEST_P(SiteInvalidValueTest, KeepsTheDefaultAndNamesTheElementInTheLog) {
   EXPECT_EQ(site.pimdir, expected.pimdir);
   EXPECT_EQ(site.cleanOldMail, expected.cleanOldMail);
   EXPECT_NE(Log().find(c.element), std::string::npos);
+  // The note names the file, the element and the value used instead.
+  ASSERT_EQ(site.notes.size(), 1u);
+  EXPECT_EQ(site.notes[0].rfind(
+                dir_.File(kSiteFile) + ": the value of <" + c.element + "> is invalid; ", 0),
+            0u)
+      << site.notes[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(

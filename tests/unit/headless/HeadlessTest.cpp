@@ -142,7 +142,13 @@ TEST_F(HeadlessTest, RunLogsInTellsTheStateAndEndsOnRequest) {
   EXPECT_EQ(Sent(), Labels({"Login"}));
   EXPECT_EQ(Finish(), 0);
   const std::vector<std::string> all = lines_.All();
-  EXPECT_EQ(all.front(), "logging in as alice1 at service.orvantide.invalid:80 (push)");
+  // Without a site.xml the run names the file first, and ends with its end.
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_EQ(all[0],
+            dir_.File("site.xml") +
+                " does not exist; the built-in service service.orvantide.invalid:80 is used");
+  EXPECT_EQ(all[1], "logging in as alice1 at service.orvantide.invalid:80 (push)");
+  EXPECT_EQ(all.back(), "the client stops");
   EXPECT_NE(std::find(all.begin(), all.end(), "service state 0x1: not logged in"), all.end());
 }
 
@@ -168,7 +174,9 @@ TEST_F(HeadlessTest, AFirstLoginWithoutNetworkIsRetriedEveryMinute) {
   service_.Script({test::FailInSend(E_SOCKET_CONN)});
   const std::int64_t start = clock_->SteadyMs();
   RunInBackground();
-  ASSERT_TRUE(lines_.Await("the login failed (0xfac03208): trying again every minute"));
+  ASSERT_TRUE(lines_.Await(
+      "the login at service.orvantide.invalid:80 failed: the service could not be reached "
+      "(0xfac03208); trying again every minute"));
   ASSERT_TRUE(clock_->AwaitDeadline(start + HeadlessClient::kLoginRetryMs));
   clock_->Advance(HeadlessClient::kLoginRetryMs);
   ASSERT_TRUE(lines_.Await("logged in"));
@@ -181,7 +189,7 @@ TEST_F(HeadlessTest, ALoginTheServiceRefusesEndsTheRun) {
   service_.Script({test::Answer(E_WRONG_PASSWORD)});
   RunInBackground();
   EXPECT_EQ(run_.get(), HeadlessClient::kExitNotSetUp);
-  EXPECT_TRUE(lines_.Has("the service refused the login (405)"));
+  EXPECT_TRUE(lines_.Has("the service refused the login: the password is wrong (405)"));
 }
 
 TEST_F(HeadlessTest, ALowBatteryEndsTheRun) {
@@ -215,7 +223,8 @@ TEST_F(HeadlessTest, AResetWhoseMailCannotBeDeletedSaysSoAndEndsTheRun) {
   store_->SetLogonResult(E_FAIL);
   MessageRegistry::Instance().PostMessage(HeadlessMainWindow(), UM_RESET, 0, 0);
   EXPECT_EQ(run_.get(), 0);
-  EXPECT_TRUE(lines_.Has("its settings are reset, but its mail could not be deleted (0x80004005)"));
+  EXPECT_TRUE(lines_.Has(
+      "its settings are reset, but its mail could not be deleted: it failed (0x80004005)"));
   EXPECT_EQ(::access(dir_.File(kPimBackupFolder).c_str(), F_OK), 0);
   EXPECT_TRUE(app_->GetSettings().Lock()->user.userName.empty());
 }
@@ -241,7 +250,7 @@ TEST_F(HeadlessTest, ATakenNameOrBadInputEndsTheRegistration) {
   EXPECT_TRUE(Sent().empty());
   service_.Script({test::Answer(E_USER_EXISTS)});
   EXPECT_EQ(client_.Register(*app_, "bob_123", "pass#word"), 1);
-  EXPECT_TRUE(lines_.Has("the user name is taken (403)"));
+  EXPECT_TRUE(lines_.Has("the registration failed: the user name is taken (403)"));
 }
 
 TEST_F(HeadlessTest, AFirstLoginDownloadsWhatTheLoginScreenDownloads) {

@@ -292,6 +292,18 @@ TEST_F(AppendTest, ACharacterCutOffByThePieceIsFetchedAgainFromItsFirstByte) {
   EXPECT_EQ(Long(*mail, PR_MSG_STATUS), 0);
 }
 
+// Bytes that are not UTF-8 (and NULs) are stored as "?" one for one: the
+// body is valid UTF-8, and the next piece's position still fits.
+TEST_F(AppendTest, MalformedBytesAreStoredAsQuestionMarksAndThePositionsStay) {
+  const std::string body = std::string("ab\xFF\0cd", 6) + "ef\xC0gh";
+  const std::string entry = MailWithBody(body, 6);
+  auto mail = account_.OnlyMail();
+  EXPECT_EQ(Body(*mail), "ab??cd");
+  ASSERT_EQ(AppendBody(entry, 6, body.substr(6)), S_OK);
+  EXPECT_EQ(Body(*mail), "ab??cdef?gh");
+  EXPECT_EQ(Long(*mail, PR_MSG_STATUS), 0);
+}
+
 TEST_F(AppendTest, ABodyStillShortKeepsItsIncompleteMark) {
   const std::string entry = MailWithBody("0123456789", 2);
   ASSERT_EQ(AppendBody(entry, 2, "2345"), S_OK);

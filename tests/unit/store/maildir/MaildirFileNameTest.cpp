@@ -142,5 +142,20 @@ TEST_F(MaildirTest, EverySubfolderHasTheMaildirfolderFile) {
   EXPECT_FALSE(std::filesystem::exists(FolderPath("") + "maildirfolder"));
 }
 
+// Folders of a tree that exists already (made by an older client or by a
+// mail program, without the file) get it when the store opens them.
+TEST_F(MaildirTest, SubfoldersOfAnExistingTreeGetTheMaildirfolderFile) {
+  for (const char* dir : {".Lists", ".Lists.rust"}) {
+    for (const char* sub : {"", "/cur", "/new", "/tmp"}) {
+      std::filesystem::create_directory(StoreRoot() + dir + sub);
+    }
+  }
+  Restart();
+  for (const char* dir : {".Lists", ".Lists.rust"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(FolderPath(dir) + "maildirfolder")) << dir;
+  }
+  EXPECT_FALSE(std::filesystem::exists(FolderPath("") + "maildirfolder"));
+}
+
 }  // namespace
 }  // namespace orv::test

@@ -12,8 +12,8 @@
 #include "store/GObjectPtr.h"
 #include "store/MimeParts.h"
 #include "store/MimeText.h"
-#include "store/maildir/BodyEncoding.h"
 #include "store/MimeType.h"
+#include "store/maildir/BodyEncoding.h"
 #include "store/maildir/MaildirFiles.h"
 
 namespace orv {
@@ -154,6 +154,54 @@ void DropEmptyParameters(GMimeObject* object) {
     const char* value = g_mime_param_get_value(g_mime_param_list_get_parameter_at(list, i));
     if (value == nullptr || *value == '\0') g_mime_param_list_remove_at(list, i);
   }
+}
+
+// Whether `text` holds a line that begins with `--` and one of `boundaries`.
+bool HoldsBoundaryLine(const char* text, const std::vector<std::string>& boundaries) {
+  if (text == nullptr) return false;
+  const std::string_view all(text);
+  for (std::size_t start = 0; start < all.size();) {
+    const std::size_t end = std::min(all.find('\n', start), all.size());
+    const std::string_view line = all.substr(start, end - start);
+    for (const std::string& boundary : boundaries) {
+      if (!boundary.empty() && line.size() >= boundary.size() + 2 && line.substr(0, 2) == "--" &&
+          line.substr(2, boundary.size()) == boundary) {
+        return true;
+      }
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+// A message whose content GMime writes anew must read back as the same
+// tree. A preamble or epilogue GMime kept only up to a NUL byte can end in
+// a boundary line (of its multipart or of one around it, attached messages
+// included); such a text, which no reader shows, is left out. Every
+// multipart ends with its end boundary, so that its last part's content
+// does not run on into the line end after it.
+void MendBoundaries(GMimeObject* object, std::vector<std::string>& enclosing) {
+  if (GMIME_IS_MESSAGE_PART(object)) {
+    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+    GMimeObject* part = inner != nullptr ? g_mime_message_get_mime_part(inner) : nullptr;
+    if (part != nullptr) MendBoundaries(part, enclosing);
+    return;
+  }
+  if (!GMIME_IS_MULTIPART(object)) return;
+  GMimeMultipart* multipart = GMIME_MULTIPART(object);
+  const char* own = g_mime_multipart_get_boundary(multipart);
+  enclosing.emplace_back(own != nullptr ? own : "");
+  if (HoldsBoundaryLine(g_mime_multipart_get_prologue(multipart), enclosing)) {
+    g_mime_multipart_set_prologue(multipart, nullptr);
+  }
+  if (HoldsBoundaryLine(g_mime_multipart_get_epilogue(multipart), enclosing)) {
+    g_mime_multipart_set_epilogue(multipart, nullptr);
+  }
+  multipart->write_end_boundary = TRUE;
+  for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i) {
+    MendBoundaries(g_mime_multipart_get_part(multipart, i), enclosing);
+  }
+  enclosing.pop_back();
 }
 
 // Whether GMime reads `bytes` as a message, as the store reads its files.
@@ -856,6 +904,8 @@ Result MimeMessage::WriteTo(int fd) const {
     std::vector<std::string> names = impl_->edited;
     GMimeObject* top = g_mime_message_get_mime_part(impl_->message.get());
     if (impl_->rebuilt) {
+      std::vector<std::string> enclosing;
+      if (top != nullptr) MendBoundaries(top, enclosing);
       // The top part's own headers (its type, its encoding) change with it.
       for (const Impl::Field& field : impl_->fields) {
         if (g_ascii_strncasecmp(field.name.c_str(), "Content-", 8) == 0 &&
@@ -894,9 +944,15 @@ Result MimeMessage::WriteTo(int fd) const {
                 g_mime_stream_write_to_stream(rest.get(), stream.get()) >= 0;
     } else {
       // A file that is all header may end without a line end; new content
-      // begins after an empty line of its own.
-      if (!head.empty() && head.back() != '\n') head += crlf ? "\r\n" : "\n";
-      head += crlf ? "\r\n" : "\n";
+      // begins after an empty line of its own. A last line that is a lone
+      // CR becomes that empty line once ended.
+      const std::size_t lastLine = head.rfind('\n') == std::string::npos ? 0 : head.rfind('\n') + 1;
+      if (head.compare(lastLine, std::string::npos, "\r") == 0) {
+        head += '\n';
+      } else {
+        if (!head.empty() && head.back() != '\n') head += crlf ? "\r\n" : "\n";
+        head += crlf ? "\r\n" : "\n";
+      }
       GPtr<GMimeStream> whole(g_mime_stream_mem_new());
       written =
           g_mime_stream_write(whole.get(), head.data(), head.size()) ==

@@ -953,16 +953,32 @@ Result MimeMessage::WriteTo(int fd) const {
         if (!head.empty() && head.back() != '\n') head += crlf ? "\r\n" : "\n";
         head += crlf ? "\r\n" : "\n";
       }
-      GPtr<GMimeStream> whole(g_mime_stream_mem_new());
-      written =
-          g_mime_stream_write(whole.get(), head.data(), head.size()) ==
-              static_cast<ssize_t>(head.size()) &&
-          (top == nullptr || g_mime_object_write_content_to_stream(top, nullptr, whole.get()) >= 0);
+      // The kept block, then the content as GMime writes it; null when
+      // writing fails.
+      const auto compose = [&](const std::string& kept) {
+        GPtr<GMimeStream> whole(g_mime_stream_mem_new());
+        if (g_mime_stream_write(whole.get(), kept.data(), kept.size()) !=
+                static_cast<ssize_t>(kept.size()) ||
+            (top != nullptr &&
+             g_mime_object_write_content_to_stream(top, nullptr, whole.get()) < 0)) {
+          whole.reset();
+        }
+        return whole;
+      };
+      const auto reads = [](const GPtr<GMimeStream>& whole) {
+        return ReadsAsMessage(*g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(whole.get())));
+      };
+      GPtr<GMimeStream> whole = compose(head);
       // Lines the kept block holds that are no headers can make it one that
-      // GMime no longer reads once the top part's headers moved; then GMime
-      // writes the message whole.
-      if (written &&
-          ReadsAsMessage(*g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(whole.get())))) {
+      // GMime no longer reads once the top part's headers moved: first
+      // without those at its top (no reader sees them), else GMime writes
+      // the message whole.
+      if (whole && !reads(whole)) {
+        const std::string trimmed = WithoutLeadingLinesThatAreNoHeader(head);
+        if (trimmed != head) whole = compose(trimmed);
+      }
+      written = whole != nullptr;
+      if (written && reads(whole)) {
         g_mime_stream_reset(whole.get());
         written = g_mime_stream_write_to_stream(whole.get(), stream.get()) >= 0;
       } else if (written) {

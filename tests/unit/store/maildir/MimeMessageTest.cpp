@@ -230,6 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
         // "From " line is followed by a line that is no header, which GMime
         // does not read as a message: the file is written whole.
         OddFile{"KeptHeaderWouldNotRead", "From x:y\nContent-Description: d\nar\n\nbody\n"},
+        // All header: without the Content-Transfer-Encoding (it moves into
+        // the body's part) the kept block would begin with lines that are no
+        // headers, which no reader sees.
+        OddFile{"KeptHeaderBeginsWithLinesThatAreNoHeaders",
+                "Content-Transfer-Encoding: 8bit\n--b2\n:x\nno colon\nSubject: s\n"},
         // A parameter with an empty value: written again beside the new
         // boundary as `name=`, it would hide the boundary from every reader.
         OddFile{"EmptyParameterBesideTheBoundary",

@@ -446,7 +446,7 @@ struct MimeMessage::Impl {
 
   GMimeMultipart* Mixed() {
     GMimeObject* top = g_mime_message_get_mime_part(message.get());
-    if (top != nullptr && IsType(top, "multipart", "mixed")) {
+    if (top != nullptr && GMIME_IS_MULTIPART(top) && IsType(top, "multipart", "mixed")) {
       // One without a boundary holds its content as its preamble, and one
       // whose boundary a multipart inside it uses too would end there: a
       // part added to it needs a boundary of its own to be found again.

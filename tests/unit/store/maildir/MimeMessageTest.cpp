@@ -235,6 +235,12 @@ INSTANTIATE_TEST_SUITE_P(
         // headers, which no reader sees.
         OddFile{"KeptHeaderBeginsWithLinesThatAreNoHeaders",
                 "Content-Transfer-Encoding: 8bit\n--b2\n:x\nno colon\nSubject: s\n"},
+        // With the CRs inside the type GMime makes the top part no
+        // multipart, yet its type reads multipart/mixed: it is no container
+        // to add to.
+        OddFile{"TypeWithCrsInside",
+                "Subject: s\nMIME-Version: 1.0\nContent-Type: multipar\r\rt/mixed; boundary=b\n\n"
+                "--b\nContent-Type: text/html\n\n<p>x</p>\n"},
         // A parameter with an empty value: written again beside the new
         // boundary as `name=`, it would hide the boundary from every reader.
         OddFile{"EmptyParameterBesideTheBoundary",

@@ -156,6 +156,54 @@ void DropEmptyParameters(GMimeObject* object) {
   }
 }
 
+// Whether `text` holds a line that begins with `--` and one of `boundaries`.
+bool HoldsBoundaryLine(const char* text, const std::vector<std::string>& boundaries) {
+  if (text == nullptr) return false;
+  const std::string_view all(text);
+  for (std::size_t start = 0; start < all.size();) {
+    const std::size_t end = std::min(all.find('\n', start), all.size());
+    const std::string_view line = all.substr(start, end - start);
+    for (const std::string& boundary : boundaries) {
+      if (!boundary.empty() && line.size() >= boundary.size() + 2 && line.substr(0, 2) == "--" &&
+          line.substr(2, boundary.size()) == boundary) {
+        return true;
+      }
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+// A message whose content GMime writes anew must read back as the same
+// tree. A preamble or epilogue GMime kept only up to a NUL byte can end in
+// a boundary line (of its multipart or of one around it, attached messages
+// included); such a text, which no reader shows, is left out. Every
+// multipart ends with its end boundary, so that its last part's content
+// does not run on into the line end after it.
+void MendBoundaries(GMimeObject* object, std::vector<std::string>& enclosing) {
+  if (GMIME_IS_MESSAGE_PART(object)) {
+    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+    GMimeObject* part = inner != nullptr ? g_mime_message_get_mime_part(inner) : nullptr;
+    if (part != nullptr) MendBoundaries(part, enclosing);
+    return;
+  }
+  if (!GMIME_IS_MULTIPART(object)) return;
+  GMimeMultipart* multipart = GMIME_MULTIPART(object);
+  const char* own = g_mime_multipart_get_boundary(multipart);
+  enclosing.emplace_back(own != nullptr ? own : "");
+  if (HoldsBoundaryLine(g_mime_multipart_get_prologue(multipart), enclosing)) {
+    g_mime_multipart_set_prologue(multipart, nullptr);
+  }
+  if (HoldsBoundaryLine(g_mime_multipart_get_epilogue(multipart), enclosing)) {
+    g_mime_multipart_set_epilogue(multipart, nullptr);
+  }
+  multipart->write_end_boundary = TRUE;
+  for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i) {
+    MendBoundaries(g_mime_multipart_get_part(multipart, i), enclosing);
+  }
+  enclosing.pop_back();
+}
+
 // Whether GMime reads `bytes` as a message, as the store reads its files.
 bool ReadsAsMessage(std::string_view bytes) {
   GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
@@ -398,7 +446,7 @@ struct MimeMessage::Impl {
 
   GMimeMultipart* Mixed() {
     GMimeObject* top = g_mime_message_get_mime_part(message.get());
-    if (top != nullptr && IsType(top, "multipart", "mixed")) {
+    if (top != nullptr && GMIME_IS_MULTIPART(top) && IsType(top, "multipart", "mixed")) {
       // One without a boundary holds its content as its preamble, and one
       // whose boundary a multipart inside it uses too would end there: a
       // part added to it needs a boundary of its own to be found again.
@@ -856,6 +904,8 @@ Result MimeMessage::WriteTo(int fd) const {
     std::vector<std::string> names = impl_->edited;
     GMimeObject* top = g_mime_message_get_mime_part(impl_->message.get());
     if (impl_->rebuilt) {
+      std::vector<std::string> enclosing;
+      if (top != nullptr) MendBoundaries(top, enclosing);
       // The top part's own headers (its type, its encoding) change with it.
       for (const Impl::Field& field : impl_->fields) {
         if (g_ascii_strncasecmp(field.name.c_str(), "Content-", 8) == 0 &&
@@ -894,19 +944,41 @@ Result MimeMessage::WriteTo(int fd) const {
                 g_mime_stream_write_to_stream(rest.get(), stream.get()) >= 0;
     } else {
       // A file that is all header may end without a line end; new content
-      // begins after an empty line of its own.
-      if (!head.empty() && head.back() != '\n') head += crlf ? "\r\n" : "\n";
-      head += crlf ? "\r\n" : "\n";
-      GPtr<GMimeStream> whole(g_mime_stream_mem_new());
-      written =
-          g_mime_stream_write(whole.get(), head.data(), head.size()) ==
-              static_cast<ssize_t>(head.size()) &&
-          (top == nullptr || g_mime_object_write_content_to_stream(top, nullptr, whole.get()) >= 0);
+      // begins after an empty line of its own. A last line that is a lone
+      // CR becomes that empty line once ended.
+      const std::size_t lastLine = head.rfind('\n') == std::string::npos ? 0 : head.rfind('\n') + 1;
+      if (head.compare(lastLine, std::string::npos, "\r") == 0) {
+        head += '\n';
+      } else {
+        if (!head.empty() && head.back() != '\n') head += crlf ? "\r\n" : "\n";
+        head += crlf ? "\r\n" : "\n";
+      }
+      // The kept block, then the content as GMime writes it; null when
+      // writing fails.
+      const auto compose = [&](const std::string& kept) {
+        GPtr<GMimeStream> whole(g_mime_stream_mem_new());
+        if (g_mime_stream_write(whole.get(), kept.data(), kept.size()) !=
+                static_cast<ssize_t>(kept.size()) ||
+            (top != nullptr &&
+             g_mime_object_write_content_to_stream(top, nullptr, whole.get()) < 0)) {
+          whole.reset();
+        }
+        return whole;
+      };
+      const auto reads = [](const GPtr<GMimeStream>& whole) {
+        return ReadsAsMessage(*g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(whole.get())));
+      };
+      GPtr<GMimeStream> whole = compose(head);
       // Lines the kept block holds that are no headers can make it one that
-      // GMime no longer reads once the top part's headers moved; then GMime
-      // writes the message whole.
-      if (written &&
-          ReadsAsMessage(*g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(whole.get())))) {
+      // GMime no longer reads once the top part's headers moved: first
+      // without those at its top (no reader sees them), else GMime writes
+      // the message whole.
+      if (whole && !reads(whole)) {
+        const std::string trimmed = WithoutLeadingLinesThatAreNoHeader(head);
+        if (trimmed != head) whole = compose(trimmed);
+      }
+      written = whole != nullptr;
+      if (written && reads(whole)) {
         g_mime_stream_reset(whole.get());
         written = g_mime_stream_write_to_stream(whole.get(), stream.get()) >= 0;
       } else if (written) {

@@ -230,11 +230,60 @@ INSTANTIATE_TEST_SUITE_P(
         // "From " line is followed by a line that is no header, which GMime
         // does not read as a message: the file is written whole.
         OddFile{"KeptHeaderWouldNotRead", "From x:y\nContent-Description: d\nar\n\nbody\n"},
+        // All header: without the Content-Transfer-Encoding (it moves into
+        // the body's part) the kept block would begin with lines that are no
+        // headers, which no reader sees.
+        OddFile{"KeptHeaderBeginsWithLinesThatAreNoHeaders",
+                "Content-Transfer-Encoding: 8bit\n--b2\n:x\nno colon\nSubject: s\n"},
+        // With the CRs inside the type GMime makes the top part no
+        // multipart, yet its type reads multipart/mixed: it is no container
+        // to add to.
+        OddFile{"TypeWithCrsInside",
+                "Subject: s\nMIME-Version: 1.0\nContent-Type: multipar\r\rt/mixed; boundary=b\n\n"
+                "--b\nContent-Type: text/html\n\n<p>x</p>\n"},
         // A parameter with an empty value: written again beside the new
         // boundary as `name=`, it would hide the boundary from every reader.
         OddFile{"EmptyParameterBesideTheBoundary",
                 "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; b1=\"\"\n\n"
                 "--b1\nhello\n"}),
+    [](const ::testing::TestParamInfo<OddFile>& info) { return std::string(info.param.name); });
+
+// Files whose shape is easy to misread once GMime writes the content again:
+// a body set in each reads back as the body set, beside the same
+// attachments.
+class ABodySetInAnOddFile : public ::testing::TestWithParam<OddFile> {};
+
+TEST_P(ABodySetInAnOddFile, ReadsBackAsSet) {
+  auto message = Parsed(GetParam().file);
+  ASSERT_NE(message, nullptr);
+  const std::size_t before = message->ReadContent().attachments.size();
+  message->SetBody("new body");
+  const std::string written = Written(*message);
+  auto again = Parsed(written);
+  ASSERT_NE(again, nullptr) << written;
+  const MimeContent content = again->ReadContent();
+  EXPECT_EQ(content.body, "new body") << written;
+  EXPECT_EQ(content.attachments.size(), before) << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MimeMessageTest, ABodySetInAnOddFile,
+    ::testing::Values(
+        // GMime keeps the alternative's preamble up to the NUL: "--b", the
+        // outer boundary.
+        OddFile{"PreambleCutAtANulToABoundary",
+                std::string("Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; "
+                            "boundary=b\n\n--b\nContent-Type: multipart/alternative; "
+                            "boundary=c\n\n--b\0x\n--c\nContent-Type: text/plain\n\nbody\n"
+                            "--c--\n--b--\n",
+                            178)},
+        // Without an end boundary the new body would be the last part, and
+        // the line end after it would become part of it.
+        OddFile{"NoEndBoundary",
+                "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"},
+        // All header, its last line a lone CR: ended, it is the empty line
+        // before the body, and no other one may follow it.
+        OddFile{"AllHeaderEndingInALoneCr", "Subject: s\n\r"}),
     [](const ::testing::TestParamInfo<OddFile>& info) { return std::string(info.param.name); });
 
 }  // namespace

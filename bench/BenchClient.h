@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,6 +216,16 @@ inline void RaiseDescriptorLimit() {
   ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// The ports of the line `serve` prints once it listens.
+inline bool ParseListening(const std::string& line, Ports& ports) {
+  std::smatch match;
+  const std::regex listening(
+      R"(http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
+  if (!std::regex_search(line, match, listening)) return false;
+  ports = Ports{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+  return true;
+}
+
 // Starts `serve --data DATA` on ephemeral loopback ports, quiet, with
 // `extra` arguments, and reads its ports from the line it prints; -1 (and
 // a line on stderr) when it did not start.
@@ -225,16 +238,50 @@ inline pid_t StartServe(const std::string& binary, const std::string& data,
   int out = -1;
   const pid_t serve = Spawn(binary, args, &out);
   const std::string first = ReadUntil(out, "\n", 10000);
-  std::smatch match;
-  const std::regex listening(
-      R"(http=127\.0\.0\.1:(\d+) tunnel=127\.0\.0\.1:(\d+) proxy=127\.0\.0\.1:(\d+))");
-  if (serve < 0 || !std::regex_search(first, match, listening)) {
+  if (serve < 0 || !ParseListening(first, ports)) {
     std::fprintf(stderr, "serve did not start: %s\n", first.c_str());
     if (serve > 0) ::kill(serve, SIGKILL);
     return -1;
   }
-  ports = {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
   return serve;
+}
+
+// A field of /proc/PID/status ("?" when it is not there).
+inline std::string ProcField(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field + ":", 0) == 0) {
+      std::string value = line.substr(field.size() + 1);
+      value.erase(0, value.find_first_not_of(" \t"));
+      return value;
+    }
+  }
+  return "?";
+}
+
+// The CPU seconds (user and system) process `pid` has used.
+inline double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::vector<std::string> values;
+  for (std::string value; fields >> value;) values.push_back(value);
+  if (values.size() < 13) return 0;
+  const double ticks = std::stod(values[11]) + std::stod(values[12]);  // utime, stime
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// A loopback port that is free now.
+inline int FreeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  ::close(fd);
+  return bound ? ntohs(address.sin_port) : 0;
 }
 
 }  // namespace orv::bench

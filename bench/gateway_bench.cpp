@@ -20,8 +20,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "bench/BenchClient.h"
 #include "bench/BenchProcess.h"
-#include "bench/BenchService.h"
 
 namespace {
 

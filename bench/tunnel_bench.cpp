@@ -39,11 +39,13 @@ namespace {
 
 using orv::bench::AwaitLine;
 using orv::bench::Connect;
+using orv::bench::CpuSeconds;
 using orv::bench::DrainNow;
 using orv::bench::MsSince;
 using orv::bench::OpenTunnel;
 using orv::bench::Percentile;
 using orv::bench::Ports;
+using orv::bench::ProcField;
 using orv::bench::ReadUntil;
 using orv::bench::SendAll;
 using orv::bench::SessionCall;
@@ -69,29 +71,6 @@ std::string AddAndLogIn(const std::string& binary, const std::string& data, int 
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return "";
-}
-
-std::string ProcField(pid_t pid, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(field + ":", 0) == 0) {
-      std::string value = line.substr(field.size() + 1);
-      value.erase(0, value.find_first_not_of(" \t"));
-      return value;
-    }
-  }
-  return "?";
-}
-
-double CpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::vector<std::string> values;
-  for (std::string value; fields >> value;) values.push_back(value);
-  if (values.size() < 13) return 0;
-  const double ticks = std::stod(values[11]) + std::stod(values[12]);  // utime, stime
-  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace

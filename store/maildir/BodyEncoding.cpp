@@ -14,11 +14,17 @@ BodyEncoding ChooseBodyEncoding(std::string_view body) {
   if (!body.empty() && body.back() != '\n') return BodyEncoding::kQuotedPrintable;
   bool ascii = true;
   std::size_t lineLength = 0;
-  for (const char c : body) {
+  for (std::size_t at = 0; at < body.size(); ++at) {
+    const char c = body[at];
     const auto byte = static_cast<unsigned char>(c);
     if (c == '\n') {
       lineLength = 0;
       continue;
+    }
+    // A line that begins with "--" could read as a boundary of the
+    // multipart around the body.
+    if (lineLength == 0 && c == '-' && at + 1 < body.size() && body[at + 1] == '-') {
+      return BodyEncoding::kQuotedPrintable;
     }
     if ((byte < 0x20 && c != '\t') || byte == 0x7F || ++lineLength > kMaxLineBytes) {
       return BodyEncoding::kQuotedPrintable;
@@ -41,6 +47,8 @@ std::string QuotedPrintable(std::string_view body) {
       out += "=\n";
       lineLength = 0;
     }
+    // No encoded line begins with "-": none can read as a boundary.
+    if (lineLength == 0 && piece == "-") piece = "=2D";
     out += piece;
     lineLength += piece.size();
   };

@@ -286,5 +286,27 @@ INSTANTIATE_TEST_SUITE_P(
         OddFile{"AllHeaderEndingInALoneCr", "Subject: s\n\r"}),
     [](const ::testing::TestParamInfo<OddFile>& info) { return std::string(info.param.name); });
 
+TEST(MimeMessageTest, ABodyWithLinesThatReadAsABoundaryReadsBackWhole) {
+  // The body's own "--b" line, or one that a soft line break of
+  // quoted-printable begins, would end the body's part in the multipart
+  // whose boundary is "b".
+  const std::string file =
+      "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
+      "--b\nContent-Type: text/plain\n\nold\n--b\nContent-Type: application/pdf; "
+      "name=a.pdf\n\n%PDF\n--b--\n";
+  for (const std::string& body :
+       {std::string("keep\n--b\nthis\n"), std::string(75, 'x') + "--b--\nend\n"}) {
+    auto message = Parsed(file);
+    ASSERT_NE(message, nullptr);
+    message->SetBody(body);
+    const std::string written = Written(*message);
+    auto again = Parsed(written);
+    ASSERT_NE(again, nullptr) << written;
+    const MimeContent content = again->ReadContent();
+    EXPECT_EQ(content.body, body) << written;
+    EXPECT_EQ(content.attachments.size(), 1u) << written;
+  }
+}
+
 }  // namespace
 }  // namespace orv::test

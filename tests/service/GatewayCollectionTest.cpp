@@ -114,7 +114,8 @@ class GatewayCollectionTest : public ServiceFixture {
 TEST_F(GatewayCollectionTest, ImapMailArrivesByIdleAndOnceAcrossARestart) {
   const std::int64_t id = AddAccount(kImap, dovecot_->Imaps(), true);
   ASSERT_TRUE(StatusBecomes(id, kAccountWorking));
-  EXPECT_TRUE(Pending("ACCOUNTSTATUS"));
+  // The status and the mail are stored before they are announced.
+  EXPECT_TRUE(Eventually([&] { return Pending("ACCOUNTSTATUS"); }));
   // The user only claimed the address; the login to its server proves it.
   MailboxAccount account;
   ASSERT_EQ(service_->store().accounts().Find("alice_01", id, account), S_OK);
@@ -122,7 +123,7 @@ TEST_F(GatewayCollectionTest, ImapMailArrivesByIdleAndOnceAcrossARestart) {
   ASSERT_EQ(dovecot_->Append(TestMessage("carol@example.org", "first")), "");
   ASSERT_TRUE(Eventually([&] { return Subjects().size() == 1; })) << Log();
   EXPECT_EQ(Subjects()[0], "first");
-  EXPECT_TRUE(Pending("MESSAGE"));
+  EXPECT_TRUE(Eventually([&] { return Pending("MESSAGE"); }));
 
   Start(CollectingOptions());
   ASSERT_EQ(dovecot_->Append(TestMessage("carol@example.org", "second")), "");
@@ -150,7 +151,7 @@ TEST_F(GatewayCollectionTest, Pop3OverStlsTakesEachMessageOnce) {
 TEST_F(GatewayCollectionTest, RefusedLoginIsShownAndNotTriedAgainWithinFifteenMinutes) {
   const std::int64_t id = AddAccount(kImap, dovecot_->Imap(), false, "wrong");
   ASSERT_TRUE(StatusBecomes(id, kAccountLoginRefused));
-  EXPECT_TRUE(Pending("ACCOUNTSTATUS"));
+  EXPECT_TRUE(Eventually([&] { return Pending("ACCOUNTSTATUS"); }));
   ASSERT_TRUE(NextWakeIn(kRefusedRetryMs));
   EXPECT_EQ(LogCount("login refused"), 1);
   clock_->Advance(kRefusedRetryMs);

@@ -15,7 +15,7 @@ fi
 jobs=${ORV_JOBS:-$(nproc)}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt"
 for kind in address thread; do
   dir=build-$([ "$kind" = address ] && echo asan || echo tsan)
   # Line tables are enough for the sanitizers' reports and build faster.

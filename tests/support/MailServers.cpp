@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "tests/support/Eventually.h"
 #include "tests/support/RunPython.h"
 #include "tests/support/ScriptedPeer.h"
 
@@ -107,17 +107,16 @@ bool Dovecot::StartOnFreePorts(const TestCa& ca) {
     ::execl("/usr/sbin/dovecot", "dovecot", "-F", "-c", (dir_ + "dovecot.conf").c_str(), nullptr);
     ::_exit(127);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
+  // Until it answers on its ports, or has ended.
+  bool ended = false;
+  const bool answers = Eventually([&] {
     if (Answers(imap_) && Answers(pop3s_)) return true;
     int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+    ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+    return ended;
+  });
+  if (ended) pid_ = -1;
+  return answers && !ended;
 }
 
 Dovecot::~Dovecot() {

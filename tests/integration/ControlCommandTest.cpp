@@ -9,6 +9,7 @@
 
 #include "config/SettingsFiles.h"
 #include "tests/integration/ClientHarness.h"
+#include "tests/integration/ControlledClient.h"
 #include "tests/integration/HeadlessProcess.h"
 #include "tests/integration/ServiceProcess.h"
 #include "tests/support/Eventually.h"
@@ -22,37 +23,9 @@ using test::HeadlessProcess;
 constexpr char kUser[] = "carla_ctl";
 constexpr char kPassword[] = "secret12";
 
-struct CtlRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-class ControlCommandTest : public ::testing::Test {
+class ControlCommandTest : public test::ControlledClientTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(::chmod(runtimeDir_.path().c_str(), 0700), 0);
-    ASSERT_TRUE(service_.Start());
-    ASSERT_TRUE(test::WriteSiteFile(clientDir_.path(), service_.ports()));
-    HeadlessProcess setup(clientDir_.path(), runtimeDir_.path(), logDir_.File("register.err"));
-    ASSERT_EQ(setup.Run({"--register", kUser}, std::string(kPassword) + "\n"), 0) << setup.Stderr();
-    client_ = std::make_unique<HeadlessProcess>(clientDir_.path(), runtimeDir_.path(),
-                                                logDir_.File("client.err"));
-    ASSERT_TRUE(client_->Start());
-    ASSERT_TRUE(client_->AwaitStderr("working normally")) << client_->Stderr();
-  }
-
-  CtlRun Ctl(std::vector<std::string> args, const std::string& input = "") {
-    const std::string name = "ctl" + std::to_string(++runs_);
-    HeadlessProcess ctl(clientDir_.path(), runtimeDir_.path(), logDir_.File(name + ".err"),
-                        {ORV_CTL_BINARY, "--dir", clientDir_.path()});
-    ctl.CaptureStdout(logDir_.File(name + ".out"));
-    CtlRun run;
-    run.code = ctl.Run(std::move(args), input);
-    run.out = ctl.Stdout();
-    run.err = ctl.Stderr();
-    return run;
-  }
+  void SetUp() override { StartClient(kUser, kPassword); }
 
   // What the service's own command shows of the user: `config`,
   // `account` or `filter`.
@@ -76,14 +49,6 @@ class ControlCommandTest : public ::testing::Test {
     ADD_FAILURE() << address << " is not in " << listed.out;
     return "";
   }
-
-  test::TempDir serviceDir_;
-  test::TempDir clientDir_;
-  test::TempDir runtimeDir_;
-  test::TempDir logDir_;
-  test::ServiceProcess service_{serviceDir_.path()};
-  std::unique_ptr<HeadlessProcess> client_;
-  int runs_ = 0;
 };
 
 TEST_F(ControlCommandTest, SettingsChangeThroughTheServiceOrLocallyAfterTheirChecks) {

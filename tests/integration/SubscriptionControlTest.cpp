@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "tests/integration/ClientHarness.h"
+#include "tests/integration/ControlledClient.h"
 #include "tests/integration/HeadlessProcess.h"
 #include "tests/integration/ServiceProcess.h"
 #include "tests/support/TempDir.h"
@@ -19,16 +19,9 @@ using test::HeadlessProcess;
 constexpr char kUser[] = "erik_ctl";
 constexpr char kPassword[] = "secret12";
 
-class SubscriptionControlTest : public ::testing::Test {
+class SubscriptionControlTest : public test::ControlledClientTest {
  protected:
-  struct Run {
-    int code = -1;
-    std::string out;
-    std::string err;
-  };
-
   void SetUp() override {
-    ASSERT_EQ(::chmod(runtimeDir_.path().c_str(), 0700), 0);
     std::string output;
     ASSERT_EQ(service_.Command({"rss", "add-category", "体育"}, "", output), 0);
     std::istringstream added(output);
@@ -40,26 +33,7 @@ class SubscriptionControlTest : public ::testing::Test {
               0);
     std::istringstream feed(output);
     feed >> word >> ball_;
-    ASSERT_TRUE(service_.Start());
-    ASSERT_TRUE(test::WriteSiteFile(clientDir_.path(), service_.ports()));
-    HeadlessProcess setup(clientDir_.path(), runtimeDir_.path(), logDir_.File("register.err"));
-    ASSERT_EQ(setup.Run({"--register", kUser}, std::string(kPassword) + "\n"), 0) << setup.Stderr();
-    client_ = std::make_unique<HeadlessProcess>(clientDir_.path(), runtimeDir_.path(),
-                                                logDir_.File("client.err"));
-    ASSERT_TRUE(client_->Start());
-    ASSERT_TRUE(client_->AwaitStderr("working normally")) << client_->Stderr();
-  }
-
-  Run Ctl(std::vector<std::string> args) {
-    const std::string name = "ctl" + std::to_string(++runs_);
-    HeadlessProcess ctl(clientDir_.path(), runtimeDir_.path(), logDir_.File(name + ".err"),
-                        {ORV_CTL_BINARY, "--dir", clientDir_.path()});
-    ctl.CaptureStdout(logDir_.File(name + ".out"));
-    Run run;
-    run.code = ctl.Run(std::move(args), "");
-    run.out = ctl.Stdout();
-    run.err = ctl.Stderr();
-    return run;
+    StartClient(kUser, kPassword);
   }
 
   std::string ServiceSays(std::vector<std::string> args) {
@@ -68,19 +42,12 @@ class SubscriptionControlTest : public ::testing::Test {
     return output;
   }
 
-  test::TempDir serviceDir_;
-  test::TempDir clientDir_;
-  test::TempDir runtimeDir_;
-  test::TempDir logDir_;
-  test::ServiceProcess service_{serviceDir_.path()};
-  std::unique_ptr<HeadlessProcess> client_;
   std::string sport_;
   std::string ball_;
-  int runs_ = 0;
 };
 
 TEST_F(SubscriptionControlTest, FeedsAreListedSubscribedAddedAndUnsubscribed) {
-  const Run list = Ctl({"rss", "list"});
+  const CtlRun list = Ctl({"rss", "list"});
   EXPECT_EQ(list.code, 0) << list.err;
   EXPECT_NE(list.out.find(ball_ + "\t" + sport_ + "\tfeed\tno\t足球"), std::string::npos)
       << list.out;
@@ -102,7 +69,7 @@ TEST_F(SubscriptionControlTest, FeedsAreListedSubscribedAddedAndUnsubscribed) {
       {{"rss", "remove"}, 2, "expected list"},
   };
   for (const Case& c : cases) {
-    const Run run = Ctl(c.args);
+    const CtlRun run = Ctl(c.args);
     EXPECT_EQ(run.code, c.code) << c.args[1] << ": " << run.out << run.err;
     EXPECT_NE((run.out + run.err).find(c.said), std::string::npos) << run.out << run.err;
   }
@@ -110,18 +77,18 @@ TEST_F(SubscriptionControlTest, FeedsAreListedSubscribedAddedAndUnsubscribed) {
   EXPECT_NE(held.find("博客"), std::string::npos) << held;
   EXPECT_EQ(held.find("足球 http://127.0.0.1/ball.xml *"), std::string::npos) << held;
   ServiceSays({"rss", "limit", kUser, "1"});
-  const Run over = Ctl({"rss", "subscribe", ball_});
+  const CtlRun over = Ctl({"rss", "subscribe", ball_});
   EXPECT_EQ(over.code, 69);
   EXPECT_NE(over.err.find("limit of subscribed feeds"), std::string::npos) << over.err;
 }
 
 TEST_F(SubscriptionControlTest, TheNewsFlashIsShownAndChangedAfterItsChecks) {
-  const Run shown = Ctl({"newsflash", "show"});
+  const CtlRun shown = Ctl({"newsflash", "show"});
   EXPECT_EQ(shown.code, 0) << shown.err;
   EXPECT_NE(shown.out.find("city: "), std::string::npos) << shown.out;
   EXPECT_EQ(Ctl({"newsflash", "set", "city=999"}).code, 2);
   EXPECT_EQ(Ctl({"newsflash", "set", "news=maybe"}).code, 2);
-  const Run changed = Ctl({"newsflash", "set", "weather=yes", "city=571", "news=no"});
+  const CtlRun changed = Ctl({"newsflash", "set", "weather=yes", "city=571", "news=no"});
   EXPECT_EQ(changed.code, 0) << changed.err;
   EXPECT_NE(changed.out.find("changed"), std::string::npos) << changed.out;
   EXPECT_NE(Ctl({"newsflash", "set", "city=571", "news=no"}).out.find("nothing changed"),
